@@ -1,0 +1,75 @@
+// One application's connection to the input-method server: its hello, its contexts with their
+// controllers, and the messages the controllers send back to it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/imk/input_method.h"
+#include "platform/imk/wire.h"
+#include "platform/imk/wire_io.h"
+#include "platform/unique_fd.h"
+
+namespace platform::imk {
+
+class ContextClient;
+
+class ServerConnection {
+ public:
+  ServerConnection(UniqueFd fd, pid_t peer, InputMethod& method);
+  // Destroys every controller of the connection, then their clients.
+  ~ServerConnection();
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+
+  int descriptor() const { return fd_.get(); }
+  std::size_t context_count() const { return contexts_.size(); }
+
+  // Handles what has arrived. False when the connection is over: closed by the peer,
+  // malformed, or broken while a controller talked to it.
+  bool on_readable();
+
+  // For the contexts' clients.
+  const ClientInfo& info() const { return info_; }
+  pid_t peer() const { return peer_; }
+  // Sends a message that wants no answer.
+  void notify(wire::MessageId id, std::string payload);
+  // Sends a query and reads this connection alone until its answer or kQueryTimeout: the
+  // answer's payload after an Ok status, else nullopt.
+  std::optional<std::string> ask(wire::MessageId id, std::string payload);
+
+ private:
+  struct Context {
+    std::unique_ptr<ContextClient> client;
+    std::unique_ptr<InputController> controller;
+  };
+
+  void dispatch(const ports::Message& request);
+  // The answer to `request`, or nullopt when the request was malformed.
+  std::optional<std::string> answer(const ports::Message& request);
+  std::optional<std::string> answer_context_request(wire::MessageId id, Context& context,
+                                                    wire::Reader& reader);
+  std::string create_context();
+  void destroy_context(std::uint32_t id);
+
+  UniqueFd fd_;
+  pid_t peer_;
+  InputMethod& method_;
+  wire::Receiver receiver_;
+  ClientInfo info_;
+  bool greeted_ = false;
+  // Set when the peer went away or broke the protocol in the middle of a call: the call ends
+  // without an answer and the connection is closed after it.
+  bool broken_ = false;
+  std::uint32_t next_context_ = 1;
+  std::uint32_t next_sequence_ = 1;
+  std::map<std::uint32_t, Context> contexts_;
+};
+
+}  // namespace platform::imk
