@@ -1,17 +1,20 @@
 // The V-mode list: the rows of the engine's V-mode tables in a floating panel the server steps
-// through (108 up, 109 down), chooses from (110) and fills from the typed text (111). A chosen
-// row goes back to the server as message 115.
+// through (108 up, 109 down), chooses from (110) and fills from the typed text (111). The panel
+// shows them in a table (key, description); a double click on a row chooses it. A chosen row
+// goes back to the server as message 115.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "candidatewindow/protocol/vmode_show_message.h"
 #include "platform/bundle.h"
 #include "platform/plist.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 
 namespace kepcandidatewindow {
@@ -28,20 +31,25 @@ inline constexpr const char* kInputMethodBundleIdentifier = "com.corvana.inputme
 // without regard to case (equal keys keep their table order).
 platform::plist::Array mergeVModeRows();
 
-class VModePanel {
+// The table's columns.
+inline constexpr const char* kVModeKeyColumn = "KEY";
+inline constexpr const char* kVModeDescriptionColumn = "DESC";
+
+class VModePanel : public platform::ui::TableDataSource {
  public:
   using BundleLocator = std::function<std::optional<platform::Bundle>()>;
   using Logger = std::function<void(std::string_view)>;
 
-  // Draws into `window`, which must outlive the panel. The rows are read at the first show.
+  // Fills `window` with the table; the window must outlive the panel. The rows are read at the
+  // first show.
   explicit VModePanel(platform::ui::Window& window, BundleLocator locator = findInputMethodBundle,
                       Logger log = logToStandardError);
-  ~VModePanel();
+  ~VModePanel() override;
   VModePanel(const VModePanel&) = delete;
   VModePanel& operator=(const VModePanel&) = delete;
 
-  // Reads both tables again and rebuilds the rows; without the input method's bundle the list
-  // is empty.
+  // Reads both tables again, rebuilds the rows and selects the first; without the input
+  // method's bundle the list is empty.
   void loadVMode();
 
   // Message 111: reloads when the user's vmode.txt changed, selects the first row the typed key
@@ -53,7 +61,15 @@ class VModePanel {
   void chooseSelected();   // 110
 
   const platform::plist::Array& rows() const { return rows_; }
-  std::optional<std::size_t> selectedRow() const { return selected_; }
+  // The table's selection, which a click also moves.
+  std::optional<std::size_t> selectedRow() const;
+  const platform::ui::TableView& table() const { return *table_; }
+
+  // The table's data source: the key or the description of a row; a double click chooses it.
+  int number_of_rows(const platform::ui::TableView& table) override;
+  std::optional<std::string> object_value(const platform::ui::TableView& table,
+                                          std::string_view column, int row) override;
+  bool should_edit(platform::ui::TableView& table, std::string_view column, int row) override;
 
   static std::optional<platform::Bundle> findInputMethodBundle();
   static void logToStandardError(std::string_view line);
@@ -63,14 +79,13 @@ class VModePanel {
   std::optional<std::filesystem::file_time_type> userTableTime() const;
   void select(std::size_t row);
   void sendMatched(std::size_t row) const;
-  void publishRows();
   void place(const kepcandidate::VModeShowMessage::Caret& caret, std::int32_t fh, bool skinStyle);
 
   platform::ui::Window& window_;
+  platform::ui::TableView* table_;  // the window's content view
   BundleLocator locator_;
   Logger log_;
   platform::plist::Array rows_;
-  std::optional<std::size_t> selected_;
   bool loaded_ = false;
   std::optional<std::filesystem::file_time_type> userTableTime_;
 };
