@@ -1,0 +1,160 @@
+#include "IMKKEP/companions/KEPCompanions.h"
+
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "CoreSource/base/config.h"
+#include "CoreSource/base/datafolder.h"
+#include "CoreSource/base/settings_keys.h"
+#include "IMKKEP/engine/KEPConvertEngine.h"
+#include "IMKKEP/base/server_log.h"
+#include "platform/bundle.h"
+#include "platform/files.h"
+#include "platform/notify.h"
+#include "platform/plist.h"
+#include "platform/process.h"
+#include "platform/workspace.h"
+
+namespace imkkep {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kAppSuffix = ".app";
+constexpr const char* kInstalledSharedSupport =
+    "/Library/Input Methods/IMKKEP.app/Contents/SharedSupport";
+
+CompanionLauncher& launcher() {
+  static CompanionLauncher installed;
+  return installed;
+}
+
+// Programs whose launch failed once: later failures of the same program are logged only when
+// logging is on, so a companion that is not installed does not fill the log at each activation.
+std::set<std::string>& failed_programs() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// "Name" of "Name.app" or "Name"; empty unless it is a plain file name.
+std::string program_name_of(std::string_view app_name) {
+  std::string name(app_name);
+  if (name.ends_with(kAppSuffix)) name.resize(name.size() - kAppSuffix.size());
+  if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return {};
+  }
+  return name;
+}
+
+// Nothing comes to the front of a headless desktop; the request is recorded.
+void bring_to_front(const std::string& name) {
+  KEPLog("Bring %s to the front.", name.c_str());
+  std::error_code error;
+  if (!platform::workspace::activate_application(name, error)) {
+    KEPLogAlways("Bringing %s to the front failed: %s", name.c_str(), error.message().c_str());
+  }
+}
+
+int real_launch(const fs::path& program, bool to_front) {
+  platform::process::reap_launched();
+  std::error_code error;
+  if (!platform::process::launch(program, {}, error)) return error.value() != 0 ? error.value() : EIO;
+  if (to_front) bring_to_front(program.filename().string());
+  return 0;
+}
+
+int launch(std::string_view app_name, bool to_front) {
+  const std::string name = program_name_of(app_name);
+  if (name.empty()) {
+    KEPLogAlways("Launch refused: '%.*s' is not a program name.", static_cast<int>(app_name.size()),
+                 app_name.data());
+    return -2;
+  }
+  const fs::path program = KEPSharedSupportPath() / (name + ".app") / "Contents" / "MacOS" / name;
+  KEPLog("Lanuch the app %s", program.c_str());
+  if (IsRunningApp(name)) {
+    // Asked for again: the running copy serves; one in front is brought there.
+    if (to_front) bring_to_front(name);
+    KEPLog("Launch result:%d", 0);
+    return 0;
+  }
+  const int result = launcher() ? launcher()(program, to_front) : real_launch(program, to_front);
+  KEPLog("Launch result:%d", result);
+  if (result != 0 && failed_programs().insert(name).second) {
+    KEPLogAlways("%s cannot be launched: %s", program.c_str(),
+                 std::generic_category().message(result).c_str());
+  }
+  return result;
+}
+
+// The settings file as it stands, for start-up, before the engine has read any settings.
+bool startup_setting_bool(const char* key) {
+  std::error_code error;
+  std::optional<platform::plist::Value> file =
+      platform::plist::read_file(QAGetAppSupportPathString() + "/imkkep.plist", error);
+  const platform::plist::Dictionary* saved = kIMEConfigureDictionary;
+  if (file && file->is_dictionary()) kIMEConfigureDictionary = &*file->as_dictionary();
+  const int value = ime_setting_bool(key, ImeSettingReader::Server);
+  kIMEConfigureDictionary = saved;
+  return value != 0;
+}
+
+}  // namespace
+
+void KEPSetCompanionLauncher(CompanionLauncher replacement) {
+  launcher() = std::move(replacement);
+  failed_programs().clear();
+}
+
+fs::path KEPSharedSupportPath() {
+  if (std::optional<platform::Bundle> bundle = platform::Bundle::find(kServerBundleIdentifier)) {
+    return bundle->shared_support_path();
+  }
+  return platform::files::under_root(kInstalledSharedSupport);
+}
+
+int KEPLaunchApp(std::string_view app_name) { return launch(app_name, /*to_front=*/false); }
+int KEPLaunchApp2(std::string_view app_name) { return launch(app_name, /*to_front=*/true); }
+
+bool IsRunningApp(std::string_view name) { return platform::process::is_running_in_session(name); }
+
+void KEPCheckCellDictUpdater(bool at_startup) {
+  auto log = at_startup ? KEPLog : KEPLogAlways;
+  const bool wanted = at_startup ? startup_setting_bool("DaruzDictAutoUpdate")
+                                 : ime_setting_bool("DaruzDictAutoUpdate", ImeSettingReader::Server);
+  const bool running = IsRunningApp("KepCellDictUpdater");
+  if (wanted && !running) {
+    log("Launching KepCellDictUpdater.app...");
+    KEPLaunchApp("KepCellDictUpdater.app");
+  } else if (!wanted && running) {
+    log("Shutdown KepCellDictUpdater.app...");
+    std::error_code error;
+    if (!platform::notify::post_distributed({"SHUTDOWN", "KEP_CELL_DICT_UPDATER"}, error)) {
+      KEPLogAlways("Posting SHUTDOWN to the cell dictionary updater failed: %s",
+                   error.message().c_str());
+    }
+  }
+}
+
+void KEPLaunchSentenceParser() {
+  if (full_convert_installed()) KEPLaunchApp("IMKKEPSentenceParser.app");
+}
+
+void KEPLaunchStartupCompanions() {
+  KEPCheckCellDictUpdater(/*at_startup=*/true);
+  KEPLaunchApp("IMKKEPCandidateWindow.app");
+  KEPLaunchApp("IMKKEPSimp2TradConverter.app");
+  KEPLaunchSentenceParser();
+}
+
+void KEPLaunchSoftwareUpdater() {
+  if (ime_setting_bool("AutoUpdate", ImeSettingReader::Server) && !IsRunningApp("KEPUpdater")) {
+    KEPLaunchApp("KEPUpdater.app");
+  }
+}
+
+}  // namespace imkkep
