@@ -51,6 +51,7 @@ std::optional<CellImage> TableDataSource::image_value(const TableView&, std::str
 
 bool TableDataSource::should_edit(TableView&, std::string_view, int) { return false; }
 void TableDataSource::set_object_value(TableView&, std::string_view, int, const std::string&) {}
+void TableDataSource::editing_cancelled(TableView&, std::string_view, int) {}
 std::optional<gfx::Colour> TableDataSource::text_colour(const TableView&, std::string_view, int) {
   return std::nullopt;
 }

@@ -6,8 +6,8 @@
 // Editing a cell: a field editor over the cell (TextEditor on one line) starts with the cell's
 // text selected and the table as its window's first responder, which gets the keys. Return,
 // Tab and Shift-Tab end it and hand the text to the data source (set_object_value), as do a
-// click on another cell and the table losing first responder; Escape ends it and keeps the
-// cell as it was. The state shows the editing as "editing".
+// click on another cell and the table losing first responder; Escape ends it, keeps the cell
+// as it was and tells the data source (editing_cancelled). The state shows the editing as "editing".
 //
 // Text colours: a text cell is drawn in the colour its data source's text_colour gives, or the
 // one will_display_cell sets in TableCell::text_colour (the delegate's wins; it is asked as the
@@ -72,6 +72,9 @@ class TableDataSource {
   // the table losing the keyboard); by default nothing is stored.
   virtual void set_object_value(TableView& table, std::string_view column, int row,
                                 const std::string& text);
+  // An editing of the cell ended without storing its text (Escape, or end_editing(false)), so
+  // whoever began it on should_edit can let go; by default nothing.
+  virtual void editing_cancelled(TableView& table, std::string_view column, int row);
   // The colour of a text cell's text; nullopt (the default) for the table's own.
   virtual std::optional<gfx::Colour> text_colour(const TableView& table, std::string_view column,
                                                  int row);

@@ -43,7 +43,12 @@ void TableView::end_editing(bool keep) {
   CellEditing ended = std::move(*editing_);
   editing_.reset();
   set_needs_display();
-  if (keep && source_) source_->set_object_value(*this, ended.column, ended.row, ended.editor.text());
+  if (!source_) return;
+  if (keep) {
+    source_->set_object_value(*this, ended.column, ended.row, ended.editor.text());
+  } else {
+    source_->editing_cancelled(*this, ended.column, ended.row);
+  }
 }
 
 std::size_t TableView::editing_position_at(Point point) const {

@@ -45,6 +45,9 @@ class Scheme : public TableDataSource {
     stored.push_back(std::string(column) + " " + std::to_string(row) + " " + text);
     values.at(row) = text;
   }
+  void editing_cancelled(TableView&, std::string_view column, int row) override {
+    stored.push_back("cancelled " + std::string(column) + " " + std::to_string(row));
+  }
   std::optional<gfx::Colour> text_colour(const TableView&, std::string_view column,
                                          int row) override {
     const bool greyed = std::find(grey.begin(), grey.end(), row) != grey.end();
@@ -120,7 +123,7 @@ TEST(TableEditTest, EscapeKeepsTheCellAndOtherEndsStoreIt) {
     std::vector<std::string> stored;
   };
   const Case cases[] = {
-      {"escape", {"key keys x", "keycode keys 53 0"}, {}},
+      {"escape", {"key keys x", "keycode keys 53 0"}, {"cancelled Value 0"}},
       {"tab", {"key keys x", "keycode keys 48 0"}, {"Value 0 x"}},
       {"shift-tab", {"key keys y", "keycode keys 48 shift"}, {"Value 0 y"}},
       {"a click on another cell", {"key keys z", "down keys " + KeyList::at(0, 2)}, {"Value 0 z"}},
