@@ -72,8 +72,9 @@ class TableDataSource {
   // the table losing the keyboard); by default nothing is stored.
   virtual void set_object_value(TableView& table, std::string_view column, int row,
                                 const std::string& text);
-  // An editing of the cell ended without storing its text (Escape, or end_editing(false)), so
-  // whoever began it on should_edit can let go; by default nothing.
+  // An editing of the cell ended without storing its text (Escape, end_editing(false), or its
+  // row gone after a reload: `row` may no longer exist), so whoever began it on should_edit
+  // can let go; by default nothing.
   virtual void editing_cancelled(TableView& table, std::string_view column, int row);
   // The colour of a text cell's text; nullopt (the default) for the table's own.
   virtual std::optional<gfx::Colour> text_colour(const TableView& table, std::string_view column,

@@ -161,12 +161,14 @@ TEST(TableEditTest, EditingByProgramIsCheckedAndFollowsTheRows) {
   // Starting another editing stores this one first.
   ASSERT_TRUE(list.table->edit_column("Value", 0));
   EXPECT_EQ(list.scheme.stored, std::vector<std::string>{"Value 1 ab"});
-  // The row being edited going away drops the editing, storing nothing.
+  // The row being edited going away drops the editing, storing nothing; the data source hears
+  // that it ended.
   list.scheme.keys.resize(0);
   list.scheme.values.resize(0);
   list.table->reload_data();
   EXPECT_FALSE(list.table->is_editing());
-  EXPECT_EQ(list.scheme.stored.size(), 1u);
+  EXPECT_EQ(list.scheme.stored,
+            (std::vector<std::string>{"Value 1 ab", "cancelled Value 0"}));
 }
 
 TEST(TableEditTest, CellsShowTheTextColoursTheyAreGiven) {
