@@ -11,12 +11,15 @@ namespace platform::gfx {
 namespace {
 
 // The system's files name fonts of another platform; these installed families stand in for them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kAliases = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kAliases = {{
     {"Hei", "WenQuanYi Micro Hei"},
+    {"STHeiti", "WenQuanYi Micro Hei"},
+    {"Hiragino Sans GB", "WenQuanYi Micro Hei"},
     {"华文宋体", "WenQuanYi Micro Hei"},
     {"微软雅黑", "WenQuanYi Micro Hei"},
     {"Arial", "DejaVu Sans"},
     {"Lucida Grande", "DejaVu Sans"},
+    {"Monaco", "DejaVu Sans Mono"},
 }};
 
 struct PatternDeleter {

@@ -11,8 +11,9 @@ namespace platform::gfx {
 bool font_exists(std::string_view family);
 
 // The installed family that stands for `name`: the name itself when it is installed, else its
-// alias ("Hei", "华文宋体", "微软雅黑" -> WenQuanYi Micro Hei; "Arial", "Lucida Grande" ->
-// DejaVu Sans) when that is installed; nullopt otherwise.
+// alias ("Hei", "STHeiti", "Hiragino Sans GB", "华文宋体", "微软雅黑" -> WenQuanYi Micro Hei;
+// "Arial", "Lucida Grande" -> DejaVu Sans; "Monaco" -> DejaVu Sans Mono) when that is installed;
+// nullopt otherwise.
 std::optional<std::string> resolve_family(std::string_view name);
 
 }  // namespace platform::gfx

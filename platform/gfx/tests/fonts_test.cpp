@@ -25,6 +25,8 @@ TEST(FontsTest, AliasesResolveToInstalledFamilies) {
       {"Hei", "WenQuanYi Micro Hei"},   {"华文宋体", "WenQuanYi Micro Hei"}, {"微软雅黑", "WenQuanYi Micro Hei"},
       {"Arial", "DejaVu Sans"},         {"Lucida Grande", "DejaVu Sans"},   {"DejaVu Sans", "DejaVu Sans"},
       {"文泉驿微米黑", "文泉驿微米黑"},
+      {"STHeiti", "WenQuanYi Micro Hei"}, {"Hiragino Sans GB", "WenQuanYi Micro Hei"},
+      {"Monaco", "DejaVu Sans Mono"},
   };
   for (const auto& item : cases) EXPECT_EQ(resolve_family(item.name), item.family) << item.name;
   EXPECT_EQ(resolve_family("No Such Family 42"), std::nullopt);
