@@ -1,0 +1,565 @@
+#include "preferences/palettepane/candidate_palette_controller.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/bundle.h"
+#include "platform/files.h"
+#include "platform/gfx/fonts.h"
+#include "platform/ui/window_registry.h"
+#include "preferences/panekit/pane_bundle.h"
+#include "preferences/panekit/redisplay.h"
+#include "preferences/palettepane/scheme_colour.h"
+
+namespace palettepane {
+
+namespace fs = std::filesystem;
+using platform::plist::Dictionary;
+using platform::plist::Value;
+using platform::ui::Rect;
+
+namespace {
+
+constexpr double kWidth = 520;
+constexpr double kHeight = 380;
+constexpr int kMinCandidates = 3;
+constexpr int kMaxCandidates = 9;
+constexpr int kHotKeys = 4;
+// Beyond this the candidate window's bar would leave the screen.
+constexpr double kMaxFontSize = 48;
+constexpr int kDefaultFontSize = 12;
+constexpr double kDefaultOpacity = 100;
+constexpr int kNewNameTries = 1000;
+constexpr const char* kDefaultFontName = "STHeiti";
+constexpr const char* kDefaultScheme = "Default";
+constexpr const char* kSchemeFile = "scheme.plist";
+constexpr const char* kPreferencesProgram =
+    "/Library/Input Methods/IMKKEP.app/Contents/SharedSupport/IMKKEPPreferences.app";
+// Where the scheme panel first opens, from the preferences window's origin.
+constexpr platform::ui::Point kSchemePanelOffset{120, -60};
+
+// The modifier that selects candidates, by its column; the setting stores the column.
+constexpr const char* kHotKeyTitles[kHotKeys] = {"Shift", "Control", "Option", "Command"};
+
+// Once per run of the program, as a person expects a panel they moved to stay there.
+bool scheme_panel_placed = false;
+
+void log_line(const std::string& line) {
+  std::fprintf(stderr, "PalettePreferencePane: %s\n", line.c_str());
+}
+
+// A text of the program's table, else the pane's own.
+std::string text(std::string_view key) {
+  return panekit::host_string(key, panekit::pane_string(key));
+}
+
+// The leading integer of a text, as a person reads " 95%" or "12pt"; 0 when it has none.
+long leading_integer(const std::string& text) {
+  return std::strtol(text.c_str(), nullptr, 10);
+}
+
+bool is_on(const Dictionary& prefs, std::string_view key) {
+  const Value* value = prefs.find(key);
+  return value != nullptr && value->bool_value().value_or(false);
+}
+
+std::optional<std::int64_t> integer_setting(const Dictionary& prefs, std::string_view key) {
+  const Value* value = prefs.find(key);
+  return value != nullptr ? value->integer_value() : std::nullopt;
+}
+
+std::string format_size(double size) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.0fpt", size);
+  return shown;
+}
+
+// The shipped list lies in the preferences program's resources: those of the running program
+// when it is that program, else those of the staged one.
+fs::path builtin_scheme_file() {
+  if (const auto& host = panekit::host_bundle()) {
+    if (std::optional<fs::path> file = host->resource(kSchemeFile)) return *file;
+  }
+  return platform::files::under_root(kPreferencesProgram) / "Contents/Resources" / kSchemeFile;
+}
+
+fs::path user_scheme_file() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return fs::path(home) / "Library/KEP" / kSchemeFile;
+}
+
+// The family drawn for a stored font name: the name when it or its alias is installed, else
+// the default font's, else the alias table's own family, so a missing font never ends the
+// program.
+std::string usable_family(const std::string& name) {
+  if (platform::gfx::resolve_family(name)) return name;
+  log_line("Invalid font name " + name + ".");
+  if (platform::gfx::resolve_family(kDefaultFontName)) return kDefaultFontName;
+  return std::string(platform::gfx::kFallbackFamily);
+}
+
+}  // namespace
+
+CandidatePaletteController::CandidatePaletteController()
+    : FixedPane("CANDIDATE_PANE_NAME", "CandidatePalette.png") {}
+
+CandidatePaletteController::~CandidatePaletteController() {
+  errorAlert_.reset();
+  _colorSchemePanel.reset();
+  if (_view != nullptr) _view->release();
+}
+
+void CandidatePaletteController::viewDidGo() {
+  errorAlert_.reset();
+  _colorSchemePanel.reset();
+  _view = nullptr;
+  _font = _fontSize = _opacityValue = nullptr;
+  _colorScheme = _candidatesRow = nullptr;
+  _previewer = nullptr;
+  _closeShadow = _useHotKey = _showPage = nullptr;
+  _hotkey = nullptr;
+  _colorSchemeList = nullptr;
+  _removeSchemeButton = nullptr;
+  _loaded = false;
+}
+
+platform::ui::View* CandidatePaletteController::paneView() {
+  if (_view == nullptr) build_view();
+  return _view;
+}
+
+// --- The view ---------------------------------------------------------------------------------
+
+void CandidatePaletteController::build_view() {
+  auto view = std::make_unique<CandidatePaletteView>(Rect{0, 0, kWidth, kHeight}, this);
+  view->set_identifier("candidatePalettePane");
+  CandidatePaletteView& pane = *view;
+
+  const auto label = [&pane](Rect frame, std::string_view key) {
+    auto made = std::make_unique<platform::ui::TextField>(frame, text(key));
+    pane.add_subview(std::move(made));
+  };
+  const auto field = [&pane](Rect frame, const char* identifier) {
+    auto made = std::make_unique<platform::ui::TextField>(frame);
+    made->set_identifier(identifier);
+    return &pane.add_subview(std::move(made));
+  };
+  const auto button = [&pane](Rect frame, const char* identifier, std::string title,
+                              std::function<void()> action) {
+    auto made = std::make_unique<platform::ui::Button>(frame, std::move(title));
+    made->set_identifier(identifier);
+    made->set_action([action = std::move(action)](platform::ui::Button&) { action(); });
+    return &pane.add_subview(std::move(made));
+  };
+  const auto check_box = [&pane](Rect frame, const char* identifier, std::string_view key,
+                                 std::function<void()> action) {
+    auto made = std::make_unique<platform::ui::CheckBox>(frame, text(key));
+    made->set_identifier(identifier);
+    made->set_action([action = std::move(action)](platform::ui::Button&) { action(); });
+    return &pane.add_subview(std::move(made));
+  };
+
+  label({20, 340, 100, 22}, "FONT_LABEL");
+  _font = field({125, 340, 190, 22}, "font");
+  _fontSize = field({320, 340, 60, 22}, "fontSize");
+  button({390, 338, 110, 26}, "chooseFont", text("CHOOSE_FONT"), [this] { chooseFont(); });
+
+  label({20, 305, 100, 22}, "OPACITY_LABEL");
+  _opacityValue = field({320, 305, 60, 22}, "opacityValue");
+
+  _closeShadow = check_box({20, 270, 220, 22}, "closeShadow", "CLOSE_SHADOW",
+                           [this] { setShadow(); });
+  _showPage = check_box({250, 270, 250, 22}, "showPage", "SHOW_PAGE",
+                        [this] { showPageClicked(); });
+
+  label({20, 235, 200, 22}, "CANDIDATE_NUMBER_LABEL");
+  auto rows = std::make_unique<platform::ui::PopUpButton>(Rect{225, 233, 70, 26});
+  rows->set_identifier("candidatesRow");
+  for (int count = kMinCandidates; count <= kMaxCandidates; ++count) {
+    rows->add_item(std::to_string(count), count);
+  }
+  rows->set_action([this](platform::ui::PopUpButton&) { setCandidateNumber(); });
+  _candidatesRow = &pane.add_subview(std::move(rows));
+
+  label({20, 200, 130, 22}, "COLOR_SCHEME_LABEL");
+  auto schemes = std::make_unique<platform::ui::PopUpButton>(Rect{155, 198, 190, 26});
+  schemes->set_identifier("colorScheme");
+  schemes->set_action([this](platform::ui::PopUpButton&) { schemeSelected(); });
+  _colorScheme = &pane.add_subview(std::move(schemes));
+  button({355, 198, 145, 26}, "customizeScheme", text("CUSTOMIZE_SCHEME"),
+         [this] { customizeScheme(); });
+
+  _useHotKey = check_box({20, 165, 400, 22}, "useHotKey", "USE_HOTKEY", [this] { selectHotKey(); });
+  auto matrix = std::make_unique<platform::ui::RadioMatrix>(Rect{40, 135, 420, 22}, 1, kHotKeys);
+  matrix->set_identifier("hotkey");
+  for (int column = 0; column < kHotKeys; ++column) {
+    matrix->set_title(0, column, kHotKeyTitles[column]);
+  }
+  matrix->set_enabled(false);
+  _hotkey = &pane.add_subview(std::move(matrix));
+
+  auto preview = std::make_unique<PalPreview>(Rect{20, 10, 300, 60});
+  preview->set_identifier("previewer");
+  _previewer = &pane.add_subview(std::move(preview));
+
+  _view = view.release();
+
+  // What loading the pane's nib does.
+  _candidateFont.reset();
+  _palLoader = std::make_unique<PalLoader>(builtin_scheme_file(), user_scheme_file());
+  _palLoader->set_pane(this);
+  _palLoader->load();
+  rebuild_scheme_menu();
+  build_scheme_panel();
+}
+
+void CandidatePaletteController::build_scheme_panel() {
+  const std::string program = _parentWindow != nullptr ? _parentWindow->program() : "preferences";
+  _colorSchemePanel = std::make_unique<platform::ui::Panel>(program, "ColorSchemePanel",
+                                                            Rect{0, 0, 300, 300});
+  _colorSchemePanel->set_title(text("SCHEME_PANEL_TITLE"));
+  _colorSchemePanel->set_delegate(this);
+  if (_parentWindow != nullptr && _parentWindow->registry() != nullptr) {
+    _parentWindow->registry()->add(*_colorSchemePanel);
+  }
+
+  auto content = std::make_unique<platform::ui::View>(Rect{0, 0, 300, 300});
+  auto table = std::make_unique<SchemeTable>(Rect{20, 90, 260, 190});
+  table->set_identifier("colorSchemeList");
+  table->add_column({kNameColumn, "", 258});
+  table->set_data_source(_palLoader.get());
+  table->set_selection_guard([this](int row) { return _palLoader->shouldSelectRow(row); });
+  _colorSchemeList = &content->add_subview(std::move(table));
+
+  auto add = std::make_unique<platform::ui::Button>(Rect{20, 60, 28, 24}, "+");
+  add->set_identifier("addScheme");
+  add->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
+  add->set_action([this](platform::ui::Button&) { addScheme(); });
+  content->add_subview(std::move(add));
+  auto remove = std::make_unique<platform::ui::Button>(Rect{48, 60, 28, 24}, "-");
+  remove->set_identifier("removeScheme");
+  remove->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
+  remove->set_action([this](platform::ui::Button&) { removeScheme(); });
+  _removeSchemeButton = &content->add_subview(std::move(remove));
+
+  _colorSchemePanel->set_content_view(std::move(content));
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
+  if (_loaded) return;
+  if (paneView() == nullptr) return;
+  _loaded = true;
+
+  const Value* stored_name = prefs.find("FontName");
+  std::string name = kDefaultFontName;
+  if (stored_name != nullptr && stored_name->as_string() != nullptr &&
+      !stored_name->as_string()->empty()) {
+    name = *stored_name->as_string();
+  }
+  // A size no font panel gives is read as the default, and one above the panel's cap as the cap.
+  double size = static_cast<double>(integer_setting(prefs, "FontSize").value_or(kDefaultFontSize));
+  if (size < 1) size = kDefaultFontSize;
+  size = std::min(size, kMaxFontSize);
+
+  const std::optional<std::int64_t> opacity = integer_setting(prefs, "Opacity");
+  opacity_ = opacity ? static_cast<double>(std::clamp<std::int64_t>(*opacity, 0, 100))
+                     : kDefaultOpacity;
+  _previewer->setAlphaValue(static_cast<float>(opacity_));
+  char shown[16];
+  std::snprintf(shown, sizeof shown, opacity ? "%3d%%" : "%d%%", static_cast<int>(opacity_));
+  _opacityValue->set_text(shown);
+
+  const bool close_shadow = is_on(prefs, "CloseShadow");
+  _previewer->setHasShadow(!close_shadow);
+  _closeShadow->set_on(close_shadow);
+  _showPage->set_on(is_on(prefs, "ShowPage"));
+
+  const std::string family = usable_family(name);
+  // The field shows what will be stored: the name the user chose when it is there.
+  show_font(family == name ? name : family, size);
+  _previewer->setShowPage(_showPage->is_on());
+
+  const Value* scheme = prefs.find("ColorScheme");
+  const std::string* scheme_name = scheme != nullptr ? scheme->as_string() : nullptr;
+  if (scheme_name == nullptr || !select_scheme_named(*scheme_name)) {
+    select_scheme_named(kDefaultScheme);
+  }
+
+  const std::optional<std::int64_t> stored_count = integer_setting(prefs, "CandidateNumber");
+  const int count = stored_count && *stored_count >= kMinCandidates &&
+                            *stored_count <= kMaxCandidates
+                        ? static_cast<int>(*stored_count)
+                        : PalPreview::kDefaultCandidates;
+  schemeSelected();
+  _previewer->setCandidates(count);
+  _candidatesRow->select_item_at(count - kMinCandidates);
+
+  _useHotKey->set_on(is_on(prefs, "ApplyHotKeySelection"));
+  _hotkey->set_enabled(_useHotKey->is_on());
+  const std::optional<std::int64_t> stored_key = integer_setting(prefs, "SelectionHotKey");
+  const int column =
+      stored_key && *stored_key >= 0 && *stored_key < kHotKeys ? static_cast<int>(*stored_key) : 0;
+  _hotkey->select_cell(0, column);
+  redisplay();
+}
+
+void CandidatePaletteController::savePrefs(Dictionary& prefs) {
+  if (!_loaded || _view == nullptr) return;
+  // A name typed and not yet entered is taken as the panel would on closing.
+  if (_colorSchemeList != nullptr) _colorSchemeList->end_editing(true);
+  std::string why;
+  if (!_palLoader->save(&why)) log_line("The colour schemes are not written: " + why);
+
+  prefs.set("FontName", Value(_font->text()));
+  prefs.set("FontSize", Value(static_cast<std::int64_t>(leading_integer(_fontSize->text()))));
+  prefs.set("Opacity", Value(static_cast<double>(leading_integer(_opacityValue->text()))));
+  prefs.set("CloseShadow", Value(_closeShadow->is_on()));
+  prefs.set("ShowPage", Value(_showPage->is_on()));
+  const std::string scheme = selected_scheme();
+  if (!scheme.empty()) prefs.set("ColorScheme", Value(scheme));
+  prefs.set("CandidateNumber", Value(_candidatesRow->index_of_selected_item() + kMinCandidates));
+  prefs.set("ApplyHotKeySelection", Value(_useHotKey->is_on()));
+  prefs.set("SelectionHotKey", Value(_hotkey->selected_column()));
+  if (const Scheme* row = _palLoader->getSchemeByTitle(scheme)) {
+    if (auto fore = row_hex_colour(*row, kForeground)) {
+      prefs.set("CandidateForgroundColor", Value(*fore));
+    }
+    if (auto back = row_hex_colour(*row, kBackground)) {
+      prefs.set("CandidateBackgroundColor", Value(*back));
+    }
+  }
+}
+
+void CandidatePaletteController::reloadPrefs(Dictionary& prefs) {
+  if (!_loaded) return;
+  _loaded = false;
+  loadPrefs(prefs);
+}
+
+// --- Actions ------------------------------------------------------------------------------------
+
+void CandidatePaletteController::show_font(const std::string& family, double size) {
+  _candidateFont = platform::gfx::Font{family, size};
+  _font->set_text(family);
+  _fontSize->set_text(format_size(size));
+  _previewer->setFontSize(size);
+  _previewer->setFont(*_candidateFont);
+}
+
+void CandidatePaletteController::chooseFont() {
+  // TODO(appearance): the shared font panel.
+}
+
+bool CandidatePaletteController::changeFont(const std::string& family, double size) {
+  if (_view == nullptr) return false;
+  if (family.empty() || !platform::gfx::font_exists(family) || !std::isfinite(size) || size < 1) {
+    log_line("Convert font failed!");
+    return false;
+  }
+  show_font(family, std::min(size, kMaxFontSize));
+  redisplay();
+  return true;
+}
+
+void CandidatePaletteController::setOpacity(double percent) {
+  if (_view == nullptr || !std::isfinite(percent)) return;
+  opacity_ = std::clamp(percent, 0.0, 100.0);
+  _previewer->setAlphaValue(static_cast<float>(opacity_));
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%.0f%%", opacity_);
+  _opacityValue->set_text(shown);
+  redisplay();
+}
+
+void CandidatePaletteController::setShadow() {
+  _previewer->setHasShadow(!_closeShadow->is_on());
+  redisplay();
+}
+
+void CandidatePaletteController::showPageClicked() {
+  _previewer->setShowPage(_showPage->is_on());
+  redisplay();
+}
+
+void CandidatePaletteController::setCandidateNumber() {
+  _previewer->setCandidates(_candidatesRow->index_of_selected_item() + kMinCandidates);
+  redisplay();
+}
+
+void CandidatePaletteController::selectHotKey() { _hotkey->set_enabled(_useHotKey->is_on()); }
+
+std::string CandidatePaletteController::selected_scheme() const {
+  const platform::ui::PopUpItem* item = _colorScheme->selected_item();
+  return item != nullptr && !item->separator ? item->title : std::string();
+}
+
+bool CandidatePaletteController::select_scheme_named(const std::string& name) {
+  const auto& items = _colorScheme->items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].separator && items[i].title == name) {
+      _colorScheme->select_item_at(static_cast<int>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+void CandidatePaletteController::rebuild_scheme_menu() {
+  const std::string chosen = selected_scheme();
+  _colorScheme->remove_all_items();
+  for (const SchemeMenuItem& item : _palLoader->menu()) {
+    if (item.separator) {
+      _colorScheme->add_separator();
+    } else {
+      _colorScheme->add_item(item.title);
+    }
+  }
+  if (chosen.empty() || !select_scheme_named(chosen)) select_scheme_named(kDefaultScheme);
+}
+
+void CandidatePaletteController::schemeSelected() {
+  if (_view == nullptr) return;
+  const std::string name = selected_scheme();
+  const auto fore = _palLoader->schemeForegroundColorWithTitle(name);
+  const auto back = _palLoader->schemeBackgroundColorWithTitle(name);
+  if (!fore || !back) return;
+  _previewer->setForegroundColor(*fore);
+  _previewer->setBackgroundColor(*back);
+  redisplay();
+}
+
+void CandidatePaletteController::customizeScheme() {
+  if (_view == nullptr || !_colorSchemePanel) return;
+  if (!scheme_panel_placed && _parentWindow != nullptr) {
+    const Rect parent = _parentWindow->frame();
+    _colorSchemePanel->set_frame_origin(
+        {parent.x + kSchemePanelOffset.x, parent.y + kSchemePanelOffset.y});
+    scheme_panel_placed = true;
+  }
+  const std::string name = selected_scheme();
+  const int row = _palLoader->rowForTitle(name);
+  if (row < 0 || !_palLoader->schemeForegroundColorWithTitle(name) ||
+      !_palLoader->schemeBackgroundColorWithTitle(name)) {
+    return;
+  }
+  _colorSchemeList->reload_data();
+  _colorSchemeList->select_row(row);
+  _colorSchemeList->scroll_row_to_visible(row);
+  _palLoader->shouldSelectRow(row);
+  _colorSchemePanel->make_key_and_order_front();
+}
+
+void CandidatePaletteController::changeColor(const platform::gfx::Colour& colour) {
+  // TODO(appearance): the colour wells.
+  (void)colour;
+}
+
+void CandidatePaletteController::addScheme() {
+  if (_view == nullptr) return;
+  _colorSchemeList->end_editing(true);
+  if (_colorSchemeList->is_editing()) return;
+  const std::string stem = text("NEW_SCHEME_NAME");
+  std::optional<std::string> name;
+  for (int i = 0; i < kNewNameTries && !name; ++i) {
+    std::string candidate = stem + std::to_string(i);
+    if (_palLoader->rowForTitle(candidate) < 0) name = std::move(candidate);
+  }
+  if (!name) {
+    log_line("Error: Build scheme name failed!");
+    return;
+  }
+  if (!_palLoader->addScheme(*name, {1, 1, 1, 1}, {0, 0, 0, 1})) return;
+  rebuild_scheme_menu();
+  reload_scheme_table();
+  const int row = _palLoader->count() - 1;
+  _colorSchemeList->scroll_row_to_visible(row);
+  _colorSchemeList->select_row(row);
+  _palLoader->shouldSelectRow(row);
+  _colorSchemeList->edit_column(kNameColumn, row);
+  _palLoader->beginEditTitle(*name);
+}
+
+void CandidatePaletteController::removeScheme() {
+  if (_view == nullptr) return;
+  _colorSchemeList->end_editing(false);
+  const int row = _colorSchemeList->selected_row();
+  if (row < 0) return;
+  if (!_palLoader->deleteSchemeWithRow(row)) return;
+  reload_scheme_table();
+  rebuild_scheme_menu();
+  const int selected = std::min(row, _palLoader->count() - 1);
+  _colorSchemeList->select_row(selected);
+  // The row now selected is shown everywhere, as a click on it would.
+  _palLoader->shouldSelectRow(selected);
+}
+
+// --- The scheme list's requests ---------------------------------------------------------------
+
+void CandidatePaletteController::scheme_row_selected(const Scheme& scheme, bool user_row) {
+  if (_view == nullptr) return;
+  _removeSchemeButton->set_enabled(user_row);
+  select_scheme_named(PalLoader::name_of(scheme).value_or(""));
+  schemeSelected();
+}
+
+void CandidatePaletteController::schemes_renamed() {
+  // The menu follows at once, keeping the renamed scheme chosen when it was.
+  const std::string chosen = selected_scheme();
+  rebuild_scheme_menu();
+  reload_scheme_table();
+  const Scheme* row = _palLoader->getSchemeByRow(_colorSchemeList->selected_row());
+  if (row != nullptr && !chosen.empty() && _palLoader->rowForTitle(chosen) < 0) {
+    select_scheme_named(PalLoader::name_of(*row).value_or(""));
+  }
+}
+
+void CandidatePaletteController::duplicate_scheme_name(const std::string& name) {
+  log_line("A scheme named " + name + " exists already.");
+  show_error(text("DUPL_SCHEME_NAME"));
+}
+
+void CandidatePaletteController::rename_refused(int row, const std::string& typed) {
+  if (_colorSchemeList == nullptr || !_colorSchemeList->edit_column(kNameColumn, row)) return;
+  if (platform::ui::TextEditor* editor = _colorSchemeList->cell_editor()) {
+    editor->set_text(typed);
+    editor->select_all();
+  }
+}
+
+bool CandidatePaletteController::window_should_close(platform::ui::Window& window) {
+  if (&window == _colorSchemePanel.get()) return _palLoader->isEditing();
+  return true;
+}
+
+// --- Helpers ------------------------------------------------------------------------------------
+
+void CandidatePaletteController::reload_scheme_table() {
+  if (_colorSchemeList == nullptr) return;
+  _colorSchemeList->reload_data();
+  _colorSchemeList->set_needs_display();
+}
+
+void CandidatePaletteController::redisplay() {
+  if (_previewer != nullptr) _previewer->set_needs_display();
+  panekit::redisplay_window_of(_view);
+}
+
+void CandidatePaletteController::show_error(const std::string& message) {
+  platform::RunLoop* loop = panekit::host_run_loop();
+  if (_parentWindow == nullptr || _parentWindow->registry() == nullptr || loop == nullptr) return;
+  // Kept until the next one, so the program's control port can still describe it.
+  errorAlert_.reset();
+  errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop,
+                                                      _parentWindow->program(), "PaletteError");
+  errorAlert_->set_message_text(text("ERROR_TITLE"));
+  errorAlert_->set_informative_text(message);
+  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
+  errorAlert_->run_modal();
+}
+
+}  // namespace palettepane

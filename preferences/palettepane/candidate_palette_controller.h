@@ -1,0 +1,109 @@
+// The candidate appearance pane: font and size, opacity, shadow, page numbers, candidates per
+// page, the colour scheme and the modifier hot key that selects candidates, with a live
+// preview of the candidate bar; its scheme panel adds, renames, recolours and removes the
+// user's colour schemes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gfx/colour.h"
+#include "platform/gfx/text.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/check_box_matrix.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/popup_button.h"
+#include "platform/ui/radio_matrix.h"
+#include "platform/ui/window.h"
+#include "preferences/palettepane/pal_loader.h"
+#include "preferences/palettepane/pal_preview.h"
+#include "preferences/palettepane/scheme_table.h"
+#include "preferences/panekit/fixed_pane.h"
+#include "preferences/panekit/pane_view.h"
+
+namespace palettepane {
+
+class CandidatePaletteController;
+using CandidatePaletteView = panekit::PaneView<CandidatePaletteController>;
+
+class CandidatePaletteController : public panekit::FixedPane,
+                                   public SchemePane,
+                                   public platform::ui::WindowDelegate {
+ public:
+  CandidatePaletteController();
+  ~CandidatePaletteController() override;
+  CandidatePaletteController(const CandidatePaletteController&) = delete;
+  CandidatePaletteController& operator=(const CandidatePaletteController&) = delete;
+
+  platform::ui::View* paneView() override;
+  void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
+  void loadPrefs(platform::plist::Dictionary& prefs) override;
+  void savePrefs(platform::plist::Dictionary& prefs) override;
+  void reloadPrefs(platform::plist::Dictionary& prefs) override;
+
+  // The actions.
+  void chooseFont();
+  // What the font panel chose; false (and nothing changed) for a font that does not exist.
+  bool changeFont(const std::string& family, double size);
+  void setOpacity(double percent);
+  void setShadow();
+  void showPageClicked();
+  void setCandidateNumber();
+  void selectHotKey();
+  void schemeSelected();
+  void customizeScheme();
+  void changeColor(const platform::gfx::Colour& colour);
+  void addScheme();
+  void removeScheme();
+
+  // The scheme list's requests.
+  void scheme_row_selected(const Scheme& scheme, bool user_row) override;
+  void schemes_renamed() override;
+  void duplicate_scheme_name(const std::string& name) override;
+  void rename_refused(int row, const std::string& typed) override;
+
+  // The scheme panel closes only while no name is being edited.
+  bool window_should_close(platform::ui::Window& window) override;
+
+  // The view went with the window that held it.
+  void viewDidGo();
+
+ private:
+  void build_view();
+  void build_scheme_panel();
+  // The popup's items from the list, keeping the chosen scheme when it is still there.
+  void rebuild_scheme_menu();
+  bool select_scheme_named(const std::string& name);
+  std::string selected_scheme() const;
+  void reload_scheme_table();
+  void show_font(const std::string& family, double size);
+  void redisplay();
+  void show_error(const std::string& message);
+
+  CandidatePaletteView* _view = nullptr;
+  platform::ui::TextField* _font = nullptr;
+  platform::ui::TextField* _fontSize = nullptr;
+  platform::ui::TextField* _opacityValue = nullptr;
+  platform::ui::PopUpButton* _colorScheme = nullptr;
+  platform::ui::PopUpButton* _candidatesRow = nullptr;
+  PalPreview* _previewer = nullptr;
+  platform::ui::CheckBox* _closeShadow = nullptr;
+  platform::ui::RadioMatrix* _hotkey = nullptr;
+  platform::ui::CheckBox* _useHotKey = nullptr;
+  platform::ui::CheckBox* _showPage = nullptr;
+  platform::ui::Window* _parentWindow = nullptr;
+
+  std::unique_ptr<platform::ui::Panel> _colorSchemePanel;
+  SchemeTable* _colorSchemeList = nullptr;
+  platform::ui::Button* _removeSchemeButton = nullptr;
+
+  std::optional<platform::gfx::Font> _candidateFont;
+  std::unique_ptr<PalLoader> _palLoader;
+  bool _loaded = false;
+  double opacity_ = 100;
+  std::unique_ptr<platform::ui::Alert> errorAlert_;
+};
+
+}  // namespace palettepane

@@ -1,0 +1,409 @@
+// The candidate appearance pane as the preferences program holds it: the staged bundle loaded
+// through the plug-in loader, the staged built-in schemes, a scratch home for the user's, and
+// the preferences window with the pane's view in it, driven through its controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/fonts.h"
+#include "platform/gfx/surface.h"
+#include "platform/gfx/text.h"
+#include "platform/tests/test_support.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/popup_button.h"
+#include "platform/ui/radio_matrix.h"
+#include "platform/ui/table_view.h"
+#include "preferences/palettepane/pal_preview.h"
+#include "preferences/panekit/testing/pane_fixture.h"
+
+namespace palettepane_test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::plist::Dictionary;
+using platform::plist::Value;
+using platform::ui::CheckBox;
+using platform::ui::PopUpButton;
+using platform::ui::RadioMatrix;
+using platform::ui::TableView;
+using platform::ui::TextField;
+
+const std::vector<std::string> kBuiltIn = {"Default", "Paper", "Ocean", "Amber"};
+
+class PalettePaneTest : public panekit_test::PaneFixture {
+ protected:
+  void SetUp() override {
+    root_env_.emplace("KEP_ROOT", KEP_STAGED_ROOT);
+    platform::files::reset_root_cache();
+    start_pane(KEP_PALETTE_PANE_BUNDLE);
+    if (HasFatalFailure()) return;
+    show_in_window("Preferences", 420);
+  }
+
+  void TearDown() override {
+    stop_pane();
+    root_env_.reset();
+    platform::files::reset_root_cache();
+  }
+
+  fs::path user_schemes() const { return home() / "Library/KEP/scheme.plist"; }
+
+  // Shows the pane with these settings, as after a restore when it was shown already.
+  void load(Dictionary prefs) {
+    prefs_ = std::move(prefs);
+    pane_->reloadPrefs(prefs_);
+    pane_->loadPrefs(prefs_);
+  }
+  Dictionary save() {
+    Dictionary saved;
+    pane_->savePrefs(saved);
+    return saved;
+  }
+
+  TextField* field(const std::string& id) const { return find_as<TextField>(id); }
+  CheckBox* check_box(const std::string& id) const { return find_as<CheckBox>(id); }
+  PopUpButton* popup(const std::string& id) const { return find_as<PopUpButton>(id); }
+  RadioMatrix* hotkey() const { return find_as<RadioMatrix>("hotkey"); }
+  platform::ui::View* previewer() const { return find("previewer"); }
+  // What the preview shows, as the window's state says it.
+  Dictionary preview_state() const {
+    return *previewer()->describe().as_dictionary();
+  }
+  std::string preview_text(const std::string& key) const {
+    const Dictionary state = preview_state();
+    const Value* value = state.find(key);
+    return value != nullptr ? value->string_value().value_or("") : "<none>";
+  }
+
+  platform::ui::Window* scheme_panel() const { return window("ColorSchemePanel"); }
+  TableView* scheme_table() const {
+    return dynamic_cast<TableView*>(find_in("ColorSchemePanel", "colorSchemeList"));
+  }
+  std::vector<std::string> scheme_rows() const {
+    std::vector<std::string> names;
+    TableView* table = scheme_table();
+    for (int row = 0; row < table->number_of_rows(); ++row) {
+      names.push_back(table->data_source()->object_value(*table, "NAME", row).value_or("?"));
+    }
+    return names;
+  }
+  void type_in_panel(const std::string& characters) {
+    for (const auto& event : platform::ui::key_events_for_characters(characters)) {
+      scheme_panel()->handle_key(event);
+    }
+  }
+
+  // The preview drawn on a transparent picture of its size.
+  platform::gfx::Surface draw_preview() const {
+    platform::ui::View* view = previewer();
+    auto picture = platform::gfx::Surface::create(static_cast<int>(view->frame().width),
+                                                  static_cast<int>(view->frame().height));
+    EXPECT_TRUE(picture);
+    platform::gfx::Canvas canvas(*picture, platform::gfx::Orientation::y_up);
+    view->draw(canvas);
+    return *picture;
+  }
+
+  std::optional<platform::testing_support::ScopedEnv> root_env_;
+  Dictionary prefs_;
+};
+
+// The family the pane falls back to when a stored font is missing.
+std::string default_family() {
+  return platform::gfx::resolve_family("STHeiti") ? "STHeiti"
+                                                  : std::string(platform::gfx::kFallbackFamily);
+}
+
+TEST_F(PalettePaneTest, EmptySettingsShowTheDefaults) {
+  load({});
+  EXPECT_EQ(field("font")->text(), default_family());
+  EXPECT_EQ(field("fontSize")->text(), "12pt");
+  EXPECT_EQ(field("opacityValue")->text(), "100%");
+  EXPECT_FALSE(check_box("closeShadow")->is_on());
+  EXPECT_EQ(preview_state().find("shadow")->bool_value(), true);
+  EXPECT_FALSE(check_box("showPage")->is_on());
+  EXPECT_EQ(preview_state().find("show_page")->bool_value(), false);
+  EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Default");
+  EXPECT_EQ(popup("candidatesRow")->index_of_selected_item(), 3);
+  EXPECT_EQ(preview_state().find("candidates")->integer_value(), 6);
+  EXPECT_FALSE(check_box("useHotKey")->is_on());
+  EXPECT_FALSE(hotkey()->is_enabled());
+  EXPECT_EQ(hotkey()->selected_column(), 0);
+  EXPECT_EQ(hotkey()->title(0, 0), "Shift");
+  // The Default scheme's colours.
+  EXPECT_EQ(preview_text("foreground"), "#ffffffff");
+  EXPECT_EQ(preview_text("background"), "#000000ff");
+
+  const Dictionary saved = save();
+  EXPECT_EQ(saved.find("FontName")->string_value(), default_family());
+  EXPECT_EQ(saved.find("FontSize")->integer_value(), 12);
+  ASSERT_TRUE(saved.find("Opacity")->is_real());
+  EXPECT_EQ(saved.find("Opacity")->real_value(), 100.0);
+  for (const char* key : {"CloseShadow", "ShowPage", "ApplyHotKeySelection"}) {
+    ASSERT_TRUE(saved.find(key)->is_bool()) << key;
+    EXPECT_FALSE(*saved.find(key)->bool_value()) << key;
+  }
+  EXPECT_EQ(saved.find("ColorScheme")->string_value(), "Default");
+  EXPECT_EQ(saved.find("CandidateNumber")->integer_value(), 6);
+  EXPECT_EQ(saved.find("SelectionHotKey")->integer_value(), 0);
+  EXPECT_EQ(saved.find("CandidateForgroundColor")->string_value(), "ffffff");
+  EXPECT_EQ(saved.find("CandidateBackgroundColor")->string_value(), "000000");
+}
+
+TEST_F(PalettePaneTest, StoredSettingsAreShownAndOutOfRangeOnesReadAsTheirDefaults) {
+  struct Case {
+    const char* key;
+    Value value;
+    const char* control;     // what shows it
+    std::string shown;       // as the control's text, title or index
+    const char* saved_key;   // what saving writes back
+    Value saved;
+  };
+  const std::vector<Case> cases = {
+      {"CandidateNumber", Value(12), "candidatesRow", "3", "CandidateNumber", Value(6)},
+      {"CandidateNumber", Value(3), "candidatesRow", "0", "CandidateNumber", Value(3)},
+      {"CandidateNumber", Value(9), "candidatesRow", "6", "CandidateNumber", Value(9)},
+      {"CandidateNumber", Value("seven"), "candidatesRow", "3", "CandidateNumber", Value(6)},
+      {"Opacity", Value(95), "opacityValue", " 95%", "Opacity", Value(95.0)},
+      {"Opacity", Value(40.7), "opacityValue", " 40%", "Opacity", Value(40.0)},
+      {"Opacity", Value(250), "opacityValue", "100%", "Opacity", Value(100.0)},
+      {"Opacity", Value(-3), "opacityValue", "  0%", "Opacity", Value(0.0)},
+      {"FontSize", Value(16), "fontSize", "16pt", "FontSize", Value(16)},
+      {"FontSize", Value(72), "fontSize", "48pt", "FontSize", Value(48)},
+      {"FontSize", Value(0), "fontSize", "12pt", "FontSize", Value(12)},
+      {"ColorScheme", Value("Ocean"), "colorScheme", "Ocean", "CandidateBackgroundColor",
+       Value("18488c")},
+      {"ColorScheme", Value("Nobody"), "colorScheme", "Default", "ColorScheme", Value("Default")},
+      {"SelectionHotKey", Value(2), "hotkey", "2", "SelectionHotKey", Value(2)},
+      {"SelectionHotKey", Value(4), "hotkey", "0", "SelectionHotKey", Value(0)},
+      {"CloseShadow", Value(true), "closeShadow", "on", "CloseShadow", Value(true)},
+      {"ShowPage", Value(true), "showPage", "on", "ShowPage", Value(true)},
+      {"ApplyHotKeySelection", Value(true), "useHotKey", "on", "ApplyHotKeySelection",
+       Value(true)},
+  };
+  for (const Case& c : cases) {
+    Dictionary prefs;
+    prefs.set(c.key, c.value);
+    load(prefs);
+    const std::string what = std::string(c.key) + "=" + c.value.string_value().value_or("?");
+    std::string shown;
+    if (auto* text = field(c.control)) shown = text->text();
+    if (auto* menu = popup(c.control)) {
+      shown = std::string(c.control) == "candidatesRow"
+                  ? std::to_string(menu->index_of_selected_item())
+                  : menu->selected_item()->title;
+    }
+    if (auto* box = check_box(c.control)) shown = box->is_on() ? "on" : "off";
+    if (std::string(c.control) == "hotkey") shown = std::to_string(hotkey()->selected_column());
+    EXPECT_EQ(shown, c.shown) << what;
+    EXPECT_EQ(*save().find(c.saved_key), c.saved) << what;
+  }
+  // What the boxes switch.
+  Dictionary prefs;
+  prefs.set("CloseShadow", Value(true));
+  prefs.set("ApplyHotKeySelection", Value(true));
+  load(prefs);
+  EXPECT_EQ(preview_state().find("shadow")->bool_value(), false);
+  EXPECT_TRUE(hotkey()->is_enabled());
+}
+
+TEST_F(PalettePaneTest, AMissingFontFallsBackAndThePaneCarriesOn) {
+  Dictionary prefs;
+  prefs.set("FontName", Value("No Such Font Anywhere"));
+  prefs.set("FontSize", Value(20));
+  load(prefs);
+  EXPECT_EQ(field("font")->text(), default_family());
+  EXPECT_EQ(field("fontSize")->text(), "20pt");
+  EXPECT_EQ(preview_text("font"), default_family());
+  EXPECT_EQ(save().find("FontName")->string_value(), default_family());
+}
+
+TEST_F(PalettePaneTest, TheControlsDriveThePreview) {
+  load({});
+  ASSERT_TRUE(click("showPage"));
+  EXPECT_EQ(preview_state().find("show_page")->bool_value(), true);
+  EXPECT_EQ(preview_text("sample"), palettepane::sample_line(6, true));
+  ASSERT_TRUE(click("closeShadow"));
+  EXPECT_EQ(preview_state().find("shadow")->bool_value(), false);
+  ASSERT_TRUE(popup("candidatesRow")->choose_item(0));
+  EXPECT_EQ(preview_state().find("candidates")->integer_value(), 3);
+  ASSERT_TRUE(popup("colorScheme")->choose_item(1));
+  EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Paper");
+  EXPECT_EQ(preview_text("background"), "#fffff0ff");
+  EXPECT_EQ(preview_text("foreground"), "#000000ff");
+  ASSERT_TRUE(click("useHotKey"));
+  EXPECT_TRUE(hotkey()->is_enabled());
+  ASSERT_TRUE(hotkey()->perform_click(0, 3));
+
+  const Dictionary saved = save();
+  EXPECT_EQ(saved.find("ShowPage")->bool_value(), true);
+  EXPECT_EQ(saved.find("CloseShadow")->bool_value(), true);
+  EXPECT_EQ(saved.find("CandidateNumber")->integer_value(), 3);
+  EXPECT_EQ(saved.find("ColorScheme")->string_value(), "Paper");
+  EXPECT_EQ(saved.find("CandidateBackgroundColor")->string_value(), "fffff0");
+  EXPECT_EQ(saved.find("ApplyHotKeySelection")->bool_value(), true);
+  EXPECT_EQ(saved.find("SelectionHotKey")->integer_value(), 3);
+}
+
+TEST_F(PalettePaneTest, ThePreviewShowsSixCandidatesForAnyOtherCountAndFitsItsLine) {
+  struct Case {
+    int stored;
+    bool show_page;
+    int shown;
+  };
+  const std::vector<Case> cases = {{2, false, 6}, {10, false, 6}, {2, true, 6},
+                                   {4, true, 4},  {9, false, 9},  {9, true, 9}};
+  for (const Case& c : cases) {
+    Dictionary prefs;
+    prefs.set("CandidateNumber", Value(c.stored));
+    prefs.set("ShowPage", Value(c.show_page));
+    load(prefs);
+    const std::string line = palettepane::sample_line(c.shown, c.show_page);
+    EXPECT_EQ(preview_state().find("candidates")->integer_value(), c.shown) << c.stored;
+    EXPECT_EQ(preview_text("sample"), line) << c.stored;
+    const double measured =
+        platform::gfx::measure(line, platform::gfx::Font{field("font")->text(), 12}).width;
+    // Page numbers are part of the line; the arrows need room of their own.
+    const double room = c.show_page ? 28 : 50;
+    EXPECT_DOUBLE_EQ(previewer()->frame().width, std::min(430.0, measured + room) + 4) << c.stored;
+    EXPECT_DOUBLE_EQ(previewer()->frame().height, 12 + 26 + 4) << c.stored;
+
+    // The line is drawn to its end, and only without page numbers do the arrows follow it.
+    const platform::gfx::Surface picture = draw_preview();
+    int inked_after_text = 0;
+    const int text_end = 14 + static_cast<int>(measured);
+    for (int x = text_end + 2; x < picture.width() - 10; ++x) {
+      for (int y = 12; y < picture.height() - 12; ++y) {
+        const platform::gfx::Pixel pixel = picture.pixel(x, y);
+        if (pixel.red > 200 && pixel.green > 200 && pixel.blue > 200) ++inked_after_text;
+      }
+    }
+    EXPECT_EQ(inked_after_text > 20, !c.show_page) << c.stored << " " << c.show_page;
+  }
+}
+
+TEST_F(PalettePaneTest, HalfOpacityDrawsAHalfTransparentBackgroundUnderOpaqueText) {
+  struct Case {
+    int opacity;
+    int background_alpha;
+  };
+  for (const Case& c : std::vector<Case>{{50, 128}, {100, 255}, {20, 51}}) {
+    Dictionary prefs;
+    prefs.set("Opacity", Value(c.opacity));
+    prefs.set("CloseShadow", Value(true));
+    // Strokes wide enough that whole pixels lie inside them.
+    prefs.set("FontSize", Value(36));
+    load(prefs);
+    const platform::gfx::Surface picture = draw_preview();
+    // Inside the bar, left of the text: the Default scheme's black at the opacity.
+    const platform::gfx::Pixel background = picture.pixel(11, picture.height() / 2);
+    EXPECT_NEAR(background.alpha, c.background_alpha, 1) << c.opacity;
+    EXPECT_EQ(background.red, 0) << c.opacity;
+    // The text's white is opaque wherever a glyph covers the pixel whole.
+    int opaque_white = 0;
+    for (int x = 14; x < picture.width() - 50; ++x) {  // the text, not the arrows
+      for (int y = 0; y < picture.height(); ++y) {
+        const platform::gfx::Pixel pixel = picture.pixel(x, y);
+        if (pixel == platform::gfx::Pixel{255, 255, 255, 255}) ++opaque_white;
+      }
+    }
+    EXPECT_GT(opaque_white, 30) << c.opacity;
+  }
+}
+
+TEST_F(PalettePaneTest, TheSchemePanelListsBuiltInSchemesThenTheUsersAndTheMenuSeparatesThem) {
+  panekit_test::write_file(user_schemes(), R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>Name</key><string>Mine</string>
+<key>ForegroundR</key><integer>1</integer><key>ForegroundG</key><integer>2</integer>
+<key>ForegroundB</key><integer>3</integer><key>BackgroundR</key><integer>4</integer>
+<key>BackgroundG</key><integer>5</integer><key>BackgroundB</key><integer>6</integer></dict>
+</array></plist>)");
+  // The list is read when the pane's view is made: a pane of its own for this file.
+  stop_pane();
+  start_pane(KEP_PALETTE_PANE_BUNDLE);
+  show_in_window("Preferences", 420);
+  load({});
+
+  std::vector<std::string> menu = kBuiltIn;
+  menu.push_back("-");
+  menu.push_back("Mine");
+  std::vector<std::string> titles;
+  for (const auto& item : popup("colorScheme")->items()) {
+    titles.push_back(item.separator ? "-" : item.title);
+  }
+  EXPECT_EQ(titles, menu);
+
+  ASSERT_TRUE(click("customizeScheme"));
+  ASSERT_NE(scheme_panel(), nullptr);
+  EXPECT_TRUE(scheme_panel()->is_visible());
+  std::vector<std::string> rows = kBuiltIn;
+  rows.push_back("Mine");
+  EXPECT_EQ(scheme_rows(), rows);
+  // The chosen scheme is selected; a built-in one cannot be removed.
+  EXPECT_EQ(scheme_table()->selected_row(), 0);
+  EXPECT_FALSE(click_in("ColorSchemePanel", "removeScheme"));
+  // Built-in rows are grey.
+  EXPECT_TRUE(scheme_table()->data_source()->text_colour(*scheme_table(), "NAME", 1));
+  EXPECT_FALSE(scheme_table()->data_source()->text_colour(*scheme_table(), "NAME", 4));
+}
+
+TEST_F(PalettePaneTest, AddedSchemesAreNamedAndSavedToTheUsersFileAlone) {
+  load({});
+  ASSERT_TRUE(click("customizeScheme"));
+  ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+  TableView* table = scheme_table();
+  ASSERT_TRUE(table->is_editing());
+  EXPECT_EQ(table->edited_row(), 4);
+  EXPECT_EQ(scheme_rows().back(), "Scheme0");
+  EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Scheme0");
+  // A panel with a name in editing stays open.
+  EXPECT_FALSE(scheme_panel()->perform_close());
+
+  // A built-in name is refused with an alert and the name stays in editing.
+  type_in_panel("Paper\r");
+  auto* alert = dynamic_cast<platform::ui::Alert*>(window("PaletteError"));
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->answer(), "BUTTON_OK");
+  EXPECT_TRUE(table->is_editing());
+  EXPECT_EQ(scheme_rows().back(), "Scheme0");
+  EXPECT_EQ(table->cell_editor()->text(), "Paper");
+
+  type_in_panel("Mine\r");
+  EXPECT_FALSE(table->is_editing());
+  EXPECT_EQ(scheme_rows().back(), "Mine");
+  EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Mine");
+  ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+  type_in_panel("Doomed\r");
+  ASSERT_EQ(scheme_rows().back(), "Doomed");
+  // Removed again: the row before it is shown in its place.
+  ASSERT_TRUE(click_in("ColorSchemePanel", "removeScheme"));
+  EXPECT_EQ(scheme_rows().back(), "Mine");
+  EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Mine");
+  EXPECT_TRUE(scheme_panel()->perform_close());
+
+  const Dictionary saved = save();
+  EXPECT_EQ(saved.find("ColorScheme")->string_value(), "Mine");
+  // White on black, as every new scheme starts.
+  EXPECT_EQ(saved.find("CandidateForgroundColor")->string_value(), "ffffff");
+  EXPECT_EQ(saved.find("CandidateBackgroundColor")->string_value(), "000000");
+  std::error_code error;
+  const auto written = platform::plist::read_file(user_schemes(), error);
+  ASSERT_TRUE(written) << error.message();
+  ASSERT_EQ(written->as_array()->size(), 1u);
+  const Dictionary& mine = *(*written->as_array())[0].as_dictionary();
+  EXPECT_EQ(mine.find("Name")->string_value(), "Mine");
+  EXPECT_FALSE(mine.contains("Internal"));
+  EXPECT_EQ(mine.find("BackgroundB")->integer_value(), 0);
+}
+
+}  // namespace
+}  // namespace palettepane_test
