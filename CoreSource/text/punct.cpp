@@ -8,6 +8,7 @@
 #include "base/filestamp.h"
 #include "base/imelog.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 ime_punct_t ime_punct[IME_PUNCT_KEYS];
 
@@ -35,7 +36,7 @@ int ime_parse_punct(const std::string& text, ime_punct_t (&table)[IME_PUNCT_KEYS
     auto key = static_cast<unsigned char>(line[0]);
     std::string_view value = line.substr(2);
     if (key >= IME_PUNCT_KEYS || value.size() > IME_PUNCT_TEXT_MAX ||
-        line.size() > IME_PUNCT_LINE_MAX) {
+        line.size() > IME_PUNCT_LINE_MAX || !platform::text::is_valid_utf8(value)) {
       ++refused;
       continue;
     }
@@ -68,7 +69,7 @@ int ime_load_punct() {
   }
   int refused = ime_parse_punct(*text, ime_punct);
   if (refused > 0) {
-    IME_ERROR("%d lines of '%s' refused: a key above 127 or a value over 31 bytes.", refused, path);
+    IME_ERROR("%d lines of '%s' refused: a key above 127, a value over 31 bytes or not UTF-8.", refused, path);
   }
   loaded_stamp = stamp;
   loaded = true;

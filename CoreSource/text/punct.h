@@ -1,9 +1,9 @@
 // The punctuation map punct.def: what a punctuation key produces in full-width punctuation mode.
 //
 // punct.def is UTF-8 text, one mapping a line: the key (one ASCII byte), a separator byte, the
-// value (at most 31 bytes). Lines of 3 bytes or less (line feed included) are ignored; one
-// line feed is removed; a later line for a key replaces the earlier one. Paired keys hold two
-// forms of equal byte length.
+// value (at most 31 bytes of UTF-8). Lines of 3 bytes or less (line feed included) are ignored;
+// one line feed is removed; a later line for a key replaces the earlier one. Paired keys hold
+// two characters, the opening and the closing form.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,8 @@ int ime_load_punct();
 void ime_forget_punct();
 
 // Fills `table` from the text of a punct.def (the parsing of ime_load_punct); lines with a
-// key of 128 or more, or a value longer than 31 bytes, are refused and counted in the result.
+// key of 128 or more, a value longer than 31 bytes or a value that is not UTF-8 are refused and
+// counted in the result.
 int ime_parse_punct(const std::string& text, ime_punct_t (&table)[IME_PUNCT_KEYS]);
 
 // What a printable key typed outside a composition produces: in full-width character mode the

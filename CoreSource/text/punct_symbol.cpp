@@ -23,9 +23,9 @@ std::string full_width(int key) {
           static_cast<char>(0x80 | (code & 0x3F))};
 }
 
-// The two forms of a paired entry, each half of its bytes. An entry that cannot be halved into
-// whole characters (one form only, or forms of different lengths) gives its whole text twice
-// rather than half a character.
+// The two forms of a paired entry: its two characters, whatever their byte lengths. An entry
+// of one character or of more than two gives its whole text for both forms rather than a piece
+// of a character.
 struct Forms {
   std::string_view first;
   std::string_view second;
@@ -33,14 +33,13 @@ struct Forms {
 
 Forms forms_of(const ime_punct_t& entry) {
   std::string_view text(entry.text, std::min<std::size_t>(entry.length, IME_PUNCT_TEXT_MAX));
-  std::size_t half = text.size() / 2;
-  std::string_view first = text.substr(0, half);
-  std::string_view second = text.substr(half, half);
-  if (text.size() % 2 != 0 || half == 0 || !platform::text::is_valid_utf8(first) ||
-      !platform::text::is_valid_utf8(second)) {
-    return {text, text};
-  }
-  return {first, second};
+  if (text.empty() || !platform::text::is_valid_utf8(text)) return {text, text};
+  std::size_t first_length = platform::text::utf8_sequence_length(static_cast<unsigned char>(text[0]));
+  if (first_length == 0 || first_length >= text.size()) return {text, text};
+  std::string_view second = text.substr(first_length);
+  std::size_t second_length = platform::text::utf8_sequence_length(static_cast<unsigned char>(second[0]));
+  if (second_length != second.size()) return {text, text};
+  return {text.substr(0, first_length), second};
 }
 
 bool is_open(const ime_conversation_t* c, std::uint32_t state) { return (c->iflag & state) != 0; }

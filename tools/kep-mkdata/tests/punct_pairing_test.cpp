@@ -71,9 +71,15 @@ TEST_F(PunctPairingTest, FullWidthCharacterModeComesFirst) {
   EXPECT_EQ(ime_symbol_string(c_, 200), std::nullopt);
 }
 
-TEST_F(PunctPairingTest, AnEntryThatCannotBeHalvedIsGivenWhole) {
+TEST_F(PunctPairingTest, AnEntryOfOneOrThreeCharactersIsGivenWhole) {
   ime_parse_punct("< 《\n\" ab“\n", ime_punct);
   EXPECT_EQ(typed("<<\"\""), (Texts{"《", "《", "ab“", "ab“"}));
+}
+
+TEST_F(PunctPairingTest, PairsSplitBetweenTheirTwoCharactersWhateverTheirLengths) {
+  // Forms of 3 and 1 bytes, and of 1 and 4 bytes: halving the bytes would cut a character.
+  ime_parse_punct("' “x\n\" a\xF0\x9F\x98\x80\n", ime_punct);
+  EXPECT_EQ(typed("''\"\""), (Texts{"“", "x", "a", "\xF0\x9F\x98\x80"}));
 }
 
 TEST_F(PunctPairingTest, ResetForgetsOpenQuotesAndBrackets) {

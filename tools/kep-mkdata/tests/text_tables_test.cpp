@@ -47,6 +47,8 @@ TEST(PunctuationTest, LinesAreTakenAsTheFileFormatSays) {
       {", " + std::string(32, 'v') + "\n", ',', ""},  // a value over 31 bytes is refused
       {", " + std::string(31, 'v') + "\n", ',', std::string(31, 'v')},
       {"\x7f x\n", 0x7f, "x"},              // the highest key the table holds
+      {", \xff\xfe\n", ',', ""},            // a value that is not UTF-8 is refused
+      {", \xe3\x80\n", ',', ""},            // nor is a character cut short
   };
   for (const Case& c : cases) {
     ime_punct_t table[IME_PUNCT_KEYS];
@@ -54,7 +56,11 @@ TEST(PunctuationTest, LinesAreTakenAsTheFileFormatSays) {
     EXPECT_EQ(std::string(table[c.key].text, table[c.key].length), c.value) << testing::PrintToString(c.text);
   }
   ime_punct_t table[IME_PUNCT_KEYS];
-  EXPECT_EQ(ime_parse_punct("\x80 x\n\xff y\n, " + std::string(40, 'v') + "\n. y\n", table), 3);
+  EXPECT_EQ(ime_parse_punct("\x80 x\n\xff y\n, " + std::string(40, 'v') + "\n; \xc0\xaf\n. y\n",
+                            table),
+            4);
+  EXPECT_EQ(table[','].length, 0);
+  EXPECT_EQ(table[';'].length, 0);
   EXPECT_STREQ(table['.'].text, "y");
 }
 
