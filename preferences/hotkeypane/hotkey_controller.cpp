@@ -1,0 +1,131 @@
+#include "preferences/hotkeypane/hotkey_controller.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls.h"
+#include "preferences/hotkeypane/pane_texts.h"
+
+namespace hotkeypane {
+
+using platform::plist::Dictionary;
+using platform::plist::Value;
+using platform::ui::Rect;
+
+namespace {
+
+constexpr double kWidth = 500;
+constexpr double kHeight = 300;
+constexpr double kRowHeight = 36;
+constexpr double kFirstRowTop = kHeight - 28;
+constexpr double kFieldHeight = 24;
+
+// The commands of the input menu, in the order of the setting's entries.
+constexpr std::array<const char*, kShortcutCount> kCommandTexts = {
+    "MENU_FULL_PUNCT", "MENU_FULL_ROMAN", "MENU_FULL_SPACE", "MENU_PINYIN",
+    "MENU_DOUBLE_PINYIN", "MENU_SILENT", "MENU_TRADITIONAL"};
+
+}  // namespace
+
+HotkeyController::HotkeyController() : FixedPane("HOTKEY_PANE_NAME", "Hotkey.png") {}
+
+HotkeyController::~HotkeyController() {
+  if (_view != nullptr) _view->release();
+}
+
+void HotkeyController::viewDidGo() {
+  _view = nullptr;
+  _clearShortCut = nullptr;
+  _hotfields.fill(nullptr);
+  _loaded = false;
+}
+
+platform::ui::View* HotkeyController::paneView() {
+  if (_view == nullptr) build_view();
+  return _view;
+}
+
+void HotkeyController::build_view() {
+  auto view = std::make_unique<HotkeyView>(Rect{0, 0, kWidth, kHeight}, this);
+  view->set_identifier("hotkeyPane");
+  auto buttons = std::make_unique<platform::ui::View>(
+      Rect{390, kFirstRowTop - kShortcutCount * kRowHeight, 90, kShortcutCount * kRowHeight});
+  buttons->set_identifier("clearShortCut");
+
+  for (std::size_t row = 0; row < kShortcutCount; ++row) {
+    const std::string number = std::to_string(row + 1);
+    const double y = kFirstRowTop - static_cast<double>(row + 1) * kRowHeight +
+                     (kRowHeight - kFieldHeight) / 2;
+
+    auto label = std::make_unique<platform::ui::TextField>(Rect{20, y + 2, 190, 20},
+                                                           text(kCommandTexts[row]));
+    label->set_alignment(platform::ui::TextAlignment::Right);
+    view->add_subview(std::move(label));
+
+    auto field = std::make_unique<HotField>(Rect{220, y, 160, kFieldHeight});
+    field->set_identifier("hotkey" + number);
+    _hotfields[row] = &view->add_subview(std::move(field));
+
+    auto clear = std::make_unique<platform::ui::Button>(
+        Rect{10, y - buttons->frame().y, 70, kFieldHeight}, text("BUTTON_CLEAR"));
+    clear->set_identifier("clear" + number);
+    clear->set_tag(static_cast<int>(row));
+    clear->set_action([this](platform::ui::Button& sender) { clearHotkey(sender.tag()); });
+    buttons->add_subview(std::move(clear));
+  }
+  _clearShortCut = &view->add_subview(std::move(buttons));
+  _view = view.release();
+}
+
+void HotkeyController::loadPrefs(Dictionary& prefs) {
+  if (_loaded) return;
+  if (paneView() == nullptr) return;
+  _loaded = true;
+  const Value* stored = prefs.find(kMenuShortcutKey);
+  // Only a text is a setting; anything else stored there counts as none.
+  const std::optional<std::string> setting =
+      stored != nullptr && stored->as_string() != nullptr ? std::optional(*stored->as_string())
+                                                          : std::nullopt;
+  const std::vector<std::string> entries = split_setting(setting);
+  for (std::size_t index = 0; index < entries.size() && index < kShortcutCount; ++index) {
+    HotField& field = *_hotfields[index];
+    const LoadedEntry entry = read_entry(entries[index]);
+    if (entry.action == LoadedEntry::Action::Keep) continue;
+    // A key that cannot be stored leaves none rather than the one shown before.
+    field.clear();
+    if (entry.action == LoadedEntry::Action::Clear) continue;
+    field.setModifier(entry.modifiers);
+    if (entry.key) field.setKey(std::string(1, *entry.key));
+    field.setDisplayString();
+  }
+}
+
+void HotkeyController::savePrefs(Dictionary& prefs) {
+  if (_loaded) saveShortcuts(prefs);
+}
+
+void HotkeyController::reloadPrefs(Dictionary& prefs) {
+  if (!_loaded) return;
+  _loaded = false;
+  loadPrefs(prefs);
+}
+
+void HotkeyController::saveShortcuts(Dictionary& prefs) {
+  if (_view == nullptr) return;
+  std::string setting;
+  for (std::size_t index = 0; index < kShortcutCount; ++index) {
+    const HotField& field = *_hotfields[index];
+    const std::optional<std::string> key = field.key();
+    if (index > 0) setting += '|';
+    setting += write_entry(field.modifier(),
+                           key && !key->empty() ? std::optional<char>((*key)[0]) : std::nullopt);
+  }
+  prefs.set(kMenuShortcutKey, Value(setting));
+}
+
+void HotkeyController::clearHotkey(int row) {
+  if (_view == nullptr || row < 0 || row >= static_cast<int>(kShortcutCount)) return;
+  _hotfields[static_cast<std::size_t>(row)]->clear();
+}
+
+}  // namespace hotkeypane

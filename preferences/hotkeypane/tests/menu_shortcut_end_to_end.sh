@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A shortcut recorded in the preferences program's menu shortcut pane is the key equivalent the
+# staged server's input menu lists after the next activation, without a restart: a double click
+# on a field, the key pressed with its modifiers, a clear button, and closing the window writes
+# the setting. Arguments: the staged root and the folder of the tools.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
+pane_e2e_start hotkey-e2e "$1" "$2"
+
+# menu_item TAG KEY MODIFIERS: after an activation the menu item TAG has that key equivalent.
+menu_item() {
+  local out
+  out=$("$bin/kep-imk-client" --menu "<activate>" 2>&1)
+  grep -qE "^item: $1 \".*\" state=[0-9]+ key=\"$2\" modifiers=$3( disabled)?\$" <<<"$out" ||
+    fail "menu item $1 is not key=\"$2\" modifiers=$3:"$'\n'"$out"
+}
+
+start_server
+# Without the setting: the built-in shortcuts (Control+Shift+Q for silent mode, none for the
+# full-width space).
+menu_item 1009 Q 0x60000
+menu_item 1004 "" 0
+
+start_preferences
+ui click Preferences Hotkey
+# The third field (the full-width space): the pane's view fills the window below the toolbar, so
+# the field's middle in the pane's points is the point in the window.
+ui double Preferences 300 182
+grep -qF '<string>Press a key</string>' "$state" || fail "the field is not recording"
+ui keycode Preferences 3 control+shift
+grep -qF '<string>⇧⌃ F</string>' "$state" || fail "the field does not show the recorded key"
+ui click Preferences clear6
+# The server reloads on a changed modification time: one second on, whatever the file system keeps.
+sleep 1.1
+close_preferences
+grep -qF '<string>1001S|1001Y|1001F|00000|00000|00000|0001 </string>' "$data/imkkep.plist" ||
+  fail "MenuShortcut is not the recorded one: $(grep -A1 MenuShortcut "$data/imkkep.plist" 2>&1)"
+
+menu_item 1004 F 0x60000
+menu_item 1009 "" 0
+menu_item 1010 " " 0x20000
+
+pane_e2e_finish "menu shortcut end to end: ok"
