@@ -118,6 +118,7 @@ void CandidatePaletteController::viewDidGo() {
   _view = nullptr;
   _font = _fontSize = _opacityValue = nullptr;
   _colorScheme = _candidatesRow = nullptr;
+  _opacity = nullptr;
   _previewer = nullptr;
   _closeShadow = _useHotKey = _showPage = nullptr;
   _hotkey = nullptr;
@@ -168,6 +169,11 @@ void CandidatePaletteController::build_view() {
   button({390, 338, 110, 26}, "chooseFont", text("CHOOSE_FONT"), [this] { chooseFont(); });
 
   label({20, 305, 100, 22}, "OPACITY_LABEL");
+  auto slider = std::make_unique<platform::ui::Slider>(Rect{125, 305, 190, 22});
+  slider->set_identifier("opacity");
+  slider->set_max_value(kDefaultOpacity);
+  slider->set_action([this](platform::ui::Slider&) { setOpacity(); });
+  _opacity = &pane.add_subview(std::move(slider));
   _opacityValue = field({320, 305, 60, 22}, "opacityValue");
 
   _closeShadow = check_box({20, 270, 220, 22}, "closeShadow", "CLOSE_SHADOW",
@@ -266,13 +272,17 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
   if (size < 1) size = kDefaultFontSize;
   size = std::min(size, kMaxFontSize);
 
-  const std::optional<std::int64_t> opacity = integer_setting(prefs, "Opacity");
-  opacity_ = opacity ? static_cast<double>(std::clamp<std::int64_t>(*opacity, 0, 100))
-                     : kDefaultOpacity;
-  _previewer->setAlphaValue(static_cast<float>(opacity_));
+  // An opacity the slider cannot show is held to its range.
+  const std::optional<std::int64_t> stored_opacity = integer_setting(prefs, "Opacity");
+  const int opacity = stored_opacity ? static_cast<int>(std::clamp<std::int64_t>(
+                                           *stored_opacity, 0, static_cast<int>(kDefaultOpacity)))
+                                     : static_cast<int>(kDefaultOpacity);
+  _previewer->setAlphaValue(static_cast<float>(opacity));
   char shown[16];
-  std::snprintf(shown, sizeof shown, opacity ? "%3d%%" : "%d%%", static_cast<int>(opacity_));
+  std::snprintf(shown, sizeof shown, stored_opacity ? "%3d%%" : "%d%%", opacity);
   _opacityValue->set_text(shown);
+  _opacity->set_max_value(kDefaultOpacity);
+  _opacity->set_double_value(opacity);
 
   const bool close_shadow = is_on(prefs, "CloseShadow");
   _previewer->setHasShadow(!close_shadow);
@@ -366,12 +376,11 @@ bool CandidatePaletteController::changeFont(const std::string& family, double si
   return true;
 }
 
-void CandidatePaletteController::setOpacity(double percent) {
-  if (_view == nullptr || !std::isfinite(percent)) return;
-  opacity_ = std::clamp(percent, 0.0, 100.0);
-  _previewer->setAlphaValue(static_cast<float>(opacity_));
+void CandidatePaletteController::setOpacity() {
+  const double opacity = _opacity->double_value();
+  _previewer->setAlphaValue(static_cast<float>(opacity));
   char shown[16];
-  std::snprintf(shown, sizeof shown, "%.0f%%", opacity_);
+  std::snprintf(shown, sizeof shown, "%.0f%%", opacity);
   _opacityValue->set_text(shown);
   redisplay();
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/popup_button.h"
 #include "platform/ui/radio_matrix.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/window.h"
 #include "preferences/palettepane/pal_loader.h"
 #include "preferences/palettepane/pal_preview.h"
@@ -47,7 +48,7 @@ class CandidatePaletteController : public panekit::FixedPane,
   void chooseFont();
   // What the font panel chose; false (and nothing changed) for a font that does not exist.
   bool changeFont(const std::string& family, double size);
-  void setOpacity(double percent);
+  void setOpacity();
   void setShadow();
   void showPageClicked();
   void setCandidateNumber();
@@ -87,6 +88,7 @@ class CandidatePaletteController : public panekit::FixedPane,
   platform::ui::TextField* _fontSize = nullptr;
   platform::ui::TextField* _opacityValue = nullptr;
   platform::ui::PopUpButton* _colorScheme = nullptr;
+  platform::ui::Slider* _opacity = nullptr;
   platform::ui::PopUpButton* _candidatesRow = nullptr;
   PalPreview* _previewer = nullptr;
   platform::ui::CheckBox* _closeShadow = nullptr;
@@ -102,7 +104,6 @@ class CandidatePaletteController : public panekit::FixedPane,
   std::optional<platform::gfx::Font> _candidateFont;
   std::unique_ptr<PalLoader> _palLoader;
   bool _loaded = false;
-  double opacity_ = 100;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
 };
 

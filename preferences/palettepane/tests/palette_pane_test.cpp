@@ -20,6 +20,7 @@
 #include "platform/ui/key_event.h"
 #include "platform/ui/popup_button.h"
 #include "platform/ui/radio_matrix.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/table_view.h"
 #include "preferences/palettepane/pal_preview.h"
 #include "preferences/panekit/testing/pane_fixture.h"
@@ -72,6 +73,7 @@ class PalettePaneTest : public panekit_test::PaneFixture {
   CheckBox* check_box(const std::string& id) const { return find_as<CheckBox>(id); }
   PopUpButton* popup(const std::string& id) const { return find_as<PopUpButton>(id); }
   RadioMatrix* hotkey() const { return find_as<RadioMatrix>("hotkey"); }
+  platform::ui::Slider* slider() const { return find_as<platform::ui::Slider>("opacity"); }
   platform::ui::View* previewer() const { return find("previewer"); }
   // What the preview shows, as the window's state says it.
   Dictionary preview_state() const {
@@ -127,6 +129,9 @@ TEST_F(PalettePaneTest, EmptySettingsShowTheDefaults) {
   EXPECT_EQ(field("font")->text(), default_family());
   EXPECT_EQ(field("fontSize")->text(), "12pt");
   EXPECT_EQ(field("opacityValue")->text(), "100%");
+  EXPECT_EQ(slider()->double_value(), 100);
+  EXPECT_EQ(slider()->max_value(), 100);
+  EXPECT_EQ(preview_state().find("opacity")->real_value(), 100);
   EXPECT_FALSE(check_box("closeShadow")->is_on());
   EXPECT_EQ(preview_state().find("shadow")->bool_value(), true);
   EXPECT_FALSE(check_box("showPage")->is_on());
@@ -206,6 +211,12 @@ TEST_F(PalettePaneTest, StoredSettingsAreShownAndOutOfRangeOnesReadAsTheirDefaul
     EXPECT_EQ(shown, c.shown) << what;
     EXPECT_EQ(*save().find(c.saved_key), c.saved) << what;
   }
+  // The slider follows the stored opacity.
+  Dictionary with_opacity;
+  with_opacity.set("Opacity", Value(95));
+  load(with_opacity);
+  EXPECT_EQ(slider()->double_value(), 95);
+  EXPECT_EQ(preview_state().find("opacity")->real_value(), 95);
   // What the boxes switch.
   Dictionary prefs;
   prefs.set("CloseShadow", Value(true));
@@ -242,6 +253,17 @@ TEST_F(PalettePaneTest, TheControlsDriveThePreview) {
   ASSERT_TRUE(click("useHotKey"));
   EXPECT_TRUE(hotkey()->is_enabled());
   ASSERT_TRUE(hotkey()->perform_click(0, 3));
+  // A click on the slider's track where 50 lies.
+  platform::ui::Slider* opacity = slider();
+  opacity->set_double_value(50);
+  const platform::ui::Point half = opacity->convert_to_window(opacity->knob_centre());
+  opacity->set_double_value(100);
+  window_->handle_mouse({platform::ui::MouseEventType::Down, half});
+  window_->handle_mouse({platform::ui::MouseEventType::Up, half});
+  EXPECT_NEAR(opacity->double_value(), 50, 1);
+  EXPECT_NEAR(*preview_state().find("opacity")->real_value(), opacity->double_value(), 1e-6);
+  const std::string shown = field("opacityValue")->text();
+  EXPECT_TRUE(shown == "49%" || shown == "50%" || shown == "51%") << shown;
 
   const Dictionary saved = save();
   EXPECT_EQ(saved.find("ShowPage")->bool_value(), true);
@@ -251,6 +273,7 @@ TEST_F(PalettePaneTest, TheControlsDriveThePreview) {
   EXPECT_EQ(saved.find("CandidateBackgroundColor")->string_value(), "fffff0");
   EXPECT_EQ(saved.find("ApplyHotKeySelection")->bool_value(), true);
   EXPECT_EQ(saved.find("SelectionHotKey")->integer_value(), 3);
+  EXPECT_EQ(saved.find("Opacity")->real_value(), std::stod(shown));
 }
 
 TEST_F(PalettePaneTest, ThePreviewShowsSixCandidatesForAnyOtherCountAndFitsItsLine) {
@@ -403,6 +426,39 @@ TEST_F(PalettePaneTest, AddedSchemesAreNamedAndSavedToTheUsersFileAlone) {
   EXPECT_EQ(mine.find("Name")->string_value(), "Mine");
   EXPECT_FALSE(mine.contains("Internal"));
   EXPECT_EQ(mine.find("BackgroundB")->integer_value(), 0);
+}
+
+TEST_F(PalettePaneTest, AddingWithEveryNewNameTakenAddsNothing) {
+  std::string rows;
+  for (int i = 0; i < 1000; ++i) {
+    rows += "<dict><key>Name</key><string>Scheme" + std::to_string(i) + "</string></dict>";
+  }
+  panekit_test::write_file(user_schemes(), "<plist version=\"1.0\"><array>" + rows + "</array></plist>");
+  stop_pane();
+  start_pane(KEP_PALETTE_PANE_BUNDLE);
+  show_in_window("Preferences", 420);
+  load({});
+  ASSERT_TRUE(click("customizeScheme"));
+  ASSERT_EQ(scheme_rows().size(), kBuiltIn.size() + 1000);
+  ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+  EXPECT_EQ(scheme_rows().size(), kBuiltIn.size() + 1000);
+  EXPECT_FALSE(scheme_table()->is_editing());
+  EXPECT_EQ(popup("colorScheme")->items().size(), kBuiltIn.size() + 1 + 1000);
+}
+
+TEST_F(PalettePaneTest, RemovingABuiltInSchemeLeavesTheListUnchanged) {
+  load({});
+  ASSERT_TRUE(click("customizeScheme"));
+  const std::vector<std::string> before = scheme_rows();
+  // The button is disabled for a built-in row; a click on it would change nothing either.
+  EXPECT_FALSE(click_in("ColorSchemePanel", "removeScheme"));
+  auto* remove = find_in_as<platform::ui::Button>("ColorSchemePanel", "removeScheme");
+  remove->set_enabled(true);
+  EXPECT_TRUE(click_in("ColorSchemePanel", "removeScheme"));
+  EXPECT_EQ(scheme_rows(), before);
+  EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Default");
+  save();
+  EXPECT_EQ(panekit_test::read_file(user_schemes()).find("Default"), std::string::npos);
 }
 
 }  // namespace
