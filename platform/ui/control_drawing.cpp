@@ -40,6 +40,15 @@ void bezel(gfx::Canvas& canvas, const Rect& rect, bool pressed, bool rounded) {
   }
 }
 
+void menu_arrow(gfx::Canvas& canvas, gfx::Point centre) {
+  gfx::Path arrow;
+  arrow.move_to(gfx::Point{centre.x - 4, centre.y + 2});
+  arrow.line_to(gfx::Point{centre.x + 4, centre.y + 2});
+  arrow.line_to(gfx::Point{centre.x, centre.y - 3});
+  arrow.close();
+  canvas.fill(arrow, kText);
+}
+
 void text_in_box(gfx::Canvas& canvas, std::string_view text, const gfx::Font& font,
                  const Rect& box, Align align, const gfx::Colour& colour, double inset) {
   if (text.empty()) return;

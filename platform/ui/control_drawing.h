@@ -28,6 +28,9 @@ void bezel(gfx::Canvas& canvas, const Rect& rect, bool pressed, bool rounded);
 
 enum class Align { Left, Centre, Right };
 
+// The small downward triangle that marks a menu, centred at `centre` (y-up).
+void menu_arrow(gfx::Canvas& canvas, gfx::Point centre);
+
 // One line of text centred vertically in `box` (y-up), placed horizontally by `align`, with
 // `inset` points kept free at the left and right.
 void text_in_box(gfx::Canvas& canvas, std::string_view text, const gfx::Font& font,

@@ -17,9 +17,7 @@ bool choosable(const PopUpItem& item) { return !item.separator && !item.hidden; 
 
 PopUpButton::PopUpButton(Rect frame) : View(frame) {}
 
-PopUpButton::~PopUpButton() {
-  if (menu_) menu_->close();
-}
+PopUpButton::~PopUpButton() = default;
 
 void PopUpButton::remove_all_items() {
   items_.clear();
@@ -71,29 +69,11 @@ void PopUpButton::select_item_at(int index) {
 }
 
 void PopUpButton::open_menu() {
-  Window* window = this->window();
-  if (window == nullptr || window->registry() == nullptr) return;
-  bool any_visible = false;
-  for (const PopUpItem& item : items_) any_visible = any_visible || choosable(item);
-  if (!any_visible) return;
-
-  // A closed menu may still be inside its own event handler (its choice can reopen the menu):
-  // it waits one opening longer before it goes.
-  if (menu_) menu_->close();
-  retired_menu_ = std::move(menu_);
-
-  const Point top_left = window->convert_to_screen(convert_to_window(Point{0, 0}));
-  auto menu = std::make_unique<PopUpMenuWindow>(*this, window->program(),
-                                                window->name() + ".menu", top_left,
-                                                frame().width);
-  if (!window->registry()->add(*menu)) return;
-  menu->order_front();
-  menu->display_reporting_errors();
-  menu_ = std::move(menu);
+  menu_.open(*this, *this, ".menu");
   set_needs_display();
 }
 
-bool PopUpButton::is_menu_open() const { return menu_ && !menu_->is_closed(); }
+bool PopUpButton::is_menu_open() const { return menu_.is_open(); }
 
 bool PopUpButton::choose_item(int index) {
   const PopUpItem* item = item_at(index);
@@ -116,15 +96,7 @@ void PopUpButton::draw(gfx::Canvas& canvas) const {
     look::text_in_box(canvas, item->title, system_font(), title_box, look::Align::Left,
                       look::kText, 8);
   }
-  // A small downward triangle marks the menu.
-  const double centre_x = frame().width - kArrowWidth / 2;
-  const double centre_y = frame().height / 2;
-  gfx::Path arrow;
-  arrow.move_to(gfx::Point{centre_x - 4, centre_y + 2});
-  arrow.line_to(gfx::Point{centre_x + 4, centre_y + 2});
-  arrow.line_to(gfx::Point{centre_x, centre_y - 3});
-  arrow.close();
-  canvas.fill(arrow, look::kText);
+  look::menu_arrow(canvas, gfx::Point{frame().width - kArrowWidth / 2, frame().height / 2});
 }
 
 bool PopUpButton::mouse_down(const MouseEvent&) {
@@ -149,7 +121,7 @@ void PopUpButton::describe_into(plist::Dictionary& shows) const {
 
 void PopUpButton::view_did_move_to_window() {
   // The menu was placed for the old window.
-  if (menu_) menu_->close();
+  menu_.close();
 }
 
 }  // namespace platform::ui

@@ -10,20 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/popup_menu_window.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
 
-struct PopUpItem {
-  std::string title;
-  int tag = 0;
-  bool hidden = false;
-  bool separator = false;
-};
-
-class PopUpMenuWindow;
-
-class PopUpButton : public View {
+class PopUpButton : public View, public PopUpMenuOwner {
  public:
   using Action = std::function<void(PopUpButton& sender)>;
 
@@ -33,7 +25,7 @@ class PopUpButton : public View {
   void remove_all_items();
   void add_item(std::string title, int tag = 0);
   void add_separator();
-  const std::vector<PopUpItem>& items() const { return items_; }
+  const std::vector<PopUpItem>& items() const override { return items_; }
   // nullptr when out of range.
   PopUpItem* item_at(int index);
   // The first item with `tag` that is not a separator; -1 when none.
@@ -42,7 +34,7 @@ class PopUpButton : public View {
 
   // -1 when nothing is selected; the first item added is selected. Selecting by program runs
   // no action; a separator or an index out of range selects nothing.
-  int index_of_selected_item() const { return selected_; }
+  int index_of_selected_item() const override { return selected_; }
   const PopUpItem* selected_item() const;
   void select_item_at(int index);
 
@@ -56,7 +48,7 @@ class PopUpButton : public View {
   bool is_menu_open() const;
   // Chooses item `index` as the user would: selects it and runs the action; false for a
   // hidden item, a separator or an index out of range.
-  bool choose_item(int index);
+  bool choose_item(int index) override;
 
   void draw(gfx::Canvas& canvas) const override;
   bool mouse_down(const MouseEvent& event) override;
@@ -72,9 +64,7 @@ class PopUpButton : public View {
   std::vector<PopUpItem> items_;
   int selected_ = -1;
   Action action_;
-  std::unique_ptr<PopUpMenuWindow> menu_;
-  // The menu before the current one, kept while it may still be handling the click that chose.
-  std::unique_ptr<PopUpMenuWindow> retired_menu_;
+  MenuWindowSlot menu_;
 };
 
 }  // namespace platform::ui

@@ -6,11 +6,12 @@
 #include "platform/ui/control_drawing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/popup_button.h"
+#include "platform/ui/view.h"
 #include "platform/ui/window_registry.h"
 
 namespace platform::ui {
 
-PopUpMenuWindow::PopUpMenuWindow(PopUpButton& owner, std::string program, std::string name,
+PopUpMenuWindow::PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std::string name,
                                  Point top_left, double width)
     : Window(std::move(program), std::move(name), Rect{}, kBorderlessWindowMask),
       owner_(owner),
@@ -107,6 +108,35 @@ void PopUpMenuWindow::draw_rows(gfx::Surface& picture) const {
     }
     look::text_in_box(canvas, row.title, font, box, look::Align::Left, look::kText, 18);
   }
+}
+
+MenuWindowSlot::~MenuWindowSlot() { close(); }
+
+void MenuWindowSlot::open(PopUpMenuOwner& owner, const View& anchor, const char* suffix) {
+  Window* window = anchor.window();
+  if (window == nullptr || window->registry() == nullptr) return;
+  bool any_visible = false;
+  for (const PopUpItem& item : owner.items()) {
+    any_visible = any_visible || (!item.separator && !item.hidden);
+  }
+  if (!any_visible) return;
+
+  close();
+  retired_ = std::move(menu_);
+  const Point top_left = window->convert_to_screen(anchor.convert_to_window(Point{0, 0}));
+  auto menu = std::make_unique<PopUpMenuWindow>(owner, window->program(),
+                                                window->name() + suffix, top_left,
+                                                anchor.frame().width);
+  if (!window->registry()->add(*menu)) return;
+  menu->order_front();
+  menu->display_reporting_errors();
+  menu_ = std::move(menu);
+}
+
+bool MenuWindowSlot::is_open() const { return menu_ && !menu_->is_closed(); }
+
+void MenuWindowSlot::close() {
+  if (menu_) menu_->close();
 }
 
 }  // namespace platform::ui

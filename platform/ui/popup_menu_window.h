@@ -1,9 +1,10 @@
-// The window a pop-up button's menu opens in: one row per visible item, the rows listed in
-// its state ("shows" → "rows": title, index, y, height in window points) so a click can be
-// aimed at one. It never destroys itself: closing hides it and leaves the registry, and the
-// button destroys it later, outside the menu's own event handling.
+// The window a pop-up button's menu (or a combo box's list) opens in: one row per visible item,
+// the rows listed in its state ("shows" → "rows": title, index, y, height in window points) so
+// a click can be aimed at one. It never destroys itself: closing hides it and leaves the
+// registry, and its control destroys it later, outside the menu's own event handling.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,27 @@
 
 namespace platform::ui {
 
-class PopUpButton;
+class View;
+
+struct PopUpItem {
+  std::string title;
+  int tag = 0;
+  bool hidden = false;
+  bool separator = false;
+};
+
+// What a menu window lists and tells of the choice: a pop-up button, or a combo box's list.
+class PopUpMenuOwner {
+ public:
+  virtual const std::vector<PopUpItem>& items() const = 0;
+  // The item the menu marks; -1 for none.
+  virtual int index_of_selected_item() const = 0;
+  // Called as the user chooses `index` (the menu has closed already); false when it cannot be.
+  virtual bool choose_item(int index) = 0;
+
+ protected:
+  ~PopUpMenuOwner() = default;
+};
 
 class PopUpMenuWindow : public Window {
  public:
@@ -19,8 +40,8 @@ class PopUpMenuWindow : public Window {
   static constexpr double kSeparatorHeight = 8;
   static constexpr double kMinimumWidth = 100;
 
-  // Rows for the button's visible items, top-left corner at `top_left` (screen points).
-  PopUpMenuWindow(PopUpButton& owner, std::string program, std::string name, Point top_left,
+  // Rows for the owner's visible items, top-left corner at `top_left` (screen points).
+  PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std::string name, Point top_left,
                   double width);
 
   bool is_closed() const { return closed_; }
@@ -41,14 +62,34 @@ class PopUpMenuWindow : public Window {
 
   // The item under `location`; -1 on a separator or outside the rows.
   int item_at(Point location) const;
-  // Closes, then lets the button choose: the button's action may destroy this window.
+  // Closes, then lets the owner choose: the owner's action may destroy this window.
   void choose(int index);
   void draw_rows(gfx::Surface& picture) const;
 
-  PopUpButton& owner_;
+  PopUpMenuOwner& owner_;
   std::vector<Row> rows_;
   int selected_ = -1;
   bool closed_ = false;
+};
+
+// The menu window of one control: opened below the control in a window of its own named
+// "<window><suffix>" and registered with the control's window; a menu replaced or closed waits
+// one opening longer before it goes, as it may still be handling the click that chose.
+class MenuWindowSlot {
+ public:
+  MenuWindowSlot() = default;
+  ~MenuWindowSlot();
+  MenuWindowSlot(const MenuWindowSlot&) = delete;
+  MenuWindowSlot& operator=(const MenuWindowSlot&) = delete;
+
+  // Nothing when `anchor` is in no window of a registry or `owner` has no visible item.
+  void open(PopUpMenuOwner& owner, const View& anchor, const char* suffix);
+  bool is_open() const;
+  void close();
+
+ private:
+  std::unique_ptr<PopUpMenuWindow> menu_;
+  std::unique_ptr<PopUpMenuWindow> retired_;
 };
 
 }  // namespace platform::ui
