@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle.h"
 #include "platform/files.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/fonts.h"
@@ -122,6 +123,19 @@ class PalettePaneTest : public panekit_test::PaneFixture {
 std::string default_family() {
   return platform::gfx::resolve_family("STHeiti") ? "STHeiti"
                                                   : std::string(platform::gfx::kFallbackFamily);
+}
+
+TEST_F(PalettePaneTest, ThePaneCarriesItsIconAndToolTipAndDoesNotResize) {
+  auto bundle = platform::Bundle::at(panekit_test::LoadedBundle::get(KEP_PALETTE_PANE_BUNDLE).path());
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->info().find("NSPrincipalClass")->string_value(), "CandidatePaletteController");
+  EXPECT_EQ(pane_->paneToolTip(), bundle->info().find("toolTip")->string_value());
+  const auto icon = pane_->paneIcon();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->width(), 32);
+  EXPECT_GT(icon->pixel(16, 16).alpha, 0);
+  EXPECT_FALSE(pane_->allowsHorizontalResizing());
+  EXPECT_FALSE(pane_->allowsVerticalResizing());
 }
 
 TEST_F(PalettePaneTest, EmptySettingsShowTheDefaults) {
@@ -390,6 +404,13 @@ TEST_F(PalettePaneTest, AddedSchemesAreNamedAndSavedToTheUsersFileAlone) {
   EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Scheme0");
   // A panel with a name in editing stays open.
   EXPECT_FALSE(scheme_panel()->perform_close());
+
+  // An empty name stays in editing, without a word.
+  table->cell_editor()->set_text("");
+  type_in_panel("\r");
+  EXPECT_TRUE(table->is_editing());
+  EXPECT_EQ(window("PaletteError"), nullptr);
+  EXPECT_EQ(scheme_rows().back(), "Scheme0");
 
   // A built-in name is refused with an alert and the name stays in editing.
   type_in_panel("Paper\r");
