@@ -1,6 +1,6 @@
 #include "preferences/palettepane/candidate_palette_controller.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 #include "platform/bundle.h"
 #include "platform/files.h"
 #include "platform/gfx/fonts.h"
-#include "platform/ui/window_registry.h"
 #include "preferences/panekit/pane_bundle.h"
-#include "preferences/panekit/redisplay.h"
+#include "preferences/palettepane/pane_texts.h"
 #include "preferences/palettepane/scheme_colour.h"
+#include "preferences/panekit/redisplay.h"
 
 namespace palettepane {
 
@@ -31,29 +31,13 @@ constexpr int kHotKeys = 4;
 constexpr double kMaxFontSize = 48;
 constexpr int kDefaultFontSize = 12;
 constexpr double kDefaultOpacity = 100;
-constexpr int kNewNameTries = 1000;
 constexpr const char* kDefaultFontName = "STHeiti";
-constexpr const char* kDefaultScheme = "Default";
 constexpr const char* kSchemeFile = "scheme.plist";
 constexpr const char* kPreferencesProgram =
     "/Library/Input Methods/IMKKEP.app/Contents/SharedSupport/IMKKEPPreferences.app";
-// Where the scheme panel first opens, from the preferences window's origin.
-constexpr platform::ui::Point kSchemePanelOffset{120, -60};
 
 // The modifier that selects candidates, by its column; the setting stores the column.
 constexpr const char* kHotKeyTitles[kHotKeys] = {"Shift", "Control", "Option", "Command"};
-
-// Once per run of the program, as a person expects a panel they moved to stay there.
-bool scheme_panel_placed = false;
-
-void log_line(const std::string& line) {
-  std::fprintf(stderr, "PalettePreferencePane: %s\n", line.c_str());
-}
-
-// A text of the program's table, else the pane's own.
-std::string text(std::string_view key) {
-  return panekit::host_string(key, panekit::pane_string(key));
-}
 
 // The leading integer of a text, as a person reads " 95%" or "12pt"; 0 when it has none.
 long leading_integer(const std::string& text) {
@@ -222,38 +206,6 @@ void CandidatePaletteController::build_view() {
   build_scheme_panel();
 }
 
-void CandidatePaletteController::build_scheme_panel() {
-  const std::string program = _parentWindow != nullptr ? _parentWindow->program() : "preferences";
-  _colorSchemePanel = std::make_unique<platform::ui::Panel>(program, "ColorSchemePanel",
-                                                            Rect{0, 0, 300, 300});
-  _colorSchemePanel->set_title(text("SCHEME_PANEL_TITLE"));
-  _colorSchemePanel->set_delegate(this);
-  if (_parentWindow != nullptr && _parentWindow->registry() != nullptr) {
-    _parentWindow->registry()->add(*_colorSchemePanel);
-  }
-
-  auto content = std::make_unique<platform::ui::View>(Rect{0, 0, 300, 300});
-  auto table = std::make_unique<SchemeTable>(Rect{20, 90, 260, 190});
-  table->set_identifier("colorSchemeList");
-  table->add_column({kNameColumn, "", 258});
-  table->set_data_source(_palLoader.get());
-  table->set_selection_guard([this](int row) { return _palLoader->shouldSelectRow(row); });
-  _colorSchemeList = &content->add_subview(std::move(table));
-
-  auto add = std::make_unique<platform::ui::Button>(Rect{20, 60, 28, 24}, "+");
-  add->set_identifier("addScheme");
-  add->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
-  add->set_action([this](platform::ui::Button&) { addScheme(); });
-  content->add_subview(std::move(add));
-  auto remove = std::make_unique<platform::ui::Button>(Rect{48, 60, 28, 24}, "-");
-  remove->set_identifier("removeScheme");
-  remove->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
-  remove->set_action([this](platform::ui::Button&) { removeScheme(); });
-  _removeSchemeButton = &content->add_subview(std::move(remove));
-
-  _colorSchemePanel->set_content_view(std::move(content));
-}
-
 // --- Settings -----------------------------------------------------------------------------------
 
 void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
@@ -289,9 +241,8 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
   _closeShadow->set_on(close_shadow);
   _showPage->set_on(is_on(prefs, "ShowPage"));
 
-  const std::string family = usable_family(name);
-  // The field shows what will be stored: the name the user chose when it is there.
-  show_font(family == name ? name : family, size);
+  // The field shows the name that will be stored: the one chosen, or what stands in for it.
+  show_font(usable_family(name), size);
   _previewer->setShowPage(_showPage->is_on());
 
   const Value* scheme = prefs.find("ColorScheme");
@@ -402,173 +353,11 @@ void CandidatePaletteController::setCandidateNumber() {
 
 void CandidatePaletteController::selectHotKey() { _hotkey->set_enabled(_useHotKey->is_on()); }
 
-std::string CandidatePaletteController::selected_scheme() const {
-  const platform::ui::PopUpItem* item = _colorScheme->selected_item();
-  return item != nullptr && !item->separator ? item->title : std::string();
-}
-
-bool CandidatePaletteController::select_scheme_named(const std::string& name) {
-  const auto& items = _colorScheme->items();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!items[i].separator && items[i].title == name) {
-      _colorScheme->select_item_at(static_cast<int>(i));
-      return true;
-    }
-  }
-  return false;
-}
-
-void CandidatePaletteController::rebuild_scheme_menu() {
-  const std::string chosen = selected_scheme();
-  _colorScheme->remove_all_items();
-  for (const SchemeMenuItem& item : _palLoader->menu()) {
-    if (item.separator) {
-      _colorScheme->add_separator();
-    } else {
-      _colorScheme->add_item(item.title);
-    }
-  }
-  if (chosen.empty() || !select_scheme_named(chosen)) select_scheme_named(kDefaultScheme);
-}
-
-void CandidatePaletteController::schemeSelected() {
-  if (_view == nullptr) return;
-  const std::string name = selected_scheme();
-  const auto fore = _palLoader->schemeForegroundColorWithTitle(name);
-  const auto back = _palLoader->schemeBackgroundColorWithTitle(name);
-  if (!fore || !back) return;
-  _previewer->setForegroundColor(*fore);
-  _previewer->setBackgroundColor(*back);
-  redisplay();
-}
-
-void CandidatePaletteController::customizeScheme() {
-  if (_view == nullptr || !_colorSchemePanel) return;
-  if (!scheme_panel_placed && _parentWindow != nullptr) {
-    const Rect parent = _parentWindow->frame();
-    _colorSchemePanel->set_frame_origin(
-        {parent.x + kSchemePanelOffset.x, parent.y + kSchemePanelOffset.y});
-    scheme_panel_placed = true;
-  }
-  const std::string name = selected_scheme();
-  const int row = _palLoader->rowForTitle(name);
-  if (row < 0 || !_palLoader->schemeForegroundColorWithTitle(name) ||
-      !_palLoader->schemeBackgroundColorWithTitle(name)) {
-    return;
-  }
-  _colorSchemeList->reload_data();
-  _colorSchemeList->select_row(row);
-  _colorSchemeList->scroll_row_to_visible(row);
-  _palLoader->shouldSelectRow(row);
-  _colorSchemePanel->make_key_and_order_front();
-}
-
-void CandidatePaletteController::changeColor(const platform::gfx::Colour& colour) {
-  // TODO(appearance): the colour wells.
-  (void)colour;
-}
-
-void CandidatePaletteController::addScheme() {
-  if (_view == nullptr) return;
-  _colorSchemeList->end_editing(true);
-  if (_colorSchemeList->is_editing()) return;
-  const std::string stem = text("NEW_SCHEME_NAME");
-  std::optional<std::string> name;
-  for (int i = 0; i < kNewNameTries && !name; ++i) {
-    std::string candidate = stem + std::to_string(i);
-    if (_palLoader->rowForTitle(candidate) < 0) name = std::move(candidate);
-  }
-  if (!name) {
-    log_line("Error: Build scheme name failed!");
-    return;
-  }
-  if (!_palLoader->addScheme(*name, {1, 1, 1, 1}, {0, 0, 0, 1})) return;
-  rebuild_scheme_menu();
-  reload_scheme_table();
-  const int row = _palLoader->count() - 1;
-  _colorSchemeList->scroll_row_to_visible(row);
-  _colorSchemeList->select_row(row);
-  _palLoader->shouldSelectRow(row);
-  _colorSchemeList->edit_column(kNameColumn, row);
-  _palLoader->beginEditTitle(*name);
-}
-
-void CandidatePaletteController::removeScheme() {
-  if (_view == nullptr) return;
-  _colorSchemeList->end_editing(false);
-  const int row = _colorSchemeList->selected_row();
-  if (row < 0) return;
-  if (!_palLoader->deleteSchemeWithRow(row)) return;
-  reload_scheme_table();
-  rebuild_scheme_menu();
-  const int selected = std::min(row, _palLoader->count() - 1);
-  _colorSchemeList->select_row(selected);
-  // The row now selected is shown everywhere, as a click on it would.
-  _palLoader->shouldSelectRow(selected);
-}
-
-// --- The scheme list's requests ---------------------------------------------------------------
-
-void CandidatePaletteController::scheme_row_selected(const Scheme& scheme, bool user_row) {
-  if (_view == nullptr) return;
-  _removeSchemeButton->set_enabled(user_row);
-  select_scheme_named(PalLoader::name_of(scheme).value_or(""));
-  schemeSelected();
-}
-
-void CandidatePaletteController::schemes_renamed() {
-  // The menu follows at once, keeping the renamed scheme chosen when it was.
-  const std::string chosen = selected_scheme();
-  rebuild_scheme_menu();
-  reload_scheme_table();
-  const Scheme* row = _palLoader->getSchemeByRow(_colorSchemeList->selected_row());
-  if (row != nullptr && !chosen.empty() && _palLoader->rowForTitle(chosen) < 0) {
-    select_scheme_named(PalLoader::name_of(*row).value_or(""));
-  }
-}
-
-void CandidatePaletteController::duplicate_scheme_name(const std::string& name) {
-  log_line("A scheme named " + name + " exists already.");
-  show_error(text("DUPL_SCHEME_NAME"));
-}
-
-void CandidatePaletteController::rename_refused(int row, const std::string& typed) {
-  if (_colorSchemeList == nullptr || !_colorSchemeList->edit_column(kNameColumn, row)) return;
-  if (platform::ui::TextEditor* editor = _colorSchemeList->cell_editor()) {
-    editor->set_text(typed);
-    editor->select_all();
-  }
-}
-
-bool CandidatePaletteController::window_should_close(platform::ui::Window& window) {
-  if (&window == _colorSchemePanel.get()) return _palLoader->isEditing();
-  return true;
-}
-
 // --- Helpers ------------------------------------------------------------------------------------
-
-void CandidatePaletteController::reload_scheme_table() {
-  if (_colorSchemeList == nullptr) return;
-  _colorSchemeList->reload_data();
-  _colorSchemeList->set_needs_display();
-}
 
 void CandidatePaletteController::redisplay() {
   if (_previewer != nullptr) _previewer->set_needs_display();
   panekit::redisplay_window_of(_view);
-}
-
-void CandidatePaletteController::show_error(const std::string& message) {
-  platform::RunLoop* loop = panekit::host_run_loop();
-  if (_parentWindow == nullptr || _parentWindow->registry() == nullptr || loop == nullptr) return;
-  // Kept until the next one, so the program's control port can still describe it.
-  errorAlert_.reset();
-  errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop,
-                                                      _parentWindow->program(), "PaletteError");
-  errorAlert_->set_message_text(text("ERROR_TITLE"));
-  errorAlert_->set_informative_text(message);
-  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
-  errorAlert_->run_modal();
 }
 
 }  // namespace palettepane

@@ -26,6 +26,9 @@
 
 namespace palettepane {
 
+// The scheme the pane falls back to; the built-in list is expected to hold it.
+inline constexpr const char* kDefaultScheme = "Default";
+
 class CandidatePaletteController;
 using CandidatePaletteView = panekit::PaneView<CandidatePaletteController>;
 
