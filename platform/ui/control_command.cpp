@@ -24,6 +24,7 @@ constexpr VerbName kVerbs[] = {
     {"exit", ControlVerb::Exit},   {"key", ControlVerb::Key},     {"click", ControlVerb::Click},
     {"close", ControlVerb::Close}, {"show", ControlVerb::Show},   {"answer", ControlVerb::Answer},
     {"keycode", ControlVerb::KeyCode}, {"flags", ControlVerb::Flags},
+    {"drop", ControlVerb::Drop},
 };
 
 // A button key: what Localizable.strings names a button by ("BUTTON_YES").
@@ -114,6 +115,45 @@ std::optional<std::uint64_t> modifier_flags(std::string_view word) {
   return modifier_keys(word);
 }
 
+// The values after the words already read, backslash escapes undone; nullopt for a backslash
+// with nothing after it.
+std::optional<std::vector<std::string>> rest_as_values(std::string_view text) {
+  std::vector<std::string> values;
+  while (true) {
+    std::optional<std::string> value = next_value(text);
+    if (!value) return std::nullopt;
+    if (value->empty()) return values;
+    values.push_back(std::move(*value));
+  }
+}
+
+// Checks the values of an answer of `kind`; "" when they fit, else why not.
+std::string check_answer_values(std::string_view kind, const std::vector<std::string>& values) {
+  if (kind == kAlertAnswer) {
+    if (values.size() != 1 || !is_button_key(values.front())) {
+      return "an alert is answered by one button key";
+    }
+    return {};
+  }
+  if (kind == kColourAnswer) {
+    if (!colour_answer_components(values)) {
+      return "a colour is answered by three whole numbers from 0 to 255";
+    }
+    return {};
+  }
+  if (kind == kFontAnswer) {
+    if (values.size() != 2 || values[0].empty() || !font_answer_size(values[1])) {
+      return "a font is answered by a family and a size above 0 up to 1000";
+    }
+    return {};
+  }
+  if (values.empty()) return "an open panel is answered by paths or \"cancel\"";
+  const bool cancels =
+      std::find(values.begin(), values.end(), kOpenPanelCancel) != values.end();
+  if (cancels && values.size() != 1) return "\"cancel\" is answered alone";
+  return {};
+}
+
 std::optional<int> tag_number(std::string_view word) {
   int value = 0;
   auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -147,26 +187,17 @@ std::optional<ControlCommand> parse_control_command(std::string_view text, std::
   if (command.verb == ControlVerb::Answer) {
     const std::string_view kind = next_word(text);
     if (kind.empty()) return fail("missing answer kind");
-    if (kind != kAlertAnswer && kind != kOpenPanelAnswer) {
+    if (kind != kAlertAnswer && kind != kOpenPanelAnswer && kind != kColourAnswer &&
+        kind != kFontAnswer) {
       return fail("unknown answer kind \"" + std::string(kind) + "\"");
     }
     command.kind = std::string(kind);
-    while (true) {
-      std::optional<std::string> value = next_value(text);
-      if (!value) return fail("a backslash ends the answer");
-      if (value->empty()) break;
-      command.values.push_back(std::move(*value));
+    std::optional<std::vector<std::string>> values = rest_as_values(text);
+    if (!values) return fail("a backslash ends the answer");
+    command.values = std::move(*values);
+    if (std::string why = check_answer_values(kind, command.values); !why.empty()) {
+      return fail(std::move(why));
     }
-    if (kind == kAlertAnswer) {
-      if (command.values.size() != 1 || !is_button_key(command.values.front())) {
-        return fail("an alert is answered by one button key");
-      }
-      return command;
-    }
-    if (command.values.empty()) return fail("an open panel is answered by paths or \"cancel\"");
-    const bool cancels = std::find(command.values.begin(), command.values.end(),
-                                   kOpenPanelCancel) != command.values.end();
-    if (cancels && command.values.size() != 1) return fail("\"cancel\" is answered alone");
     return command;
   }
 
@@ -209,6 +240,20 @@ std::optional<ControlCommand> parse_control_command(std::string_view text, std::
       command.view = std::string(view);
       break;
     }
+    case ControlVerb::Drop: {
+      auto x = parse_coordinate(next_word(text));
+      auto y = parse_coordinate(next_word(text));
+      if (!x || !y) return fail("expected window coordinates X Y");
+      command.location = Point{*x, *y};
+      std::optional<std::vector<std::string>> paths = rest_as_values(text);
+      if (!paths) return fail("a backslash ends the paths");
+      if (paths->empty()) return fail("missing the paths dropped");
+      for (const std::string& path : *paths) {
+        if (path.front() != '/') return fail("a dropped path is not absolute: \"" + path + "\"");
+      }
+      command.values = std::move(*paths);
+      return command;
+    }
     case ControlVerb::Enter:
     case ControlVerb::Exit: {
       auto tag = tag_number(next_word(text));
@@ -236,6 +281,33 @@ std::optional<ControlCommand> parse_control_command(std::string_view text, std::
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (!text.empty()) return fail("unexpected \"" + std::string(text) + "\"");
   return command;
+}
+
+bool answer_needs_showing_dialog(std::string_view kind) {
+  return kind == kColourAnswer || kind == kFontAnswer;
+}
+
+std::optional<std::array<int, 3>> colour_answer_components(
+    const std::vector<std::string>& values) {
+  if (values.size() != 3) return std::nullopt;
+  std::array<int, 3> components{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    // Decimal only: "0x10" is no colour component.
+    if (values[i].empty() || values[i].size() > 3 ||
+        values[i].find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    const auto value = whole_number(values[i], 255);
+    if (!value) return std::nullopt;
+    components[i] = static_cast<int>(*value);
+  }
+  return components;
+}
+
+std::optional<double> font_answer_size(std::string_view value) {
+  const std::optional<double> size = parse_coordinate(value);
+  if (!size || !(*size > 0) || *size > kMaxFontSizeAnswer) return std::nullopt;
+  return size;
 }
 
 std::string escape_answer_value(std::string_view value) {

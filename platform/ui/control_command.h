@@ -24,7 +24,12 @@
 //   answer KIND VALUE...                  the answer the next dialog of KIND takes (the one
 //                                         showing, if any): "answer alert BUTTON_YES",
 //                                         "answer open-panel /home/me/a.scel", "answer
-//                                         open-panel cancel"
+//                                         open-panel cancel"; the open colour or font panel's
+//                                         choice (never queued): "answer colour 255 128 0"
+//                                         (0 to 255 each), "answer font STHeiti 14" (a family
+//                                         and a size above 0 up to 1000)
+//   drop WINDOW X Y PATH...               files dropped at window point (X, Y): absolute
+//                                         paths, written as an answer's values
 //
 // Words are separated by spaces. In the values of an answer a backslash takes the next
 // character as it is, so "My\ Words.scel" is one value with a space and "\\" a backslash
@@ -32,6 +37,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +50,7 @@ namespace platform::ui {
 
 enum class ControlVerb {
   Down, Drag, Up, Double, Move, Scroll, Enter, Exit, Key, Click, Close, Show, Answer, KeyCode,
-  Flags
+  Flags, Drop
 };
 
 // The kinds of dialog an answer may be for: an alert's button key; an open panel's paths, or
@@ -52,6 +58,20 @@ enum class ControlVerb {
 inline constexpr std::string_view kAlertAnswer = "alert";
 inline constexpr std::string_view kOpenPanelAnswer = "open-panel";
 inline constexpr std::string_view kOpenPanelCancel = "cancel";
+// The shared panels' choices: red, green and blue from 0 to 255; a font family and size.
+inline constexpr std::string_view kColourAnswer = "colour";
+inline constexpr std::string_view kFontAnswer = "font";
+inline constexpr double kMaxFontSizeAnswer = 1000;
+
+// Kinds only a dialog showing now takes: a panel stays open, so an answer queued for "the next
+// one" would reach whichever control opens it later.
+bool answer_needs_showing_dialog(std::string_view kind);
+
+// The values of a colour answer as components 0..255; nullopt unless there are three whole
+// numbers in that range.
+std::optional<std::array<int, 3>> colour_answer_components(const std::vector<std::string>& values);
+// A font answer's size; nullopt unless it is a number above 0 up to kMaxFontSizeAnswer.
+std::optional<double> font_answer_size(std::string_view value);
 
 struct ControlCommand {
   ControlVerb verb = ControlVerb::Down;
@@ -64,8 +84,8 @@ struct ControlCommand {
   int key_code = 0;        // keycode
   bool has_characters = false;  // keycode: CHARS given
   std::string view;        // click
-  std::string kind;                 // answer: kAlertAnswer or kOpenPanelAnswer
-  std::vector<std::string> values;  // answer: the values, backslash escapes undone
+  std::string kind;                 // answer: one of the k...Answer kinds
+  std::vector<std::string> values;  // answer: the values; drop: the paths (escapes undone)
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -76,8 +96,9 @@ inline constexpr std::string_view kControlOk = "ok";
 // is not finite or beyond +-1e6, a tag below 1, a key code or flags out of their range or not
 // whole numbers, characters that are empty or not UTF-8, an unknown or repeated modifier key,
 // an unknown answer kind, an alert answer that is not one button key, an open-panel answer
-// without values or with "cancel" among paths, a backslash ending an answer, or a command
-// above kMaxControlCommand bytes. An answer names no window. The paths of an open-panel answer
+// without values or with "cancel" among paths, a colour or font answer out of its form, a
+// drop without paths or with one that is not absolute, a backslash ending the values, or a
+// command above kMaxControlCommand bytes. An answer names no window. The paths of an open-panel answer
 // are checked by the panel that takes them.
 std::optional<ControlCommand> parse_control_command(std::string_view text, std::string* error);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/control_command.h"
+
 namespace platform::ui {
 
 DialogAnswers::WaiterId DialogAnswers::wait(std::string kind, Taker taker) {
@@ -35,6 +37,7 @@ std::string DialogAnswers::answer(const std::string& kind, Values values) {
     Taker taker = waiter->taker;
     return taker(values);
   }
+  if (answer_needs_showing_dialog(kind)) return "no " + kind + " panel is open";
   std::deque<Values>& queue = queued_[kind];
   if (queue.size() >= kMaxQueued) return "too many " + kind + " answers queued";
   queue.push_back(std::move(values));

@@ -1,6 +1,7 @@
 // Answers for dialogs, given through the control port ("answer KIND VALUE..."). An answer goes
 // to the oldest dialog of its kind that is showing and waits for one, which checks it against
-// its own rules; with none showing, it is queued for the next dialog of that kind to run.
+// its own rules; with none showing, it is queued for the next dialog of that kind to run,
+// except for the kinds only a showing dialog takes (answer_needs_showing_dialog), refused then.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +35,7 @@ class DialogAnswers {
   std::size_t queued(std::string_view kind) const;
 
   // Hands the answer to the oldest dialog of `kind` waiting, or queues it when none is; ""
-  // when taken or queued, else the reason (the dialog's, or a full queue).
+  // when taken or queued, else the reason (the dialog's, a full queue, or no panel open).
   std::string answer(const std::string& kind, Values values);
 
  private:

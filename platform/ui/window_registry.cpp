@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ui/file_drop.h"
+
 namespace platform::ui {
 
 WindowRegistry::~WindowRegistry() {
@@ -27,6 +29,20 @@ void WindowRegistry::remove(Window& window) {
 Window* WindowRegistry::find(std::string_view name) const {
   auto found = windows_.find(name);
   return found == windows_.end() ? nullptr : found->second;
+}
+
+Window* WindowRegistry::shared_window(std::string_view name) const {
+  for (const std::unique_ptr<Window>& window : shared_) {
+    if (window->name() == name) return window.get();
+  }
+  return nullptr;
+}
+
+Window& WindowRegistry::keep_shared_window(std::unique_ptr<Window> window) {
+  Window& kept = *window;
+  add(kept);
+  shared_.push_back(std::move(window));
+  return kept;
 }
 
 void WindowRegistry::resign_key_except(const Window& window) {
@@ -105,6 +121,11 @@ std::string WindowRegistry::run(const ControlCommand& command, Window& window) {
       if (!window.handle_key(event)) {
         return "error: \"" + window.name() + "\" did not take the key";
       }
+      break;
+    }
+    case ControlVerb::Drop: {
+      const std::string refused = drop_files(window, command.location, command.values);
+      if (!refused.empty()) return "error: " + refused;
       break;
     }
     case ControlVerb::Flags:

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/control_command.h"
 #include "platform/ui/dialog_answers.h"
@@ -37,11 +39,18 @@ class WindowRegistry {
   // The answers the program's dialogs take.
   DialogAnswers& answers() { return answers_; }
 
+  // The windows one program shares (the colour and font panels): made once, kept and owned
+  // by the registry, registered under their names. nullptr when none of that name is kept.
+  Window* shared_window(std::string_view name) const;
+  Window& keep_shared_window(std::unique_ptr<Window> window);
+
  private:
   std::string run(const ControlCommand& command, Window& window);
 
   std::map<std::string, Window*, std::less<>> windows_;
   DialogAnswers answers_;
+  // After answers_: destroyed first, while the panels may still stop waiting for answers.
+  std::vector<std::unique_ptr<Window>> shared_;
 };
 
 }  // namespace platform::ui

@@ -102,8 +102,30 @@ TEST(ControlCommandTest, MalformedCommandsAreRefusedWithAReason) {
       "answer alert BUTTON/YES",
       "answer alert " + std::string(200, 'B'),
       "answer open /tmp/a.txt",    // kinds other dialogs will take
-      "answer colour 1 0 0",
-      "answer font Hei 13",
+      "answer save-panel /tmp/a.txt",
+      "answer color 1 0 0",
+      "answer colour 1 0",         // colours: three whole numbers 0..255
+      "answer colour 1 0 0 0",
+      "answer colour 256 0 0",
+      "answer colour -1 0 0",
+      "answer colour 1.5 0 0",
+      "answer colour 0x10 0 0",
+      "answer colour red 0 0",
+      "answer colour +1 0 0",
+      "answer font Hei",           // fonts: a family and a size above 0 up to 1000
+      "answer font 13",
+      "answer font Hei 0",
+      "answer font Hei -12",
+      "answer font Hei 1001",
+      "answer font Hei nan",
+      "answer font Hei 12pt",
+      "answer font Hei 12 13",
+      "drop prefs 1 2",            // drops: absolute paths at a point
+      "drop prefs 1 /tmp/a.ssf",
+      "drop prefs 1 2 a.ssf",
+      "drop prefs 1 2 /tmp/a.ssf ../b.ssf",
+      "drop prefs 1 2 /tmp/a\\",
+      "drop 1 2 /tmp/a.ssf",
       "answer Alert BUTTON_YES",
       "answer open-panel",         // no path
       "answer open-panel  ",
@@ -116,6 +138,42 @@ TEST(ControlCommandTest, MalformedCommandsAreRefusedWithAReason) {
     EXPECT_FALSE(parse_control_command(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
+}
+
+TEST(ControlCommandTest, ColourAndFontAnswersAndDropsCarryTheirValues) {
+  struct Case {
+    const char* text;
+    ControlVerb verb;
+    const char* window;
+    const char* kind;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"answer colour 255 128 0", ControlVerb::Answer, "", "colour", {"255", "128", "0"}},
+      {"answer colour 0 0 0", ControlVerb::Answer, "", "colour", {"0", "0", "0"}},
+      {"answer font WenQuanYi\\ Micro\\ Hei 72", ControlVerb::Answer, "", "font",
+       {"WenQuanYi Micro Hei", "72"}},
+      {"answer font Monaco 10.5", ControlVerb::Answer, "", "font", {"Monaco", "10.5"}},
+      {"drop prefs 30 40 /tmp/a.ssf /tmp/My\\ Skin.ssf", ControlVerb::Drop, "prefs", "",
+       {"/tmp/a.ssf", "/tmp/My Skin.ssf"}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto command = parse_control_command(c.text, &error);
+    ASSERT_TRUE(command) << c.text << ": " << error;
+    EXPECT_EQ(command->verb, c.verb) << c.text;
+    EXPECT_EQ(command->window, c.window) << c.text;
+    EXPECT_EQ(command->kind, c.kind) << c.text;
+    EXPECT_EQ(command->values, c.values) << c.text;
+  }
+  const auto drop = parse_control_command("drop prefs 30 40 /tmp/a.ssf", nullptr);
+  ASSERT_TRUE(drop);
+  EXPECT_EQ(drop->location, (Point{30, 40}));
+  EXPECT_EQ(colour_answer_components({"255", "128", "0"}), (std::array<int, 3>{255, 128, 0}));
+  EXPECT_EQ(font_answer_size("1000"), 1000);
+  EXPECT_TRUE(answer_needs_showing_dialog(kColourAnswer));
+  EXPECT_TRUE(answer_needs_showing_dialog(kFontAnswer));
+  EXPECT_FALSE(answer_needs_showing_dialog(kAlertAnswer));
 }
 
 ControlCommand clicking(ControlVerb verb, std::string window, std::string view = {}) {

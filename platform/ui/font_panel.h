@@ -1,0 +1,49 @@
+// The font panel a program shares: a window named "font-panel" showing a font family and size,
+// the sample drawn in that font. Opened showing a font, it takes "answer font FAMILY SIZE"
+// while open: a family fontconfig lists, or one the font alias table stands in for, is
+// accepted and told to the panel's target with the size; any other family, or an answer with
+// no target to tell, is refused and the sender hears why.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/ui/shared_panel.h"
+
+namespace platform::ui {
+
+class WindowRegistry;
+
+class FontPanel : public SharedPanel {
+ public:
+  // The family as answered (an alias stays an alias: the program stores the name it knows).
+  using ChangeFont =
+      std::function<void(FontPanel& sender, const std::string& family, double size)>;
+  static constexpr std::string_view kName = "font-panel";
+
+  // The program's panel, made the first time it is asked for.
+  static FontPanel& shared(WindowRegistry& registry, std::string program);
+
+  FontPanel(WindowRegistry& registry, std::string program);
+
+  const std::string& family() const { return family_; }
+  double size() const { return size_; }
+  // Opens the panel showing `family` at `size` (a size that is not above 0 and finite shows
+  // 12).
+  void open_showing(std::string family, double size);
+  // Told of each font accepted; nullptr for none.
+  void set_target(ChangeFont target) { target_ = std::move(target); }
+
+ protected:
+  std::string take_answer(const DialogAnswers::Values& values) override;
+
+ private:
+  void show_font(std::string family, double size);
+  void draw_sample(gfx::Surface& picture) const;
+
+  std::string family_;
+  double size_ = 12;
+  ChangeFont target_;
+};
+
+}  // namespace platform::ui
