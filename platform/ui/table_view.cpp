@@ -57,6 +57,7 @@ std::optional<gfx::Colour> TableDataSource::text_colour(const TableView&, std::s
 }
 
 void TableDelegate::will_display_cell(TableView&, TableCell&, std::string_view, int) {}
+double TableDelegate::height_of_row(const TableView& table, int) { return table.row_height(); }
 
 TableView::TableView(Rect frame) : View(frame) {}
 
@@ -83,11 +84,12 @@ void TableView::set_data_source(TableDataSource* source) {
 
 void TableView::set_delegate(TableDelegate* delegate) {
   delegate_ = delegate;
-  set_needs_display();
+  note_heights_changed();
 }
 
 void TableView::reload_data() {
   rows_ = source_ ? std::max(0, source_->number_of_rows(*this)) : 0;
+  measure_rows();
   // The row being edited is gone: its editing has nothing left to store into.
   if (editing_ && editing_->row >= rows_) end_editing(false);
   if (selected_ >= rows_) selected_ = rows_ - 1;
@@ -98,19 +100,47 @@ void TableView::reload_data() {
 bool TableView::set_row_height(double height) {
   if (!std::isfinite(height) || height < 1) return false;
   row_height_ = height;
-  clamp_scroll();
-  set_needs_display();
+  note_heights_changed();
   return true;
 }
 
+double TableView::height_of_row(int row) const {
+  if (row < 0 || row >= rows_) return 0;
+  return top_of(row + 1) - top_of(row);
+}
+
+void TableView::note_heights_changed() {
+  measure_rows();
+  clamp_scroll();
+  set_needs_display();
+}
+
+void TableView::measure_rows() {
+  row_tops_.assign(1, 0);
+  row_tops_.reserve(static_cast<std::size_t>(rows_) + 1);
+  heights_vary_ = false;
+  for (int row = 0; row < rows_; ++row) {
+    double height = delegate_ ? delegate_->height_of_row(*this, row) : row_height_;
+    if (!std::isfinite(height) || height < 1) height = row_height_;
+    heights_vary_ = heights_vary_ || height != row_height_;
+    row_tops_.push_back(row_tops_.back() + height);
+  }
+}
+
 void TableView::clamp_scroll() {
-  first_visible_ = std::clamp(first_visible_, 0, std::max(0, rows_ - rows_that_fit()));
+  // The last rows fill the table from the lowest first row at which they still all fit.
+  int lowest_first = rows_;
+  while (lowest_first > 0 && top_of(rows_) - top_of(lowest_first - 1) <= frame().height) {
+    --lowest_first;
+  }
+  if (lowest_first == rows_) lowest_first = std::max(0, rows_ - 1);
+  first_visible_ = std::clamp(first_visible_, 0, lowest_first);
 }
 
 std::optional<Rect> TableView::frame_of_row(int row) const {
   if (row < first_visible_ || row >= last_visible_row()) return std::nullopt;
-  const double y = frame().height - (row - first_visible_ + 1) * row_height_;
-  return Rect{0, y, frame().width, row_height_};
+  const double y = frame().height - (top_of(row + 1) - top_of(first_visible_));
+  return Rect{0, y, frame().width, height_of_row(row)};
 }
 
 std::optional<Rect> TableView::frame_of_cell(std::string_view column, int row) const {
@@ -118,7 +148,7 @@ std::optional<Rect> TableView::frame_of_cell(std::string_view column, int row) c
   if (!row_frame) return std::nullopt;
   double x = 0;
   for (const TableColumn& each : columns_) {
-    if (each.identifier == column) return Rect{x, row_frame->y, each.width, row_height_};
+    if (each.identifier == column) return Rect{x, row_frame->y, each.width, row_frame->height};
     x += each.width;
   }
   return std::nullopt;
@@ -132,20 +162,22 @@ void TableView::select_row(int row) {
 
 void TableView::scroll_row_to_visible(int row) {
   if (row < 0 || row >= rows_) return;
-  const int fit = std::max(1, rows_that_fit());
   if (row < first_visible_) first_visible_ = row;
-  if (row >= first_visible_ + fit) first_visible_ = row - fit + 1;
+  // Down to the first row from which `row` still fits whole (at worst, `row` itself).
+  while (first_visible_ < row && row >= last_visible_row()) ++first_visible_;
   clamp_scroll();
   set_needs_display();
 }
 
 std::optional<int> TableView::row_at_point(Point point) const {
   if (!contains(bounds(), point)) return std::nullopt;
-  const int shown = static_cast<int>(std::floor((frame().height - point.y) / row_height_));
-  if (shown < 0 || shown >= rows_that_fit()) return std::nullopt;
-  const int row = first_visible_ + shown;
-  if (row >= rows_) return std::nullopt;
-  return row;
+  // Measured down from the first row shown.
+  const double below_top = frame().height - point.y + top_of(first_visible_);
+  const int last = last_visible_row();
+  for (int row = first_visible_; row < last; ++row) {
+    if (below_top < top_of(row + 1)) return row;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> TableView::column_at_point(Point point) const {
@@ -203,7 +235,7 @@ void TableView::draw(gfx::Canvas& canvas) const {
     if (selected) canvas.fill(row_frame, look::kSelection);
     double x = 0;
     for (const TableColumn& column : columns_) {
-      const Rect cell{x, row_frame.y, column.width, row_height_};
+      const Rect cell{x, row_frame.y, column.width, row_frame.height};
       x += column.width;
       if (column.width <= 0) continue;
       canvas.save();
@@ -252,10 +284,18 @@ void TableView::mouse_dragged(const MouseEvent& event) {
 
 bool TableView::scroll_wheel(Point, double delta_y) {
   if (!std::isfinite(delta_y) || delta_y == 0) return true;
-  const double whole = std::max(1.0, std::round(std::fabs(delta_y) / row_height_));
-  const int rows = static_cast<int>(std::min<double>(whole, rows_));
-  // Positive shows what is above: earlier rows.
-  first_visible_ = delta_y > 0 ? first_visible_ - rows : first_visible_ + rows;
+  // Whole rows, as many as the distance covers (a row counts once more than half of it is),
+  // at least one. Positive shows what is above: earlier rows.
+  const int step = delta_y > 0 ? -1 : 1;
+  double left = std::fabs(delta_y);
+  int moved = 0;
+  for (int row = first_visible_ + (step < 0 ? -1 : 0); row >= 0 && row < rows_; row += step) {
+    const double height = height_of_row(row);
+    if (moved > 0 && left < height / 2) break;
+    left -= height;
+    ++moved;
+  }
+  first_visible_ += step * moved;
   clamp_scroll();
   set_needs_display();
   return true;
@@ -283,6 +323,11 @@ void TableView::describe_into(plist::Dictionary& shows) const {
     visible.push_back(std::move(cells));
   }
   shows.set("visible_rows", std::move(visible));
+  if (heights_vary_) {
+    plist::Array heights;
+    for (int row = first_visible_; row < last; ++row) heights.push_back(height_of_row(row));
+    shows.set("row_heights", std::move(heights));
+  }
 
   plist::Array colours;
   bool coloured = false;
@@ -320,12 +365,12 @@ std::optional<gfx::Colour> TableView::cell_colour(std::string_view column, int r
   return source_ ? source_->text_colour(*this, column, row) : std::nullopt;
 }
 
-int TableView::rows_that_fit() const {
-  return std::max(0, static_cast<int>(std::floor(frame().height / row_height_)));
+int TableView::last_visible_from(int first) const {
+  int last = first;
+  while (last < rows_ && top_of(last + 1) - top_of(first) <= frame().height) ++last;
+  return last;
 }
 
-int TableView::last_visible_row() const {
-  return std::min(rows_, first_visible_ + rows_that_fit());
-}
+int TableView::last_visible_row() const { return last_visible_from(first_visible_); }
 
 }  // namespace platform::ui

@@ -17,6 +17,11 @@
 // scaled down to fit the cell if need be (never up) and centred in it. The state names the
 // picture of such a cell by its name (for a loaded file, the file's name).
 //
+// Rows of their own heights: the delegate's height_of_row gives each row's height (by default
+// the table's row height), asked again on reload_data, set_delegate, set_row_height and
+// note_heights_changed. Text is centred vertically in its row; hit testing, frames, scrolling
+// and the state ("row_heights" when any row differs) follow the heights.
+//
 // Views over rows: before drawing each visible row the table asks its delegate
 // will_display_cell for every column, handing it a TableCell. A delegate that sets the cell's
 // view to a subview of the table (it adds the view with add_subview the first time and keeps a
@@ -97,6 +102,9 @@ class TableDelegate {
   // it sets), but not the rows or the table's frame.
   virtual void will_display_cell(TableView& table, TableCell& cell, std::string_view column,
                                  int row);
+  // The height of `row` in points; by default the table's row height. A height below 1 or not
+  // finite counts as the table's row height.
+  virtual double height_of_row(const TableView& table, int row);
 };
 
 enum class TableCellKind { Text, Image };
@@ -129,8 +137,13 @@ class TableView : public View {
   void reload_data();
 
   double row_height() const { return row_height_; }
-  // Every row has this height; false, and nothing changed, below 1 point or not finite.
+  // The height of rows the delegate gives none of their own; false, and nothing changed,
+  // below 1 point or not finite.
   bool set_row_height(double height);
+  // The height `row` has (as the delegate last said); 0 for a row out of range.
+  double height_of_row(int row) const;
+  // Asks the delegate for the rows' heights again.
+  void note_heights_changed();
   // The frame of a shown row (of a cell: within its column) in the table's points; nullopt
   // for a row that is not shown or a column the table does not have.
   std::optional<Rect> frame_of_row(int row) const;
@@ -191,7 +204,13 @@ class TableView : public View {
   std::optional<gfx::Colour> cell_colour(std::string_view column, int row) const;
   std::size_t editing_position_at(Point point) const;
 
-  int rows_that_fit() const;
+  // Asks the delegate for every row's height and sums them into row_tops_.
+  void measure_rows();
+  // The distance from the first row's top to the top of `row` (rows_: the bottom of the last).
+  double top_of(int row) const { return row_tops_[row]; }
+  // One past the last row shown when the rows from `first` are shown (only rows that fit
+  // whole are).
+  int last_visible_from(int first) const;
   int last_visible_row() const;  // one past
   void clamp_scroll();
   // Asks the delegate about the shown rows, places the views it sets and hides the row views
@@ -203,6 +222,9 @@ class TableView : public View {
   TableDelegate* delegate_ = nullptr;
   double row_height_ = kRowHeight;
   int rows_ = 0;
+  // row_tops_[i]: the sum of the heights of rows 0..i-1; rows_ + 1 entries.
+  std::vector<double> row_tops_{0};
+  bool heights_vary_ = false;
   int selected_ = -1;
   int first_visible_ = 0;
   // The subviews the table has placed over rows (shown or hidden now), as of the last
