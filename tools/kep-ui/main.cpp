@@ -12,8 +12,12 @@
 //   kep-ui IMKKEPPreferences click Preferences FuzzyPinyin   (a view by its identifier)
 //   kep-ui IMKKEPPreferences answer alert BUTTON_YES          (for the next alert)
 //   kep-ui IMKKEPPreferences answer open-panel words.scel     (for the next open panel)
-// The values of an answer are sent one each, spaces and backslashes escaped; the paths of an
-// open-panel answer are made absolute from this tool's working folder first ("cancel" stays).
+//   kep-ui IMKKEPPreferences answer colour 255 128 0          (to the open colour panel)
+//   kep-ui IMKKEPPreferences answer font "WenQuanYi Micro Hei" 14  (to the open font panel)
+//   kep-ui IMKKEPPreferences drop Preferences 120 80 a.ssf b.ssf   (files dropped there)
+// The values of an answer and the paths of a drop are sent one each, spaces and backslashes
+// escaped; the paths of an open-panel answer or a drop are made absolute from this tool's
+// working folder first ("cancel" stays).
 // Exit status: 0 when the program answered "ok", 1 for an error reply or when nobody serves the
 // port, 2 for a usage error.
 #include <chrono>
@@ -54,24 +58,34 @@ int usage() {
                "  show WINDOW            (to the front, visible and key)\n"
                "  answer KIND VALUE...   (the next dialog's answer; KIND: alert, VALUE: a\n"
                "                          button key such as BUTTON_YES; KIND: open-panel,\n"
-               "                          VALUE: the paths chosen, or cancel)\n");
+               "                          VALUE: the paths chosen, or cancel)\n"
+               "  answer colour R G B    (the open colour panel's choice, 0..255 each)\n"
+               "  answer font FAMILY SIZE (the open font panel's choice)\n"
+               "  drop WINDOW X Y PATH...  (files dropped at the point)\n");
   return kExitUsage;
 }
 
-// The command's words joined by spaces; an answer's values escaped, an open panel's paths made
-// absolute, since the program's working folder is not this one's.
+// The command's words joined by spaces; the values of an answer and the paths of a drop
+// escaped, the paths of an open panel or a drop made absolute, since the program's working
+// folder is not this one's.
 std::optional<std::string> command_text(int argc, char** argv) {
   std::string command = argv[2];
   const bool answer = command == "answer" && argc > 3;
-  const bool paths = answer && std::string_view(argv[3]) == platform::ui::kOpenPanelAnswer;
+  const bool drop = command == "drop";
+  // The first value: after the kind of an answer, after WINDOW X Y of a drop.
+  const int first_value = answer ? 4 : drop ? 6 : argc;
+  const bool paths =
+      drop || (answer && std::string_view(argv[3]) == platform::ui::kOpenPanelAnswer);
   for (int i = 3; i < argc; ++i) {
     command += ' ';
-    if (!answer || i == 3) {
+    if (i < first_value) {
       command += argv[i];
       continue;
     }
     std::string value = argv[i];
-    if (paths && value != platform::ui::kOpenPanelCancel && !value.empty()) {
+    // "cancel" answers an open panel; a dropped file of that name is a path like any other.
+    const bool cancels = !drop && value == platform::ui::kOpenPanelCancel;
+    if (paths && !cancels && !value.empty()) {
       std::error_code error;
       const std::filesystem::path absolute = std::filesystem::absolute(value, error);
       if (error) {

@@ -10,6 +10,10 @@
 
 #include "platform/tests/runtime_test_support.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/colour_panel.h"
+#include "platform/ui/colour_well.h"
+#include "platform/ui/file_drop.h"
+#include "platform/ui/font_panel.h"
 #include "platform/ui/control_server.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/open_panel.h"
@@ -145,7 +149,8 @@ TEST(KepUiTest, ClickCloseShowAndAnswerRoundTrip) {
       {{"TestProgram", "answer", "alert", "BUTTON_MAYBE"}, 1,
        "error: the alert has no button \"BUTTON_MAYBE\"\n"},
       {{"TestProgram", "answer", "colour", "1", "0", "0"}, 1,
-       "error: unknown answer kind \"colour\"\n"},
+       "error: no colour panel is open\n"},
+      {{"TestProgram", "answer", "sound", "1"}, 1, "error: unknown answer kind \"sound\"\n"},
       {{"TestProgram", "answer", "alert", "BUTTON_NO"}, 0, "ok\n"},
       {{"TestProgram", "close", "Prefs"}, 0, "ok\n"},
   };
@@ -251,6 +256,68 @@ TEST(KepUiTest, AnOpenPanelTakesPathsFromTheToolsWorkingFolder) {
   EXPECT_EQ(ended, std::vector<int>{platform::ui::kPanelOKReturn});
   EXPECT_EQ(chosen, std::vector<std::string>{(dir / "My Words.scel").string()});
   EXPECT_EQ(queued, 1u);
+}
+
+// Takes dropped files, keeping their paths.
+class DropArea : public platform::ui::View, public platform::ui::FileDropTarget {
+ public:
+  using View::View;
+  std::vector<std::string> dropped;
+  std::string perform_file_drop(const Paths& paths, platform::ui::Point) override {
+    dropped.insert(dropped.end(), paths.begin(), paths.end());
+    return {};
+  }
+};
+
+TEST(KepUiTest, ColoursFontsAndDroppedFilesReachTheProgram) {
+  PrivateRuntimeDir runtime;
+  RenderDir render;
+  TempDir files;
+  const std::filesystem::path dir = std::filesystem::canonical(files.path());
+  platform::RunLoop loop;
+  std::error_code error;
+  auto server = platform::ui::ControlServer::create("TestProgram", loop, error);
+  ASSERT_TRUE(server) << error.message();
+  // "Prefs" 200x100: a colour well at (10,10) 40x24, files dropped on (100,10) 80x80.
+  platform::ui::Window prefs("TestProgram", "Prefs", platform::ui::Rect{0, 0, 200, 100});
+  auto root = std::make_unique<platform::ui::View>();
+  auto& well = root->add_subview(
+      std::make_unique<platform::ui::ColourWell>(platform::ui::Rect{10, 10, 40, 24}));
+  auto& area = root->add_subview(std::make_unique<DropArea>(platform::ui::Rect{100, 10, 80, 80}));
+  prefs.set_content_view(std::move(root));
+  ASSERT_TRUE(server->windows().add(prefs));
+  std::vector<std::string> fonts;
+  std::thread serving([&] { loop.run(); });
+  EXPECT_TRUE(loop.perform_and_wait([&] {
+    EXPECT_TRUE(well.activate());
+    auto& panel = platform::ui::FontPanel::shared(server->windows(), "TestProgram");
+    panel.set_target([&](platform::ui::FontPanel&, const std::string& family, double size) {
+      fonts.push_back(family + " " + std::to_string(static_cast<int>(size)));
+    });
+    panel.open_showing("Hei", 12);
+  }));
+
+  const std::vector<Case> cases = {
+      {{"TestProgram", "answer", "colour", "300", "0", "0"}, 1,
+       "error: a colour is answered by three whole numbers from 0 to 255\n"},
+      {{"TestProgram", "answer", "colour", "255", "128", "0"}, 0, "ok\n"},
+      {{"TestProgram", "answer", "font", "No Such Family", "14"}, 1,
+       "error: no installed font family \"No Such Family\"\n"},
+      {{"TestProgram", "answer", "font", "DejaVu Sans", "72"}, 0, "ok\n"},
+      {{"TestProgram", "drop", "Prefs", "120", "50", "My Skin.ssf", "/tmp/b.ssf", "cancel"}, 0,
+       "ok\n"},
+      {{"TestProgram", "drop", "Prefs", "20", "80", "a.ssf"}, 1,
+       "error: no view at 20,80 of \"Prefs\" takes dropped files\n"},
+  };
+  expect_runs(cases, dir);
+  std::string colour;
+  EXPECT_TRUE(loop.perform_and_wait([&] { colour = platform::ui::hex_rgb(well.colour()); }));
+  loop.stop();
+  serving.join();
+  EXPECT_EQ(colour, "ff8000");
+  EXPECT_EQ(fonts, std::vector<std::string>{"DejaVu Sans 72"});
+  EXPECT_EQ(area.dropped, (std::vector<std::string>{(dir / "My Skin.ssf").string(), "/tmp/b.ssf",
+                                                    (dir / "cancel").string()}));
 }
 
 }  // namespace
