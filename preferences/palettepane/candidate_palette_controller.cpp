@@ -8,6 +8,8 @@
 #include "platform/bundle.h"
 #include "platform/files.h"
 #include "platform/gfx/fonts.h"
+#include "platform/ui/font_panel.h"
+#include "platform/ui/window_registry.h"
 #include "preferences/panekit/pane_bundle.h"
 #include "preferences/palettepane/pane_texts.h"
 #include "preferences/palettepane/scheme_colour.h"
@@ -107,6 +109,7 @@ void CandidatePaletteController::viewDidGo() {
   _closeShadow = _useHotKey = _showPage = nullptr;
   _hotkey = nullptr;
   _colorSchemeList = nullptr;
+  _foregroundColor = _backgroundColor = nullptr;
   _removeSchemeButton = nullptr;
   _loaded = false;
 }
@@ -313,12 +316,23 @@ void CandidatePaletteController::show_font(const std::string& family, double siz
 }
 
 void CandidatePaletteController::chooseFont() {
-  // TODO(appearance): the shared font panel.
+  if (_view == nullptr || _parentWindow == nullptr || _parentWindow->registry() == nullptr ||
+      !_candidateFont) {
+    return;
+  }
+  platform::ui::FontPanel& panel =
+      platform::ui::FontPanel::shared(*_parentWindow->registry(), _parentWindow->program());
+  std::weak_ptr<bool> alive = alive_;
+  panel.set_target([this, alive](platform::ui::FontPanel&, const std::string& family, double size) {
+    if (!alive.expired()) changeFont(family, size);
+  });
+  panel.open_showing(_candidateFont->family, _candidateFont->size_px);
 }
 
 bool CandidatePaletteController::changeFont(const std::string& family, double size) {
   if (_view == nullptr) return false;
-  if (family.empty() || !platform::gfx::font_exists(family) || !std::isfinite(size) || size < 1) {
+  if (family.empty() || !platform::gfx::resolve_family(family) || !std::isfinite(size) ||
+      size < 1) {
     log_line("Convert font failed!");
     return false;
   }

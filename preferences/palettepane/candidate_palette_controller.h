@@ -12,6 +12,7 @@
 #include "platform/gfx/text.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/check_box_matrix.h"
+#include "platform/ui/colour_well.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/popup_button.h"
@@ -48,6 +49,7 @@ class CandidatePaletteController : public panekit::FixedPane,
   void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // The actions.
+  // Opens the program's font panel showing the chosen font.
   void chooseFont();
   // What the font panel chose; false (and nothing changed) for a font that does not exist.
   bool changeFont(const std::string& family, double size);
@@ -58,7 +60,8 @@ class CandidatePaletteController : public panekit::FixedPane,
   void selectHotKey();
   void schemeSelected();
   void customizeScheme();
-  void changeColor(const platform::gfx::Colour& colour);
+  // A colour chosen for the active well recolours the chosen scheme.
+  void changeColor();
   void addScheme();
   void removeScheme();
 
@@ -102,12 +105,16 @@ class CandidatePaletteController : public panekit::FixedPane,
 
   std::unique_ptr<platform::ui::Panel> _colorSchemePanel;
   SchemeTable* _colorSchemeList = nullptr;
+  platform::ui::ColourWell* _foregroundColor = nullptr;
+  platform::ui::ColourWell* _backgroundColor = nullptr;
   platform::ui::Button* _removeSchemeButton = nullptr;
 
   std::optional<platform::gfx::Font> _candidateFont;
   std::unique_ptr<PalLoader> _palLoader;
   bool _loaded = false;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
+  // Expires with the pane, for the font panel, which the program keeps longer.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace palettepane

@@ -53,6 +53,20 @@ void CandidatePaletteController::build_scheme_panel() {
   remove->set_action([this](platform::ui::Button&) { removeScheme(); });
   _removeSchemeButton = &content->add_subview(std::move(remove));
 
+  const auto well = [&content](Rect frame, const char* identifier, std::string_view label_key,
+                               std::function<void()> action) {
+    content->add_subview(std::make_unique<platform::ui::TextField>(
+        Rect{frame.x - 75, frame.y + 2, 70, 22}, text(label_key)));
+    auto made = std::make_unique<platform::ui::ColourWell>(frame);
+    made->set_identifier(identifier);
+    made->set_action([action = std::move(action)](platform::ui::ColourWell&) { action(); });
+    return &content->add_subview(std::move(made));
+  };
+  _foregroundColor = well({175, 52, 44, 26}, "foregroundColor", "FOREGROUND_LABEL",
+                          [this] { changeColor(); });
+  _backgroundColor = well({175, 20, 44, 26}, "backgroundColor", "BACKGROUND_LABEL",
+                          [this] { changeColor(); });
+
   _colorSchemePanel->set_content_view(std::move(content));
 }
 
@@ -117,9 +131,22 @@ void CandidatePaletteController::customizeScheme() {
   _colorSchemePanel->make_key_and_order_front();
 }
 
-void CandidatePaletteController::changeColor(const platform::gfx::Colour& colour) {
-  // TODO(appearance): the colour wells.
-  (void)colour;
+void CandidatePaletteController::changeColor() {
+  if (_view == nullptr) return;
+  // The preview shows a colour only once the scheme holds it: a built-in scheme keeps its own.
+  const std::string name = selected_scheme();
+  if (_foregroundColor->is_active()) {
+    const platform::gfx::Colour colour = _foregroundColor->colour();
+    if (!_palLoader->setSchemeForegroundColor(colour, name)) return;
+    _previewer->setForegroundColor(colour);
+  } else if (_backgroundColor->is_active()) {
+    const platform::gfx::Colour colour = _backgroundColor->colour();
+    if (!_palLoader->setSchemeBackgroundColor(colour, name)) return;
+    _previewer->setBackgroundColor(colour);
+  } else {
+    return;
+  }
+  redisplay();
 }
 
 void CandidatePaletteController::addScheme() {
@@ -165,8 +192,17 @@ void CandidatePaletteController::removeScheme() {
 
 void CandidatePaletteController::scheme_row_selected(const Scheme& scheme, bool user_row) {
   if (_view == nullptr) return;
+  _foregroundColor->set_enabled(user_row);
+  _backgroundColor->set_enabled(user_row);
   _removeSchemeButton->set_enabled(user_row);
-  select_scheme_named(PalLoader::name_of(scheme).value_or(""));
+  const std::string name = PalLoader::name_of(scheme).value_or("");
+  select_scheme_named(name);
+  if (auto colour = _palLoader->schemeForegroundColorWithTitle(name)) {
+    _foregroundColor->set_colour(*colour);
+  }
+  if (auto colour = _palLoader->schemeBackgroundColorWithTitle(name)) {
+    _backgroundColor->set_colour(*colour);
+  }
   schemeSelected();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/gfx/text.h"
 #include "platform/tests/test_support.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/colour_well.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/popup_button.h"
@@ -480,6 +481,91 @@ TEST_F(PalettePaneTest, RemovingABuiltInSchemeLeavesTheListUnchanged) {
   EXPECT_EQ(popup("colorScheme")->selected_item()->title, "Default");
   save();
   EXPECT_EQ(panekit_test::read_file(user_schemes()).find("Default"), std::string::npos);
+}
+
+TEST_F(PalettePaneTest, AUsersSchemeIsRecolouredThroughTheColourPanelAndSaved) {
+  load({});
+  ASSERT_TRUE(click("customizeScheme"));
+  auto* fore = find_in_as<platform::ui::ColourWell>("ColorSchemePanel", "foregroundColor");
+  auto* back = find_in_as<platform::ui::ColourWell>("ColorSchemePanel", "backgroundColor");
+  ASSERT_NE(fore, nullptr);
+  ASSERT_NE(back, nullptr);
+  // Default is built in: its wells take no clicks and no colour reaches it.
+  EXPECT_FALSE(fore->is_enabled());
+  EXPECT_FALSE(back->is_enabled());
+  EXPECT_EQ(command("click ColorSchemePanel foregroundColor"), "ok");
+  EXPECT_FALSE(fore->is_active());
+  EXPECT_NE(command("answer colour 255 128 0"), "ok");
+
+  ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+  type_in_panel("Orange\r");
+  ASSERT_EQ(popup("colorScheme")->selected_item()->title, "Orange");
+  EXPECT_TRUE(fore->is_enabled());
+  EXPECT_EQ(fore->colour(), (platform::gfx::Colour{1, 1, 1, 1}));
+  EXPECT_EQ(command("click ColorSchemePanel foregroundColor"), "ok");
+  ASSERT_TRUE(fore->is_active());
+  EXPECT_EQ(command("answer colour 255 128 0"), "ok");
+  EXPECT_EQ(preview_text("foreground"), "#ff8000ff");
+  // The background well, then a colour out of range that the panel refuses.
+  EXPECT_EQ(command("click ColorSchemePanel backgroundColor"), "ok");
+  ASSERT_TRUE(back->is_active());
+  EXPECT_FALSE(fore->is_active());
+  EXPECT_EQ(command("answer colour 0 0 64"), "ok");
+  EXPECT_NE(command("answer colour 0 0 256"), "ok");
+  EXPECT_EQ(preview_text("background"), "#000040ff");
+
+  const Dictionary saved = save();
+  EXPECT_EQ(saved.find("ColorScheme")->string_value(), "Orange");
+  EXPECT_EQ(saved.find("CandidateForgroundColor")->string_value(), "ff8000");
+  EXPECT_EQ(saved.find("CandidateBackgroundColor")->string_value(), "000040");
+  std::error_code error;
+  const auto written = platform::plist::read_file(user_schemes(), error);
+  ASSERT_TRUE(written) << error.message();
+  ASSERT_EQ(written->as_array()->size(), 1u);
+  const Dictionary& orange = *(*written->as_array())[0].as_dictionary();
+  EXPECT_EQ(orange.find("Name")->string_value(), "Orange");
+  const std::vector<std::pair<const char*, int>> components = {
+      {"ForegroundR", 255}, {"ForegroundG", 128}, {"ForegroundB", 0},
+      {"BackgroundR", 0},   {"BackgroundG", 0},   {"BackgroundB", 64}};
+  for (const auto& [key, value] : components) {
+    EXPECT_EQ(orange.find(key)->integer_value(), value) << key;
+  }
+  // The built-in schemes kept their colours and stayed out of the user's file.
+  EXPECT_EQ(panekit_test::read_file(user_schemes()).find("Default"), std::string::npos);
+  ASSERT_TRUE(popup("colorScheme")->choose_item(0));
+  EXPECT_EQ(save().find("CandidateForgroundColor")->string_value(), "ffffff");
+}
+
+TEST_F(PalettePaneTest, TheFontPanelsChoiceIsShownAndAtMost48PointsStored) {
+  load({});
+  ASSERT_TRUE(click("chooseFont"));
+  platform::ui::Window* panel = window("font-panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->is_visible());
+  struct Case {
+    std::string answer;
+    bool taken;
+    std::string family;
+    std::string size;
+    int stored;
+  };
+  const std::vector<Case> cases = {
+      {"WenQuanYi\\ Micro\\ Hei 72", true, "WenQuanYi Micro Hei", "48pt", 48},
+      {"STHeiti 16", true, "STHeiti", "16pt", 16},
+      {"No\\ Such\\ Family 20", false, "STHeiti", "16pt", 16},
+      {"DejaVu\\ Sans 48", true, "DejaVu Sans", "48pt", 48},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(command("answer font " + c.answer) == "ok", c.taken) << c.answer;
+    EXPECT_EQ(field("font")->text(), c.family) << c.answer;
+    EXPECT_EQ(field("fontSize")->text(), c.size) << c.answer;
+    EXPECT_EQ(preview_text("font"), c.family) << c.answer;
+    const Dictionary saved = save();
+    EXPECT_EQ(saved.find("FontSize")->integer_value(), c.stored) << c.answer;
+    EXPECT_EQ(saved.find("FontName")->string_value(), c.family) << c.answer;
+  }
+  // The preview is sized for the capped font.
+  EXPECT_DOUBLE_EQ(previewer()->frame().height, 48 + 26 + 4);
 }
 
 }  // namespace
