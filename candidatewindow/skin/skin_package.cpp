@@ -418,6 +418,13 @@ int extractSkinFile(const std::string& archive, const std::string& destination, 
   return failure.status;
 }
 
+int installSkinFile(const std::string& archive, const std::string& destination, std::string& message,
+                    const PackageLimits& limits) {
+  Failure failure = unpack(archive, destination, true, limits);
+  message = failure.message;
+  return failure.status;
+}
+
 std::optional<std::string> skin_name_for_package(const fs::path& archive) {
   std::string name = archive.filename().string();
   if (ends_with_package_extension(name)) name.resize(name.size() - 4);

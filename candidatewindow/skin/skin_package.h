@@ -33,6 +33,13 @@ enum PackageStatus : int {
 int extractSkinFile(const std::string& archive, const std::string& destination, std::string& message,
                     const PackageLimits& limits = {});
 
+// Installs `archive` as a skin into the folder `destination` (named by the caller): checked and
+// arranged as install_skin_package does (skin.ini at the top, one top-level folder dropped), built
+// aside and swapped in when complete, so a failed install keeps what `destination` held. 0 or a
+// PackageStatus, with `message`.
+int installSkinFile(const std::string& archive, const std::string& destination, std::string& message,
+                    const PackageLimits& limits = {});
+
 // The skin name a package installs under: its file name without the ".ssf" extension (any
 // case). nullopt for a name that is empty, "." or "..", starts with "." (the names of
 // folders being built), holds a control character or does not fit a file name.

@@ -256,6 +256,38 @@ TEST_F(SkinPackageTest, ReinstallReplacesAndAFailedOneKeepsTheOld) {
   EXPECT_EQ(tree(), (std::set<std::string>{"Skins", "Skins/Blue", "Skins/Blue/skin.ini"}));
 }
 
+// A skin installed into a folder the caller names: arranged as a skin, and a package that is no
+// skin, is hostile or damaged leaves the installed one as it was.
+TEST_F(SkinPackageTest, SkinFileInstallsIntoTheNamedFolderAndKeepsItOnFailure) {
+  const std::string destination = (skins_ / "Blue.ssf").string();
+  std::string message;
+  const fs::path nested = package("Nested.ssf", {{"blue/"}, {"blue/skin.ini", "v1"}, {"blue/bg.png", "B"}});
+  ASSERT_EQ(kepskin::installSkinFile(nested.string(), destination, message), kepskin::kPackageInstalled) << message;
+  EXPECT_EQ(read_bytes(skins_ / "Blue.ssf/skin.ini"), "v1");
+  EXPECT_EQ(read_bytes(skins_ / "Blue.ssf/bg.png"), "B");
+
+  const fs::path damaged = package("Damaged.ssf", {{"skin.ini", std::string(5000, 'v')}});
+  const std::string bytes = read_bytes(damaged);
+  kepskin::testing::write_bytes(damaged, bytes.substr(0, bytes.size() / 2));
+  const struct {
+    fs::path archive;
+    int status;
+  } failures[] = {
+      {package("NoSkin.ssf", {{"readme.txt", "not a skin"}}), kepskin::kPackageNotASkin},
+      {package("Hostile.ssf", {{"skin.ini", "v2"}, {"../../x", "owned"}}), kepskin::kPackageRefused},
+      {damaged, kepskin::kPackageUnreadable},
+  };
+  for (const auto& failure : failures) {
+    EXPECT_EQ(kepskin::installSkinFile(failure.archive.string(), destination, message), failure.status)
+        << failure.archive;
+    EXPECT_FALSE(message.empty()) << failure.archive;
+    EXPECT_EQ(read_bytes(skins_ / "Blue.ssf/skin.ini"), "v1") << failure.archive;
+    EXPECT_EQ(tree(), (std::set<std::string>{"Skins", "Skins/Blue.ssf", "Skins/Blue.ssf/skin.ini",
+                                             "Skins/Blue.ssf/bg.png"}))
+        << failure.archive;
+  }
+}
+
 TEST_F(SkinPackageTest, DamagedArchivesFailCleanly) {
   const fs::path good = package("Good.ssf", {kIni, {"bg.png", std::string(4000, 'q')}});
   const std::string bytes = read_bytes(good);
