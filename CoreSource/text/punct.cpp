@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/datafolder.h"
@@ -19,6 +20,21 @@ bool loaded = false;
 
 // A line shorter than this, its line feed counted, holds no value.
 constexpr std::size_t kShortestLine = 4;
+
+// Where punct.def is read from now. The user's map is looked for in the data folder each time,
+// not through the resource cache: the preferences program writes one while the server runs,
+// and it must take over from the shipped map at the next reload.
+int resolve_punct_path(char (&path)[512]) {
+  if (const char* folder = QAGetAppSupportPath()) {
+    const std::string user_map = std::string(folder) + "/punct.def";
+    ime_file_stamp_t ignored;
+    if (user_map.size() < sizeof path && ime_file_stamp_t::of(user_map, &ignored)) {
+      std::memcpy(path, user_map.c_str(), user_map.size() + 1);
+      return 0;
+    }
+  }
+  return ime_get_resource_filename("punct.def", path);
+}
 
 }  // namespace
 
@@ -50,7 +66,7 @@ int ime_parse_punct(const std::string& text, ime_punct_t (&table)[IME_PUNCT_KEYS
 
 int ime_load_punct() {
   char path[512];
-  if (ime_get_resource_filename("punct.def", path) != 0) return -1;
+  if (resolve_punct_path(path) != 0) return -1;
   ime_file_stamp_t stamp;
   if (!ime_file_stamp_t::of(path, &stamp)) {
     IME_ERROR("Punct file '%s' not found.", path);

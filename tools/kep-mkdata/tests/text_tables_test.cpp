@@ -80,6 +80,23 @@ TEST(PunctuationTest, AnUnchangedFileIsNotReadAgain) {
   ime_debug_level = saved_level;
 }
 
+// The preferences program writes the user's map while the server runs: the next load takes it
+// over the shipped one, and the shipped one is back once the user's map is gone.
+TEST(PunctuationTest, AUsersMapWrittenLaterTakesOverAtTheNextLoad) {
+  EngineRoot root;
+  root.put_resource("punct.def", ", .\n");
+  ASSERT_EQ(ime_load_punct(), 0);
+  ASSERT_STREQ(ime_punct[','].text, ".");
+
+  write_file(root.data_folder() / "punct.def", ", ;\n");
+  ASSERT_EQ(ime_load_punct(), 0);
+  EXPECT_STREQ(ime_punct[','].text, ";");
+
+  fs::remove(root.data_folder() / "punct.def");
+  ASSERT_EQ(ime_load_punct(), 0);
+  EXPECT_STREQ(ime_punct[','].text, ".");
+}
+
 TEST(AccessoryCodesTest, WrittenCodesLoadBackAndOddLinesAddNothing) {
   std::size_t lines = 0;
   std::string text = mkdata::write_accessory_codes(
