@@ -1,0 +1,146 @@
+#include "preferences/advancedpane/silent_list_sheet.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window_registry.h"
+#include "platform/ui/workspace_icon.h"
+#include "preferences/advancedpane/pane_texts.h"
+#include "preferences/advancedpane/sheet_views.h"
+#include "preferences/advancedpane/silent_list.h"
+#include "preferences/panekit/pane_bundle.h"
+#include "preferences/panekit/redisplay.h"
+
+namespace advpane {
+
+using platform::ui::Rect;
+
+namespace {
+
+constexpr double kWidth = 420;
+constexpr double kHeight = 300;
+constexpr int kQuitReturn = 1;
+
+}  // namespace
+
+SilentListSheet::SilentListSheet(platform::RunLoop& loop, platform::ui::Window& parent,
+                                 std::vector<std::string>& apps)
+    : loop_(loop),
+      parent_(parent),
+      panel_(parent.program(), kSilentListPanelName, Rect{0, 0, kWidth, kHeight}),
+      silentListApps_(apps) {
+  if (parent.registry() != nullptr) parent.registry()->add(panel_);
+  build_views();
+}
+
+SilentListSheet::~SilentListSheet() {
+  openPanel_.reset();
+  alert_.reset();
+  silentList_->set_data_source(nullptr);
+  if (panel_.is_sheet()) panel_.order_out();
+}
+
+void SilentListSheet::build_views() {
+  auto root = std::make_unique<platform::ui::View>(Rect{0, 0, kWidth, kHeight});
+  auto table = std::make_unique<platform::ui::TableView>(Rect{20, 60, kWidth - 40, kHeight - 80});
+  table->set_identifier("silentList");
+  table->set_row_height(34);
+  table->add_column({kIconColumn, "", 36, platform::ui::TableCellKind::Image});
+  table->add_column({kAppNameColumn, text("COLUMN_APPNAME"), kWidth - 80});
+  table->set_data_source(this);
+  silentList_ = &root->add_subview(std::move(table));
+
+  add_button(*root, Rect{20, 16, 28, 28}, "addAppToSilentList", "+",
+             [this] { addAppToSilentList(); });
+  add_button(*root, Rect{48, 16, 28, 28}, "removeAppFromSilentList", "-",
+             [this] { removeAppFromSilentList(); });
+  add_button(*root, Rect{kWidth - 96, 16, 76, 28}, "quitSilentList", text("BUTTON_OK"),
+             [this] { quitSilentList(); });
+  panel_.set_content_view(std::move(root));
+}
+
+void SilentListSheet::reload() {
+  silentList_->reload_data();
+  panekit::redisplay_window_of(silentList_);
+}
+
+void SilentListSheet::customizeKeepSilentList() {
+  if (panel_.is_sheet()) return;
+  reload();
+  panel_.begin_sheet(parent_, loop_, [](int) {});
+}
+
+void SilentListSheet::addAppToSilentList() {
+  if (panel_.registry() == nullptr || (openPanel_ && openPanel_->is_running())) return;
+  // The old panel leaves the program's windows before the new one takes its name.
+  openPanel_.reset();
+  openPanel_ = std::make_unique<platform::ui::OpenPanel>(*panel_.registry(), loop_,
+                                                         panel_.program(), kAddAppPanelName);
+  openPanel_->set_title(text("TITLE_ADD_APP"));
+  // An application is a bundle folder: it is chosen as one item, like a file.
+  openPanel_->set_can_choose_files(true);
+  openPanel_->set_can_choose_directories(true);
+  openPanel_->set_allows_multiple_selection(true);
+  openPanel_->set_allowed_file_types({"app"});
+  openPanel_->set_directory(platform::files::root() / "Applications");
+  // The answer comes through the run loop: by then the sheet may be gone.
+  std::weak_ptr<bool> alive = alive_;
+  const auto ended = [this, alive](int return_code) {
+    if (!alive.expired()) didChooseApps(return_code);
+  };
+  if (!openPanel_->begin_sheet(panel_, ended)) openPanel_->begin(ended);
+}
+
+void SilentListSheet::didChooseApps(int return_code) {
+  if (return_code != platform::ui::kPanelOKReturn || !openPanel_) return;
+  const SilentListAddition addition = add_to_silent_list(silentListApps_, openPanel_->filenames());
+  reload();
+  if (addition.refused.empty()) return;
+  std::string refused;
+  for (const std::string& path : addition.refused) {
+    std::fprintf(stderr, "AdvancedPane: %s is not added to the silent list: it holds a \"|\".\n",
+                 path.c_str());
+    refused += (refused.empty() ? "" : ", ") + path;
+  }
+  alert_.run_modal(parent_, loop_, "ERROR_TITLE",
+                   panekit::format_with(text("ERROR_SILENT_APP_BAR"), refused));
+}
+
+void SilentListSheet::removeAppFromSilentList() {
+  const int row = silentList_->selected_row();
+  if (row < 0 || row >= static_cast<int>(silentListApps_.size())) return;
+  silentListApps_.erase(silentListApps_.begin() + row);
+  silentList_->select_row(-1);
+  reload();
+}
+
+void SilentListSheet::quitSilentList() {
+  if (!panel_.is_sheet()) return;
+  panel_.end_sheet(kQuitReturn);
+  panel_.order_out();
+}
+
+int SilentListSheet::number_of_rows(const platform::ui::TableView& table) {
+  return &table == silentList_ ? static_cast<int>(silentListApps_.size()) : 0;
+}
+
+std::optional<std::string> SilentListSheet::object_value(const platform::ui::TableView& table,
+                                                         std::string_view column, int row) {
+  if (&table != silentList_ || column != kAppNameColumn || row < 0 ||
+      row >= static_cast<int>(silentListApps_.size())) {
+    return std::nullopt;
+  }
+  return silentListApps_[row];
+}
+
+std::optional<platform::ui::CellImage> SilentListSheet::image_value(
+    const platform::ui::TableView& table, std::string_view column, int row) {
+  if (&table != silentList_ || column != kIconColumn || row < 0 ||
+      row >= static_cast<int>(silentListApps_.size())) {
+    return std::nullopt;
+  }
+  return platform::ui::workspace_icon(silentListApps_[row]);
+}
+
+}  // namespace advpane

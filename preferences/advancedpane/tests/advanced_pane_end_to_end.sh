@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The punctuation map and the page keys set in the preferences program's advanced pane are what
+# the staged server types with after the next activation, without a restart: the "," value
+# edited in the key sheet (a double click on its cell, the text, Return, Save) and three of the
+# four page-down boxes turned off, written when the window closes. Arguments: the staged root
+# and the folder of the tools.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
+pane_e2e_start advanced-e2e "$1" "$2"
+
+# script_out SCRIPT: what the server did with the keys after an activation.
+script_out() { "$bin/kep-imk-client" "<activate>$1" 2>&1; }
+
+start_server
+typed built-in-comma "," "，"
+# page_turns KEY: "shi", the key and "1" commit one candidate, not the first page's first one.
+page_turns() {
+  local first turned
+  first=$(script_out "shi1" | grep '^insert: ')
+  turned=$(script_out "shi$1""1" | grep '^insert: ')
+  [[ $(wc -l <<<"$turned") -eq 1 && $turned != "$first" ]]
+}
+# The server's own paging keys before any are saved: "." turns the page, "]" does not.
+page_turns "." || fail "'.' does not turn the page before the pane saves"
+page_turns "]" && fail "']' turns the page before the pane saves"
+
+start_preferences
+ui click Preferences Advanced
+ui click Preferences modifyKeyMap
+# The key sheet's table (the sheet's points: 260 wide from x 20, rows of 18 from y 400 down) in
+# code order: "," is the twelfth row, its value cell right of the key column.
+ui double KeyMapPanel 180 193
+ui key KeyMapPanel "、"
+ui keycode KeyMapPanel 36 0
+ui click KeyMapPanel saveKeyMap
+eventually "punct.def written" grep -qxF ", 、" "$data/punct.def"
+[[ $(wc -l <"$data/punct.def") -eq 32 ]] || fail "punct.def has not 32 lines: $(cat "$data/punct.def")"
+# The staged settings turn pages down with ".", the arrows and "=": "]" on and those off leave
+# only "]".
+for box in pgdn4 pgdn1 pgdn2 pgdn3; do ui click Preferences "$box"; done
+# The server reloads on a changed modification time: one second on, whatever the file system keeps.
+sleep 1.1
+close_preferences
+grep -A1 -F '<key>PageDownMask</key>' "$data/imkkep.plist" | grep -qF '<integer>8</integer>' ||
+  fail "PageDownMask is not 8: $(cat "$data/imkkep.plist")"
+
+typed edited-comma "," "、"
+# Now "]" turns the page and "." commits the first candidate and itself.
+page_turns "]" || fail "']' does not turn the page after the pane saved 8"
+out=$(script_out "shi.")
+[[ $(grep -c '^insert: ' <<<"$out") -eq 2 ]] && grep -qxF "insert: 。" <<<"$out" ||
+  fail "'.' did not commit the candidate and itself after the pane saved 8:"$'\n'"$out"
+
+pane_e2e_finish "advanced pane end to end: ok"

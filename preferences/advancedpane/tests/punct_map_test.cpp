@@ -1,0 +1,150 @@
+// The punctuation map's rules, straight from the pane's code: the built-in map, the reading of
+// hand-written files, the value rules and the atomic write.
+#include "preferences/advancedpane/punct_map.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/tests/test_support.h"
+#include "preferences/panekit/testing/pane_fixture.h"
+
+namespace advpane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PunctMapTest, TheBuiltInMapIsTheThirtyTwoPunctuationKeysInCodeOrder) {
+  const std::vector<KeyRow> rows = rows_of(default_key_map());
+  ASSERT_EQ(rows.size(), 32u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].key.size(), 1u);
+    const unsigned char key = rows[i].key[0];
+    EXPECT_TRUE(std::ispunct(key)) << rows[i].key;
+    if (i > 0) {
+      EXPECT_LT(static_cast<unsigned char>(rows[i - 1].key[0]), key);
+    }
+  }
+  EXPECT_EQ(rows.front(), (KeyRow{"!", "！"}));
+  EXPECT_EQ(rows.back(), (KeyRow{"~", "～"}));
+  // Every value fits its own rule, so the built-in map always saves.
+  for (const KeyRow& row : rows)
+    EXPECT_EQ(check_value(row.key, row.value), ValueCheck::Fits) << row.key;
+}
+
+struct OverlayCase {
+  const char* name;
+  std::string file;
+  // What the overlay changes in the built-in map: key, value ("" for no row).
+  std::vector<KeyRow> changes;
+  std::size_t refused;
+};
+
+TEST(PunctMapTest, AFileIsLaidOverTheBuiltInMapLineByLine) {
+  const std::vector<OverlayCase> cases = {
+      {"one line", ", .\n", {{",", "."}}, 0},
+      {"an extra key", "a b\n", {{"a", "b"}}, 0},
+      {"a last line of three bytes", ", x", {}, 0},
+      {"three bytes with their line feed", ", x\n", {{",", "x"}}, 0},
+      {"the later line wins", ", x\n, y\n", {{",", "y"}}, 0},
+      {"the separator is not looked at", ",\tx\n", {{",", "x"}}, 0},
+      {"a carriage return stays", ", 。\r\n", {{",", "。\r"}}, 0},
+      {"short lines and blank ones", "\n\n,\n, \n", {}, 0},
+      {"a key above 127", "\xC0 x\n. y\n", {{".", "y"}}, 1},
+      {"key zero", std::string("\0 x\n", 4), {}, 1},
+      {"a 31-byte value", ", " + std::string(31, 'v') + "\n", {{",", std::string(31, 'v')}}, 0},
+      {"a 32-byte value", ", " + std::string(32, 'v') + "\n", {}, 1},
+      {"invalid UTF-8", ", \xff\xfe\n? \xe3\x80\n! ok\n", {{"!", "ok"}}, 2},
+  };
+  for (const OverlayCase& c : cases) {
+    KeyMapperItems expected = default_key_map();
+    for (const KeyRow& change : c.changes)
+      expected[static_cast<unsigned char>(change.key[0])] = change.value;
+    KeyMapperItems slots = default_key_map();
+    const std::vector<RefusedLine> refused = overlay_punct_text(c.file, slots);
+    EXPECT_EQ(rows_of(slots), rows_of(expected)) << c.name;
+    EXPECT_EQ(refused.size(), c.refused) << c.name;
+  }
+}
+
+TEST(PunctMapTest, RefusedLinesAreNamedByTheirNumber) {
+  KeyMapperItems slots = default_key_map();
+  const std::vector<RefusedLine> refused =
+      overlay_punct_text(", ok\n\xC0 x\n" + std::string(". ") + std::string(40, 'x') + "\n", slots);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].line, 2);
+  EXPECT_EQ(refused[1].line, 3);
+  EXPECT_NE(refused[0].why.find("192"), std::string::npos) << refused[0].why;
+  EXPECT_NE(refused[1].why.find("40"), std::string::npos) << refused[1].why;
+}
+
+TEST(PunctMapTest, AnExtraKeySitsAmongTheBuiltInRowsByItsCode) {
+  KeyMapperItems slots = default_key_map();
+  overlay_punct_text("a b\n", slots);
+  const std::vector<KeyRow> rows = rows_of(slots);
+  const auto a = std::find(rows.begin(), rows.end(), KeyRow{"a", "b"});
+  ASSERT_NE(a, rows.end());
+  EXPECT_EQ((a - 1)->key, "`");
+  EXPECT_EQ((a + 1)->key, "{");
+  // Written and read again, the rows come back as they were.
+  KeyMapperItems again;
+  EXPECT_TRUE(overlay_punct_text(punct_text(rows), again).empty());
+  EXPECT_EQ(rows_of(again), rows);
+}
+
+TEST(PunctMapTest, ValuesAreCountedInUtf16UnitsAgainstTheKeysRule) {
+  struct Case {
+    const char* key;
+    const char* value;
+    ValueCheck check;
+  };
+  const std::vector<Case> cases = {
+      {"<", "《", ValueCheck::NeedsTwo},
+      {"<", "《〈", ValueCheck::Fits},
+      {"<", "《〈《", ValueCheck::NeedsTwo},
+      {"\"", "“", ValueCheck::NeedsTwo},
+      {".", "。。。", ValueCheck::NeedsOneOrTwo},
+      {".", "", ValueCheck::NeedsOneOrTwo},
+      {"_", "——", ValueCheck::Fits},
+      {",", "x", ValueCheck::Fits},
+      // Outside the Basic Multilingual Plane a character counts two.
+      {",", "\xF0\xA0\x80\x80", ValueCheck::Fits},
+      {",", "a\xF0\xA0\x80\x80", ValueCheck::NeedsOneOrTwo},
+      {"{", "\xF0\xA0\x80\x80", ValueCheck::Fits},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check_value(c.key, c.value), c.check) << c.key << " " << c.value;
+  }
+  EXPECT_EQ(utf16_length("\xF0\xA0\x80\x80"), 2u);
+  EXPECT_EQ(utf16_length("·¥"), 2u);
+  EXPECT_EQ(std::string(value_error_key(ValueCheck::NeedsTwo)), "ERROR_MAPKEY_LENGTH2");
+  EXPECT_EQ(std::string(value_error_key(ValueCheck::NeedsOneOrTwo)), "ERROR_MAPKEY_LENGTH");
+}
+
+TEST(PunctMapTest, TheFileIsWrittenWholeOrNotAtAll) {
+  platform::testing_support::TempDir temp;
+  const fs::path file = temp.path() / "home/Library/KEP/punct.def";
+  std::error_code error;
+  ASSERT_TRUE(write_punct_file(file, "! x\n", error)) << error.message();
+  EXPECT_EQ(panekit_test::read_file(file), "! x\n");
+  EXPECT_EQ(panekit_test::names_in(file.parent_path()), std::vector<std::string>{"punct.def"});
+  struct stat folder {};
+  ASSERT_EQ(::stat(file.parent_path().c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+  // A folder in the file's place cannot be replaced: the write fails and leaves no trace.
+  const fs::path blocked = temp.path() / "blocked/punct.def";
+  fs::create_directories(blocked / "inside");
+  EXPECT_FALSE(write_punct_file(blocked, "! x\n", error));
+  EXPECT_TRUE(error);
+  EXPECT_EQ(panekit_test::names_in(blocked.parent_path()), std::vector<std::string>{"punct.def"});
+  EXPECT_FALSE(write_punct_file({}, "! x\n", error));
+}
+
+}  // namespace
+}  // namespace advpane
