@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/controls.h"
 #include "preferences/hotkeypane/pane_texts.h"
@@ -24,6 +25,18 @@ constexpr double kFieldHeight = 24;
 constexpr std::array<const char*, kShortcutCount> kCommandTexts = {
     "MENU_FULL_PUNCT", "MENU_FULL_ROMAN", "MENU_FULL_SPACE", "MENU_PINYIN",
     "MENU_DOUBLE_PINYIN", "MENU_SILENT", "MENU_TRADITIONAL"};
+
+// Puts the entry into the field; an entry that is not five characters leaves it as it is.
+void apply_entry(HotField& field, std::string_view entry) {
+  const LoadedEntry loaded = read_entry(entry);
+  if (loaded.action == LoadedEntry::Action::Keep) return;
+  // A key that cannot be stored leaves none rather than the one shown before.
+  field.clear();
+  if (loaded.action == LoadedEntry::Action::Clear) return;
+  field.setModifier(loaded.modifiers);
+  if (loaded.key) field.setKey(std::string(1, *loaded.key));
+  field.setDisplayString();
+}
 
 }  // namespace
 
@@ -74,6 +87,11 @@ void HotkeyController::build_view() {
     buttons->add_subview(std::move(clear));
   }
   _clearShortCut = &view->add_subview(std::move(buttons));
+  // Before any setting is read the fields hold the shortcuts the server falls back to, so an
+  // entry the setting lacks, or one the server cannot use, shows as what the menu will have.
+  for (std::size_t index = 0; index < kShortcutCount; ++index) {
+    apply_entry(*_hotfields[index], kDefaultEntries[index]);
+  }
   _view = view.release();
 }
 
@@ -88,15 +106,7 @@ void HotkeyController::loadPrefs(Dictionary& prefs) {
                                                           : std::nullopt;
   const std::vector<std::string> entries = split_setting(setting);
   for (std::size_t index = 0; index < entries.size() && index < kShortcutCount; ++index) {
-    HotField& field = *_hotfields[index];
-    const LoadedEntry entry = read_entry(entries[index]);
-    if (entry.action == LoadedEntry::Action::Keep) continue;
-    // A key that cannot be stored leaves none rather than the one shown before.
-    field.clear();
-    if (entry.action == LoadedEntry::Action::Clear) continue;
-    field.setModifier(entry.modifiers);
-    if (entry.key) field.setKey(std::string(1, *entry.key));
-    field.setDisplayString();
+    apply_entry(*_hotfields[index], entries[index]);
   }
 }
 

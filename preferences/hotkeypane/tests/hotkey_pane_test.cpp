@@ -147,6 +147,17 @@ TEST_F(HotkeyPaneTest, LoadCases) {
   }
 }
 
+// The server falls back to its built-in shortcut for an entry it lacks or cannot use; a first
+// load shows that shortcut rather than none, so saving does not drop it.
+TEST_F(HotkeyPaneTest, AFirstLoadShowsTheBuiltInShortcutsWhereEntriesAreMissingOrBad) {
+  prefs_.set("MenuShortcut", Value("0100Z|1001|00000"));
+  pane_->loadPrefs(prefs_);
+  const std::array<std::string, 7> expected = {
+      "⌘Z", "⇧⌃ Y", kNone, kNone, kNone, "⇧⌃ Q", std::string("⇧") + kSpace};
+  EXPECT_EQ(all_shown(), expected);
+  EXPECT_EQ(saved(), "0100Z|1001Y|00000|00000|00000|1001Q|0001 ");
+}
+
 TEST_F(HotkeyPaneTest, ASettingThatIsNoTextCountsAsNone) {
   prefs_.set("MenuShortcut", Value(std::int64_t{12345}));
   pane_->loadPrefs(prefs_);
