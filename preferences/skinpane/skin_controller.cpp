@@ -1,0 +1,396 @@
+#include "preferences/skinpane/skin_controller.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/ui/window_registry.h"
+#include "preferences/panekit/redisplay.h"
+#include "preferences/skinpane/pane_texts.h"
+#include "preferences/skinpane/skin_install.h"
+
+namespace skinpane {
+
+namespace fs = std::filesystem;
+using platform::plist::Dictionary;
+using platform::plist::Value;
+using platform::ui::Rect;
+
+namespace {
+
+constexpr double kWidth = 600;
+constexpr double kHeight = 420;
+constexpr const char* kCheckedColumn = "CHECKED";
+constexpr const char* kPreviewColumn = "PREVIEW";
+
+void log_line(const std::string& line) { std::fprintf(stderr, "SkinPreferencePane: %s\n", line.c_str()); }
+
+bool exists_unfollowed(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+SkinController::SkinController() : FixedPane("SKIN_PANE_NAME", "SkinDaruz.png") {
+  loop_ = panekit::host_run_loop();
+}
+
+SkinController::~SkinController() {
+  openPanel_.reset();
+  question_.reset();
+  errorAlert_.reset();
+  if (panelEndObserver_ != 0) platform::notify::NotificationCenter::local().remove_observer(panelEndObserver_);
+  if (_view == nullptr) return;
+  _view->release();
+}
+
+void SkinController::viewDidGo() {
+  openPanel_.reset();
+  question_.reset();
+  errorAlert_.reset();
+  _view = nullptr;
+  _skinList = nullptr;
+  _enableDaruzSkin = nullptr;
+  _addSkinButton = nullptr;
+  _removeSkinButton = nullptr;
+  _hideStatusBar = nullptr;
+  _layout = nullptr;
+  _loaded = false;
+}
+
+platform::ui::View* SkinController::paneView() {
+  if (_view == nullptr) build_view();
+  return _view;
+}
+
+void SkinController::build_view() {
+  _importFilename.reset();
+  _importDirectory.reset();
+  std::string why;
+  if (!ensure_skin_folder(skin_folder(), &why)) log_line("No skin folder: " + why);
+
+  auto view = std::make_unique<SkinView>(Rect{0, 0, kWidth, kHeight}, this);
+  view->set_identifier("skinPane");
+
+  auto enable = std::make_unique<platform::ui::CheckBox>(Rect{20, kHeight - 40, 320, 22}, text("SKIN_ENABLE"));
+  enable->set_identifier("enableDaruzSkin");
+  enable->set_action([this](platform::ui::Button&) { enableDaruzSkin(); });
+  _enableDaruzSkin = &view->add_subview(std::move(enable));
+
+  auto table = std::make_unique<SkinTable>(Rect{20, 96, kWidth - 40, kHeight - 146});
+  table->set_identifier("skinList");
+  table->add_column({kCheckedColumn, "", 24, platform::ui::TableCellKind::Image});
+  table->add_column({kPreviewColumn, text("SKIN_COLUMN_PREVIEW"), 230, platform::ui::TableCellKind::Image});
+  table->add_column({"NAME", text("SKIN_COLUMN_NAME"), 110});
+  table->add_column({"AUTHOR", text("SKIN_COLUMN_AUTHOR"), 90});
+  table->add_column({"VERSION", text("SKIN_COLUMN_VERSION"), 50});
+  table->add_column({"DATE", text("SKIN_COLUMN_DATE"), 56});
+  table->set_data_source(this);
+  table->set_drop_action([this](const SkinTable::Files& files) { importSkins(files); });
+  _skinList = &view->add_subview(std::move(table));
+
+  const auto button = [&view](Rect frame, const char* identifier, const char* title, std::function<void()> action) {
+    auto made = std::make_unique<platform::ui::Button>(frame, title);
+    made->set_identifier(identifier);
+    made->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
+    made->set_action([action = std::move(action)](platform::ui::Button&) { action(); });
+    return &view->add_subview(std::move(made));
+  };
+  _addSkinButton = button(Rect{20, 66, 28, 24}, "addSkin", "+", [this] { addSkin(); });
+  _removeSkinButton = button(Rect{48, 66, 28, 24}, "removeSkin", "-", [this] { removeSkin(); });
+
+  auto layout = std::make_unique<platform::ui::PopUpButton>(Rect{kWidth - 220, 66, 200, 24});
+  layout->set_identifier("layout");
+  layout->add_item(text("SKIN_LAYOUT_HORIZONTAL"));
+  layout->add_item(text("SKIN_LAYOUT_VERTICAL"));
+  layout->set_action([this](platform::ui::PopUpButton&) { layoutChanged(); });
+  _layout = &view->add_subview(std::move(layout));
+
+  auto hide = std::make_unique<platform::ui::CheckBox>(Rect{20, 24, 320, 22}, text("SKIN_HIDE_STATUS_BAR"));
+  hide->set_identifier("hideStatusBar");
+  _hideStatusBar = &view->add_subview(std::move(hide));
+
+  _view = view.release();
+  _skinView = std::make_unique<kepskin::QBorderlessView>();
+  prepare_preview_view(*_skinView);
+  select_layout(0);
+  enableDaruzSkin();
+  loadSkin();
+}
+
+// --- Controls -------------------------------------------------------------------------------
+
+bool SkinController::vertical_layout() const {
+  return _layout != nullptr && _layout->index_of_selected_item() > 0;
+}
+
+void SkinController::select_layout(int item) {
+  if (_layout == nullptr) return;
+  _layout->select_item_at(item);
+  apply_row_height();
+}
+
+void SkinController::apply_row_height() {
+  if (_skinList == nullptr) return;
+  _skinList->set_row_height(vertical_layout() ? kVerticalRowHeight : kHorizontalRowHeight);
+}
+
+void SkinController::layoutChanged() {
+  apply_row_height();
+  reload_table();
+}
+
+void SkinController::enableDaruzSkin() {
+  if (_view == nullptr) return;
+  // The status-bar switch stays free: it means something without a skin too.
+  const bool on = _enableDaruzSkin->is_on();
+  _skinList->set_enabled(on);
+  _addSkinButton->set_enabled(on);
+  _removeSkinButton->set_enabled(on);
+}
+
+// --- Table ------------------------------------------------------------------------------------
+
+void SkinController::loadSkin() {
+  const fs::path folder = skin_folder();
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) return;
+  if (!_skinView) {
+    _skinView = std::make_unique<kepskin::QBorderlessView>();
+    prepare_preview_view(*_skinView);
+  }
+  _skins = load_skins(folder, *_skinView);
+  reload_table();
+}
+
+void SkinController::reload_table() {
+  if (_skinList == nullptr) return;
+  _skinList->reload_data();
+  panekit::redisplay_window_of(_skinList);
+}
+
+int SkinController::number_of_rows(const platform::ui::TableView& table) {
+  return &table == _skinList ? static_cast<int>(_skins.size()) : 0;
+}
+
+std::optional<std::string> SkinController::object_value(const platform::ui::TableView& table,
+                                                        std::string_view column, int row) {
+  if (&table != _skinList || row < 0 || row >= static_cast<int>(_skins.size())) return std::nullopt;
+  const SkinRecord& skin = _skins[static_cast<std::size_t>(row)];
+  if (column == "NAME") return skin.name;
+  if (column == "AUTHOR") return skin.author;
+  if (column == "VERSION") return skin.version;
+  if (column == "DATE") return skin.date;
+  return std::nullopt;
+}
+
+std::optional<platform::ui::CellImage> SkinController::image_value(const platform::ui::TableView& table,
+                                                                   std::string_view column, int row) {
+  if (&table != _skinList || row < 0 || row >= static_cast<int>(_skins.size())) return std::nullopt;
+  std::string why;
+  if (column == kPreviewColumn) {
+    const fs::path file = _skins[static_cast<std::size_t>(row)].path /
+                          (vertical_layout() ? kPreviewVertical : kPreviewHorizontal);
+    return platform::ui::load_cell_image(file, &why);
+  }
+  if (column != kCheckedColumn || row != _skinList->selected_row()) return std::nullopt;
+  if (!checkImage_) {
+    if (std::optional<fs::path> file = pane_resource("KEPDict.png")) checkImage_ = platform::ui::load_cell_image(*file, &why);
+  }
+  return checkImage_;
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void SkinController::loadPrefs(Dictionary& prefs) {
+  if (_loaded) return;
+  if (paneView() == nullptr) return;
+  _loaded = true;
+
+  const Value* layout = prefs.find(kSkinLayoutKey);
+  select_layout(layout != nullptr && layout->integer_value().value_or(0) != 0 ? 1 : 0);
+
+  int row = -1;
+  const Value* chosen = prefs.find(kSkinPathKey);
+  const std::string path = chosen != nullptr ? chosen->string_value().value_or("") : "";
+  const auto found = std::find_if(_skins.begin(), _skins.end(),
+                                  [&](const SkinRecord& skin) { return names_skin(skin, path); });
+  if (found != _skins.end()) row = static_cast<int>(found - _skins.begin());
+  reload_table();
+  _skinList->select_row(row);
+  if (row >= 0) _skinList->scroll_row_to_visible(row);
+
+  _enableDaruzSkin->set_on(panekit::is_set(prefs, kEnableSkinKey));
+  _hideStatusBar->set_on(panekit::is_set(prefs, kHideStatusBarKey));
+  enableDaruzSkin();
+}
+
+void SkinController::savePrefs(Dictionary& prefs) {
+  if (!_loaded || _view == nullptr) return;
+  prefs.set(kSkinLayoutKey, Value(static_cast<std::int64_t>(std::max(_layout->index_of_selected_item(), 0))));
+  const int row = _skinList->selected_row();
+  // With no skin chosen the skin settings stay as they were.
+  if (row < 0 || row >= static_cast<int>(_skins.size())) return;
+  prefs.set(kSkinPathKey, Value(_skins[static_cast<std::size_t>(row)].path.string()));
+  prefs.set(kEnableSkinKey, Value(_enableDaruzSkin->is_on()));
+  prefs.set(kHideStatusBarKey, Value(_hideStatusBar->is_on()));
+}
+
+void SkinController::reloadPrefs(Dictionary& prefs) {
+  if (!_loaded) return;
+  _loaded = false;
+  loadPrefs(prefs);
+}
+
+platform::ui::UserDefaults* SkinController::user_defaults() {
+  if (kep_preferences_user_defaults != nullptr) {
+    if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
+  }
+  if (!ownDefaults_) {
+    const auto& host = panekit::host_bundle();
+    if (!host) return nullptr;
+    std::error_code error;
+    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
+  }
+  return ownDefaults_ ? &*ownDefaults_ : nullptr;
+}
+
+// --- Install ----------------------------------------------------------------------------------
+
+bool SkinController::can_show_dialogs() const {
+  return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr && loop_ != nullptr;
+}
+
+void SkinController::addSkin() {
+  if (!can_show_dialogs() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();
+  openPanel_ = std::make_unique<platform::ui::OpenPanel>(*_parentWindow->registry(), *loop_,
+                                                         _parentWindow->program(), "SkinOpenPanel");
+  openPanel_->set_can_choose_files(true);
+  openPanel_->set_can_choose_directories(true);
+  openPanel_->set_allows_multiple_selection(false);
+  openPanel_->set_allowed_file_types({"ssf"});
+  std::optional<std::string> last;
+  if (platform::ui::UserDefaults* defaults = user_defaults()) last = defaults->string(kLastImportDirKey);
+  const char* home = std::getenv("HOME");
+  if (last && !last->empty()) {
+    openPanel_->set_directory(*last);
+  } else if (home != nullptr && home[0] == '/') {
+    openPanel_->set_directory(home);
+  }
+  auto& center = platform::notify::NotificationCenter::local();
+  if (panelEndObserver_ != 0) center.remove_observer(panelEndObserver_);
+  panelEndObserver_ = center.add_observer(std::string(platform::ui::kWindowDidEndSheetNotification), std::nullopt,
+                                          [this](const platform::notify::Notification&) { importFileSelected(); });
+  std::weak_ptr<bool> alive = alive_;
+  if (!openPanel_->begin_sheet(*_parentWindow, [this, alive](int return_code) {
+        if (!alive.expired()) addSkinDidEnd(return_code);
+      })) {
+    center.remove_observer(panelEndObserver_);
+    panelEndObserver_ = 0;
+  }
+}
+
+void SkinController::addSkinDidEnd(int return_code) {
+  _importFilename.reset();
+  _importDirectory.reset();
+  if (return_code == platform::ui::kPanelCancelReturn || !openPanel_ || openPanel_->urls().empty()) return;
+  _importFilename = openPanel_->urls().front();
+  _importDirectory = openPanel_->directory();
+}
+
+void SkinController::importFileSelected() {
+  platform::notify::NotificationCenter::local().remove_observer(panelEndObserver_);
+  panelEndObserver_ = 0;
+  if (!_importFilename || !_importDirectory) return;
+  const fs::path chosen = *_importFilename;
+  _importFilename.reset();
+  if (platform::ui::UserDefaults* defaults = user_defaults()) {
+    defaults->set(kLastImportDirKey, Value(_importDirectory->string()));
+    std::error_code error;
+    if (!defaults->synchronize(error)) log_line("The import folder is not remembered: " + error.message());
+  }
+  importSkins({chosen});
+}
+
+void SkinController::importSkins(const std::vector<fs::path>& files) {
+  std::string failures;
+  bool tried = false;
+  for (const fs::path& file : files) {
+    if (!is_skin_package_name(file)) continue;
+    tried = true;
+    if (std::string why = importSkin(file); !why.empty()) failures += (failures.empty() ? "" : "\n") + why;
+  }
+  if (!tried) return;
+  loadSkin();
+  if (!failures.empty()) show_error(failures);
+}
+
+std::string SkinController::importSkin(const fs::path& archive) {
+  std::string why;
+  if (install_skin(archive, skin_folder(), &why).empty()) {
+    log_line(why);
+    return why;
+  }
+  return {};
+}
+
+// --- Remove -----------------------------------------------------------------------------------
+
+void SkinController::removeSkin() {
+  if (!can_show_dialogs() || _skinList == nullptr || (question_ && question_->is_running())) return;
+  const int row = _skinList->selected_row();
+  if (row < 0 || row >= static_cast<int>(_skins.size())) return;
+  const fs::path skin = _skins[static_cast<std::size_t>(row)].path;
+  if (skin.empty()) return;
+  question_.reset();
+  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_, _parentWindow->program(),
+                                                    "DeleteSkin");
+  question_->set_message_text(text("QUESTION_TITLE"));
+  question_->set_informative_text(format_with(text("DELETE_SKIN"), skin.string()));
+  question_->add_button("BUTTON_NO", text("BUTTON_NO"));
+  question_->add_button("BUTTON_YES", text("BUTTON_YES"));
+  question_->set_default_button("BUTTON_NO");
+  // The question names its skin by folder, not by row: the list may be rebuilt before the answer.
+  std::weak_ptr<bool> alive = alive_;
+  question_->begin_sheet(*_parentWindow, [this, alive, skin](int return_code) {
+    if (!alive.expired()) removeSkinDidEnd(return_code, skin);
+  });
+}
+
+void SkinController::removeSkinDidEnd(int return_code, const fs::path& skin) {
+  if (_view == nullptr || !question_ || return_code != question_->return_code("BUTTON_YES")) return;
+  if (!exists_unfollowed(skin)) return;
+  std::error_code error;
+  if (!platform::files::remove_tree(skin, error)) log_line("Delete " + skin.string() + " failed: " + error.message());
+  // A folder still there stays listed: it would come back at the next rebuild anyway.
+  if (exists_unfollowed(skin)) return;
+  const auto gone = std::find_if(_skins.begin(), _skins.end(), [&skin](const SkinRecord& record) { return record.path == skin; });
+  if (gone == _skins.end()) return;
+  const int row = static_cast<int>(gone - _skins.begin());
+  _skins.erase(gone);
+  // The selection stays on the skin it was on; the removed one leaves none chosen.
+  const int selected = _skinList->selected_row();
+  reload_table();
+  if (selected == row) _skinList->select_row(-1);
+  if (selected > row) _skinList->select_row(selected - 1);
+}
+
+void SkinController::show_error(const std::string& message) {
+  if (!can_show_dialogs()) return;
+  // Kept until the next one, so the program's control port can still describe it.
+  errorAlert_.reset();
+  errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_, _parentWindow->program(),
+                                                      "SkinError");
+  errorAlert_->set_message_text(text("ERROR_TITLE"));
+  errorAlert_->set_informative_text(message);
+  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
+  errorAlert_->run_modal();
+}
+
+}  // namespace skinpane

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A skin installed and chosen in the preferences program's skin pane is the one the staged server
+# names to the candidate window at the next activation, and the candidate window draws with it:
+# two packages added through the open panel, the second row chosen, closing the window writes
+# the settings. Arguments: the staged root, the folder of the tools and the pane's fixture tool.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
+pane_e2e_start skinpane-e2e "$1" "$2"
+fixture=$3
+unset KEP_SCREENS
+skins="$data/Skins"
+windows="$KEP_RENDER_DIR/windows/IMKKEPCandidateWindow"
+
+# Two skins whose pictures are one colour each; the candidate window will show the red one.
+mkdir "$work/packages"
+"$fixture" package "$work/packages/Amber.ssf" Amber --plain e0a020 || fail "no Amber package"
+"$fixture" package "$work/packages/Red.ssf" Red --plain c03030 || fail "no Red package"
+
+start_preferences
+ui click Preferences Skin
+ui click Preferences enableDaruzSkin
+for name in Amber Red; do
+  ui answer open-panel "$work/packages/$name.ssf"
+  ui click Preferences addSkin
+  wait_for_file "$skins/$name.ssf/__PreviewV.png"
+done
+[[ -s $skins/Red.ssf/__PreviewH.png ]] || fail "Red has no horizontal preview"
+# The list holds Amber then Red, 118 points a row: its middle lies in the second row.
+ui click Preferences skinList
+close_preferences
+grep -qF "<string>$skins/Red.ssf</string>" "$data/imkkep.plist" ||
+  fail "SkinPath is not the chosen skin: $(cat "$data/imkkep.plist" 2>&1)"
+
+# The activation message, with kep-port serving the candidate window's port in place of the
+# window program the server starts.
+"$server" 2>>"$work/server.log" &
+server_pid=$!
+pids+=("$server_pid")
+wait_for_file "$KEP_RUNTIME_DIR/KEPInputConnectionName.imk"
+wait_for_file "$windows/candidate.state"
+for pid in $(children_of "$server_pid"); do
+  pids+=("$pid")
+  if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */IMKKEPCandidateWindow ]]; then
+    kill -TERM "$pid"
+    while [[ -e /proc/$pid && $(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) != Z ]]; do sleep 0.1; done
+  fi
+done
+"$bin/kep-port" serve IMKKEPCANDIDATEWINDOW_RECEIVER >"$work/window.log" 2>&1 &
+port_pid=$!
+pids+=("$port_pid")
+wait_for_file "$KEP_RUNTIME_DIR/IMKKEPCANDIDATEWINDOW_RECEIVER.port"
+"$bin/kep-imk-client" '<activate>ni' >/dev/null 2>&1 || fail "the client could not type"
+# The property lists of the messages 100 kep-port printed.
+message_100() { awk '/^id /{shown = ($2 == 100)} shown' "$work/window.log"; }
+activation() { message_100 | grep -qF "<string>$skins/Red.ssf</string>"; }
+eventually "message 100 names the chosen skin" activation
+message_100 | grep -A1 -F '<key>SCHEME_MODE</key>' | grep -qF '<integer>1</integer>' ||
+  fail "message 100 does not ask for the horizontal skin layout: $(cat "$work/window.log")"
+kill -TERM "$port_pid" "$server_pid" 2>/dev/null || true
+wait "$server_pid" 2>/dev/null || true
+
+# The window program itself: the server starts it again and the page it draws is the red skin.
+rm -f "$windows/candidate.state"
+"$server" 2>>"$work/server.log" &
+server_pid=$!
+pids+=("$server_pid")
+wait_for_file "$windows/candidate.state"
+for pid in $(children_of "$server_pid"); do pids+=("$pid"); done
+"$bin/kep-imk-client" '<activate>nihao<wait:3000>' >/dev/null 2>&1 &
+pids+=("$!")
+red_page() { "$fixture" share "$windows/candidate.png" c03030 >/dev/null 2>&1; }
+eventually "the candidate window draws the page with the chosen skin" red_page
+
+pane_e2e_finish "chosen skin end to end: ok"
