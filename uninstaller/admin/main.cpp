@@ -1,0 +1,4 @@
+// KEPUninstallerAdmin: removes the input method for every user; it runs as root.
+#include "uninstaller/uninstaller_program.h"
+
+int main() { return kepuninstaller::run_program(kepuninstaller::Variant::Admin); }

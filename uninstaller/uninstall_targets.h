@@ -1,0 +1,47 @@
+// What the two uninstallers remove and stop. The user program works with the user's own
+// rights; the administrator program also stops the software updater and removes its settings.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kepuninstaller {
+
+enum class Variant { User, Admin };
+
+// The program's name: its control port, its windows' folder and its executable.
+const char* program_name(Variant variant);
+
+inline constexpr const char* kInputMethodBundle = "/Library/Input Methods/IMKKEP.app";
+inline constexpr const char* kQuickLookPlugin = "/Library/QuickLook/KepSkinPreviewer.qlgenerator";
+// Inside the home folder.
+inline constexpr const char* kDataFolder = "Library/KEP";
+inline constexpr const char* kPreferencesFolder = "Library/Preferences";
+
+// The programs stopped, in the order they are stopped.
+std::vector<std::string> process_names(Variant variant);
+// The settings files removed from the preferences folder, in order.
+std::vector<std::string> preference_files(Variant variant);
+
+// A path to remove, split into a folder trusted as it is (the root prefix, the home folder)
+// and the part below it, where no link is followed.
+struct Target {
+  std::filesystem::path base;
+  std::filesystem::path relative;
+
+  std::filesystem::path full() const { return base / relative; }
+};
+
+// An absolute system path as a target under the root prefix `root`.
+Target system_target(const std::filesystem::path& root, const char* absolute_path);
+
+// The user's data: the data folder, then each settings file.
+std::vector<Target> user_targets(Variant variant, const std::filesystem::path& home);
+
+// $HOME when it is set and absolute; nullopt otherwise, so that nothing relative to the
+// working folder is ever taken for the user's data.
+std::optional<std::filesystem::path> home_folder();
+
+}  // namespace kepuninstaller

@@ -1,0 +1,312 @@
+#include "uninstaller/uninstaller_controller.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/process.h"
+#include "platform/ui/screens.h"
+#include "platform/workspace.h"
+#include "uninstaller/path_removal.h"
+#include "uninstaller/uninstaller_log.h"
+
+namespace kepuninstaller {
+
+namespace fs = std::filesystem;
+using platform::ui::Button;
+
+UninstallerController::UninstallerController(Variant variant, Host host, UninstallerSettings settings)
+    : variant_(variant), host_(std::move(host)), settings_(settings), texts_(host_.bundle) {
+  if (!host_.effective_uid) host_.effective_uid = [] { return ::geteuid(); };
+  if (!host_.remove) host_.remove = remove_target;
+  UninstallerWindow made = make_window(program_name(variant_), host_.loop, texts_);
+  window_ = std::move(made.window);
+  status_ = made.status;
+  progress_ = made.progress;
+  keep_ = made.keep;
+  yesButton_ = made.yesButton;
+  noButton_ = made.noButton;
+  yesButton_->set_action([this](Button&) { uninstall(); });
+  noButton_->set_action([this](Button&) { cancel(); });
+  host_.windows.add(*window_);
+}
+
+UninstallerController::~UninstallerController() {
+  stopping_ = true;
+  wake_.notify_all();
+  if (worker_.joinable()) {
+    // The run waits for its control changes, which only the loop makes.
+    while (!worker_done_.load()) host_.loop.run_for(std::chrono::milliseconds(20));
+    worker_.join();
+  }
+  host_.windows.remove(*window_);
+}
+
+void UninstallerController::awakeFromNib() {
+  status_->set_hidden(true);
+  progress_->set_hidden(true);
+  keep_->set_on(true);
+  const platform::ui::Rect visible = platform::ui::main_screen().visible_frame;
+  window_->set_frame_origin(
+      {visible.x + (visible.width - window_->frame().width) / 2, window_->frame().y});
+
+  std::error_code error;
+  const std::optional<Presence> installed = presence(bundle_target(), error);
+  if (installed != Presence::Present) {
+    if (installed) {
+      status_->set_text(texts_(kNotInstalled));
+    } else {
+      // Something is there, but on a way this program will not walk (a link, no access).
+      const std::string detail = bundle_target().full().string() + ": " + error.message();
+      unlog("Cannot reach the input method: %s", detail.c_str());
+      status_->set_text(texts_.format(kRemoveFailed, detail));
+    }
+    status_->set_hidden(false);
+    yesButton_->set_enabled(false);
+    noButton_->set_enabled(true);
+    noButton_->set_title(texts_(kQuitTitle));
+    keep_->set_hidden(true);
+  }
+  window_->make_key_and_order_front();
+  window_->display_reporting_errors();
+}
+
+void UninstallerController::cancel() { host_.quit(0); }
+
+void UninstallerController::uninstall() {
+  if (working_) return;
+  const bool keep = keep_->is_on();
+  yesButton_->set_enabled(false);
+  noButton_->set_enabled(false);
+  keep_->set_enabled(false);
+  progress_->set_indeterminate(true);
+  progress_->start_animation();
+  status_->set_text(texts_(kAuthorize));
+  status_->set_hidden(false);
+  window_->display_reporting_errors();
+
+  // One check for the whole run, before anything changes.
+  if (const std::optional<std::string> why = refusal(keep)) {
+    refuse(*why);
+    return;
+  }
+  progress_->set_indeterminate(false);
+  progress_->set_min_value(0);
+  progress_->set_max_value(kProgressSteps);
+  progress_->set_double_value(0);
+  progress_->set_hidden(false);
+  window_->display_reporting_errors();
+  working_ = true;
+  worker_ = std::thread([this, keep] { remove(keep); });
+}
+
+void UninstallerController::increaseProgress(double steps) {
+  on_main([this, steps] { progress_->increment_by(steps); });
+}
+
+void UninstallerController::power_off() {
+  if (!working_) {
+    host_.quit(0);
+    return;
+  }
+  quit_after_run_ = true;
+  stopping_ = true;
+  wake_.notify_all();
+}
+
+// --- The rights ----------------------------------------------------------------------------------
+
+std::optional<std::string> UninstallerController::refusal(bool keep) const {
+  if (variant_ == Variant::Admin) {
+    const uid_t euid = host_.effective_uid();
+    if (euid == 0) return std::nullopt;
+    unlog("Uninstalling for all users needs administrator rights, and this program runs as "
+          "user %u; nothing was changed.", static_cast<unsigned>(euid));
+    return texts_(kNeedsAdmin);
+  }
+  for (const Target& target : targets(keep)) {
+    std::error_code error;
+    if (may_remove(target, error)) continue;
+    unlog("No right to remove %s (%s); nothing was changed.", target.full().c_str(),
+          error.message().c_str());
+    return texts_.format(kNeedsWriteAccess, target.full().string());
+  }
+  return std::nullopt;
+}
+
+void UninstallerController::refuse(const std::string& why) {
+  status_->set_text(why);
+  progress_->stop_animation();
+  progress_->set_hidden(true);
+  window_->display_reporting_errors();
+  host_.quit(kRefusedStatus);
+}
+
+Target UninstallerController::bundle_target() const { return system_target(host_.root, kInputMethodBundle); }
+
+Target UninstallerController::plugin_target() const { return system_target(host_.root, kQuickLookPlugin); }
+
+std::vector<Target> UninstallerController::targets(bool keep) const {
+  std::vector<Target> all{bundle_target(), plugin_target()};
+  if (!keep && host_.home) {
+    for (Target& target : user_targets(variant_, *host_.home)) all.push_back(std::move(target));
+  }
+  return all;
+}
+
+// --- The run -------------------------------------------------------------------------------------
+
+void UninstallerController::remove(bool keep) {
+  const auto run = [&] {
+    switch_input_source();
+    increaseProgress(1);
+    pause();
+    if (!go_on()) return;
+
+    set_status(texts_(kKillProcess));
+    const std::vector<SystemProcess> stopped = stop_programs();
+    increaseProgress(1);
+    pause();
+    if (!go_on()) return;
+
+    set_status(texts_(kRemoveObject));
+    if (!remove_objects()) return;
+    // The user program marks the removal, the administrator program the user's data.
+    if (variant_ == Variant::User || !keep) {
+      increaseProgress(1);
+      pause();
+    }
+    if (!go_on()) return;
+    const std::string done = keep ? texts_(kRemoveDone) : remove_user_data(stopped);
+    finish(done);
+  };
+  run();
+  on_main([this] {
+    working_ = false;
+    if (quit_after_run_) host_.quit(0);
+  });
+  worker_done_ = true;
+}
+
+void UninstallerController::pause() {
+  std::unique_lock lock(pause_mutex_);
+  wake_.wait_for(lock, millis(settings_.step_wait), [this] { return stopping_.load(); });
+}
+
+void UninstallerController::on_main(const std::function<void()>& change) {
+  host_.loop.perform_and_wait([&] {
+    change();
+    window_->display_reporting_errors();
+  });
+}
+
+void UninstallerController::set_status(const std::string& text) {
+  on_main([this, &text] {
+    status_->set_text(text);
+    status_->set_hidden(false);
+  });
+}
+
+void UninstallerController::switch_input_source() {
+  set_status(texts_(kSwitchSource));
+  unlog("ASCII input source is '%s'. Switch to this language input source.", kAsciiInputSource);
+  std::error_code error;
+  if (!platform::workspace::select_input_source(kAsciiInputSource, error)) {
+    unlog("Get the current ASCII input source failed! (%s)", error.message().c_str());
+  }
+}
+
+std::vector<SystemProcess> UninstallerController::stop_programs() {
+  const fs::path bundle = bundle_target().full();
+  // The user program stops the user's own programs only.
+  const std::optional<uid_t> owner =
+      variant_ == Variant::User ? std::optional<uid_t>(::getuid()) : std::nullopt;
+  std::vector<SystemProcess> stopped;
+  for (const std::string& name : process_names(variant_)) {
+    unlog("Shutdown process \"%s\"", name.c_str());
+    for (const SystemProcess& process : find_system_processes(bundle, name, owner)) {
+      std::error_code error;
+      if (platform::process::send_signal(process.pid, SIGTERM, error)) {
+        stopped.push_back(process);
+      } else if (error != std::errc::no_such_process) {
+        unlog("Error kill process: %d (%s, pid %d)", error.value(), name.c_str(),
+              static_cast<int>(process.pid));
+      }
+    }
+  }
+  return stopped;
+}
+
+bool UninstallerController::remove_objects() {
+  std::error_code bundle_error;
+  unlog("Remove file '%s'.", bundle_target().full().c_str());
+  const bool bundle_removed = host_.remove(bundle_target(), bundle_error);
+  if (!bundle_removed) {
+    unlog("Error remove file: %d (%s: %s)", bundle_error.value(), bundle_target().full().c_str(),
+          bundle_error.message().c_str());
+  }
+  // The plug-in goes even when the bundle could not; its failure is only logged.
+  std::error_code plugin_error;
+  unlog("Remove file '%s'.", plugin_target().full().c_str());
+  if (!host_.remove(plugin_target(), plugin_error)) {
+    unlog("Error remove file: %d (%s: %s)", plugin_error.value(), plugin_target().full().c_str(),
+          plugin_error.message().c_str());
+  }
+  if (bundle_removed || variant_ == Variant::Admin) return true;
+
+  const std::string detail = bundle_error
+                                 ? bundle_target().full().string() + ": " + bundle_error.message()
+                                 : texts_(kUnknownError);
+  on_main([this, &detail] {
+    status_->set_text(texts_.format(kRemoveFailed, detail));
+    status_->set_hidden(false);
+    progress_->stop_animation();
+    noButton_->set_title(texts_(kQuitTitle));
+    noButton_->set_enabled(true);
+  });
+  return false;
+}
+
+std::string UninstallerController::remove_user_data(const std::vector<SystemProcess>& stopped) {
+  if (!host_.home) {
+    unlog("The home folder is unknown (HOME is unset or relative); the user's data was kept.");
+    return texts_(kDataKeptNoHome);
+  }
+  set_status(texts_(kRemoveUser));
+  // The server writes the data folder until it ends; removing it before would leave a
+  // half-written folder behind, or have it made again.
+  if (!wait_until_ended(stopped, millis(settings_.exit_wait))) {
+    for (const SystemProcess& process : stopped) {
+      if (has_ended(process)) continue;
+      unlog("%s (pid %d) did not end; the user's data was kept.", process.name.c_str(),
+            static_cast<int>(process.pid));
+      return texts_.format(kDataKeptRunning, process.name);
+    }
+  }
+  for (const Target& target : user_targets(variant_, *host_.home)) {
+    std::error_code error;
+    if (variant_ == Variant::Admin) {
+      if (presence(target, error) != Presence::Present) continue;
+      unlog("Remove file '%s'.", target.full().c_str());
+    }
+    if (!host_.remove(target, error)) {
+      unlog("Error remove file: %d (%s: %s)", error.value(), target.full().c_str(),
+            error.message().c_str());
+    }
+  }
+  return texts_(kRemoveDone);
+}
+
+void UninstallerController::finish(const std::string& status) {
+  on_main([this, &status] {
+    progress_->set_double_value(progress_->max_value());
+    status_->set_text(status);
+    status_->set_hidden(false);
+    progress_->stop_animation();
+    noButton_->set_title(texts_(kQuitTitle));
+    noButton_->set_enabled(true);
+  });
+}
+
+}  // namespace kepuninstaller

@@ -1,0 +1,4 @@
+// KEPUninstallerUser: removes the input method with the user's own rights.
+#include "uninstaller/uninstaller_program.h"
+
+int main() { return kepuninstaller::run_program(kepuninstaller::Variant::User); }
