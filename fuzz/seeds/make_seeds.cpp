@@ -151,6 +151,7 @@ void engine_table_seeds() {
   std::size_t lines = 0;
   seed("accessory_codes", {mkdata::write_accessory_codes(fuzz::seed_accessory_codes(), &lines)});
   seed("punct", {mkdata::write_punctuation(mkdata::default_punctuation())});
+  seed("punct_map", {mkdata::write_punctuation(mkdata::default_punctuation())});
   seed("vmode", {std::string(1, '\0') + shipped_file("vmode.txt"),
                  std::string(1, '\1') + shipped_file("abbr.txt")});
 }

@@ -124,7 +124,9 @@ class Scratch {
       return fs::read_symlink("/proc/" + std::to_string(*pid) + "/exe", ignored) == path;
     }));
     // One that is to ignore SIGTERM does so only once its main has run.
-    if (ignore_term) EXPECT_TRUE(eventually([&] { return ignores_term(*pid); }));
+    if (ignore_term) {
+      EXPECT_TRUE(eventually([&] { return ignores_term(*pid); }));
+    }
     return *pid;
   }
 
