@@ -100,7 +100,7 @@ void AdvancedPaneController::build_view() {
     // The silent list's own options sit indented under the box that turns it on.
     const bool indented = _settings[i].key == std::string_view("CounterSilentList");
     auto box = std::make_unique<platform::ui::CheckBox>(
-        Rect{indented ? 40.0 : 20.0, y, indented ? 280.0 : 300.0, 22}, text(kLooks[i].title));
+        Rect{indented ? 40.0 : 20.0, y, indented ? 280.0 : 308.0, 22}, text(kLooks[i].title));
     box->set_identifier(kLooks[i].identifier);
     _settings[i].box = &view->add_subview(std::move(box));
     y -= 26;
