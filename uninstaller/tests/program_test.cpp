@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+#include "platform/gfx/image.h"
 #include "platform/plist.h"
 #include "uninstaller/uninstaller_controller.h"
 #include "uninstaller/uninstaller_settings.h"
@@ -15,6 +17,16 @@ using namespace uninstaller_test;
 
 constexpr uid_t kNobody = 65534;
 constexpr const char* kDone = "The input method has been uninstalled.";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// A part of the window in its own coordinates, from the bottom-left corner.
+struct Area {
+  int x, y, width, height;
+};
+// Where the window puts its status line, its check box and its two buttons.
+constexpr Area kStatusArea{20, 124, 420, 48};
+constexpr Area kKeepArea{20, 64, 420, 22};
+constexpr Area kButtonsArea{208, 20, 232, 30};
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -51,7 +63,7 @@ class ProgramTest : public ::testing::Test {
                                      "--regid=" + std::to_string(kNobody), "--clear-groups", "--",
                                      program.string()};
     wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
-    return {"/usr/bin/setpriv", wrapped};
+    return {kSetpriv, wrapped};
   }
 
   void launch(const fs::path& program, bool as_nobody = false) {
@@ -86,6 +98,35 @@ class ProgramTest : public ::testing::Test {
     return value ? platform::plist::to_xml(*value) : std::string();
   }
 
+  // The window's last picture, checked to be the window's size.
+  std::optional<platform::gfx::Surface> picture() const {
+    std::error_code error;
+    const std::optional<std::string> bytes = platform::files::read_file(
+        scratch_.render() / "windows" / program_ / "Uninstaller.png", error);
+    EXPECT_TRUE(bytes) << error.message();
+    if (!bytes) return std::nullopt;
+    std::string why;
+    std::optional<platform::gfx::Surface> decoded = platform::gfx::decode_image(*bytes, &why);
+    EXPECT_TRUE(decoded) << why;
+    if (decoded) {
+      EXPECT_EQ(decoded->width(), 460);
+      EXPECT_EQ(decoded->height(), 190);
+    }
+    return decoded;
+  }
+
+  // The dark (text or mark) pixels of `area` in `shown`.
+  static int ink(const platform::gfx::Surface& shown, const Area& area) {
+    int count = 0;
+    for (int y = shown.height() - area.y - area.height; y < shown.height() - area.y; ++y) {
+      for (int x = area.x; x < area.x + area.width; ++x) {
+        const platform::gfx::Pixel pixel = shown.pixel(x, y);
+        if (pixel.alpha > 128 && pixel.red + pixel.green + pixel.blue < 3 * 100) ++count;
+      }
+    }
+    return count;
+  }
+
   std::optional<int> exit_status() {
     const std::optional<int> status = platform::process::wait_for_exit(*pid_, 30s);
     if (status) pid_.reset();
@@ -112,9 +153,24 @@ TEST_F(ProgramTest, TheUserProgramRemovesTheBundlesAndTheDataAndStopsOnlyThisSys
   const pid_t server = scratch_.start_program(scratch_.bundle() / "Contents/MacOS/IMKKEP");
   const pid_t outsider = scratch_.start_program(scratch_.path() / "elsewhere/IMKKEP");
   launch(stage("KEPUninstallerUser", KEP_USER_UNINSTALLER_BUNDLE));
+  // The ready window draws its check box and buttons, and no status line yet.
+  const std::optional<platform::gfx::Surface> ready = picture();
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ink(*ready, kStatusArea), 0);
+  EXPECT_GT(ink(*ready, kKeepArea), 100);
+  EXPECT_GT(ink(*ready, kButtonsArea), 100);
+  const std::string ready_state = state();
+  for (const char* title : {"Keep my dictionaries and settings", "Uninstall", "Cancel"}) {
+    EXPECT_NE(ready_state.find(std::string("<string>") + title + "</string>"), std::string::npos) << title;
+  }
+
   ui({"click", "Uninstaller", "keep"});
   ui({"click", "Uninstaller", "yesButton"});
   ASSERT_TRUE(eventually([&] { return state().find(kDone) != std::string::npos; })) << state();
+  // The picture is written before the state, so it shows the finished run's status line.
+  const std::optional<platform::gfx::Surface> done = picture();
+  ASSERT_TRUE(done);
+  EXPECT_GT(ink(*done, kStatusArea), 100);
 
   EXPECT_FALSE(fs::exists(scratch_.bundle()));
   EXPECT_FALSE(fs::exists(scratch_.plugin()));
@@ -161,6 +217,7 @@ TEST_P(RefusalTest, WithoutTheRightsTheProgramQuitsWithoutChangeSayingWhy) {
   const pid_t server = scratch_.start_program(scratch_.bundle() / "Contents/MacOS/IMKKEP");
   const fs::path program = stage(c.program, c.staged);
   const bool as_root = ::geteuid() == 0;
+  if (as_root && ::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "no " << kSetpriv << " to drop root with";
   if (as_root) {
     hand_scratch_to_nobody();
   } else {
