@@ -86,6 +86,59 @@ TEST_F(PreviewTest, AFileUrlWithEscapesReachesThePackage) {
   EXPECT_TRUE(preview.picture);
 }
 
+TEST(PluginInstances, EachInstanceHasATableOfItsOwn) {
+  KepUUIDBytes type{};
+  KepUUIDBytes callbacks{};
+  ASSERT_EQ(kep_uuid_parse(KEP_QL_GENERATOR_TYPE, &type), 0);
+  ASSERT_EQ(kep_uuid_parse(KEP_QL_CALLBACKS_INTERFACE, &callbacks), 0);
+  auto first = static_cast<QLGeneratorInstanceRef>(staged_library().factory()(nullptr, &type));
+  auto second = static_cast<QLGeneratorInstanceRef>(staged_library().factory()(nullptr, &type));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(*first, *second);
+  void* out = nullptr;
+  ASSERT_EQ((*first)->QueryInterface(first, callbacks, &out), KEP_S_OK);
+  EXPECT_NE((*first)->GeneratePreviewForURL, nullptr);
+  EXPECT_EQ((*second)->GeneratePreviewForURL, nullptr);
+  EXPECT_EQ((*first)->Release(first), 1u);
+  EXPECT_EQ((*first)->Release(first), 0u);
+  EXPECT_EQ((*second)->Release(second), 0u);
+}
+
+// A bundle is loaded only through the factory its Info.plist names for the generator type.
+TEST_F(PreviewTest, ABundleWithoutAGeneratorFactoryIsNotLoaded) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>CFBundleExecutable</key><string>KepSkinPreviewer</string>";
+  const std::string factories =
+      "<key>CFPlugInFactories</key><dict><key>" KEP_QL_SKIN_FACTORY "</key><string>%s</string></dict>";
+  const std::string types = "<key>CFPlugInTypes</key><dict><key>%s</key><array><string>" KEP_QL_SKIN_FACTORY
+                            "</string></array></dict>";
+  const auto fill = [](std::string text, const std::string& value) { return text.replace(text.find("%s"), 2, value); };
+  const struct {
+    const char* name;
+    std::string plist;
+  } cases[] = {
+      {"no types", head + fill(factories, "QuickLookGeneratorPluginFactory") + "</dict></plist>"},
+      {"other type", head + fill(factories, "QuickLookGeneratorPluginFactory") + fill(types, KEP_QL_SKIN_FACTORY) +
+                         "</dict></plist>"},
+      {"unknown function", head + fill(factories, "NoSuchFactory") + fill(types, KEP_QL_GENERATOR_TYPE) +
+                               "</dict></plist>"},
+  };
+  for (const auto& c : cases) {
+    const fs::path bundle = scratch_ / c.name / "Broken.qlgenerator";
+    fs::create_directories(bundle / "Contents/MacOS");
+    kepskin::testing::write_bytes(bundle / "Contents/Info.plist", c.plist);
+    fs::copy_file(fs::path(KEP_SKIN_PREVIEWER_BUNDLE) / "Contents/MacOS/KepSkinPreviewer",
+                  bundle / "Contents/MacOS/KepSkinPreviewer");
+    std::string why;
+    EXPECT_FALSE(GeneratorLibrary::open(bundle, why)) << c.name;
+    EXPECT_FALSE(why.empty()) << c.name;
+  }
+  std::string why;
+  EXPECT_TRUE(GeneratorLibrary::open(KEP_SKIN_PREVIEWER_BUNDLE, why)) << why;
+}
+
 TEST(FileUrl, LocalPathsOnly) {
   struct Case {
     const char* url;
