@@ -104,7 +104,7 @@ void SkinController::build_view() {
   _addSkinButton = button(Rect{20, 66, 28, 24}, "addSkin", "+", [this] { addSkin(); });
   _removeSkinButton = button(Rect{48, 66, 28, 24}, "removeSkin", "-", [this] { removeSkin(); });
 
-  auto layout = std::make_unique<platform::ui::PopUpButton>(Rect{kWidth - 220, 66, 200, 24});
+  auto layout = std::make_unique<LayoutBox>(Rect{kWidth - 220, 66, 200, 24});
   layout->set_identifier("layout");
   layout->add_item(text("SKIN_LAYOUT_HORIZONTAL"));
   layout->add_item(text("SKIN_LAYOUT_VERTICAL"));
@@ -152,6 +152,7 @@ void SkinController::enableDaruzSkin() {
   _skinList->set_enabled(on);
   _addSkinButton->set_enabled(on);
   _removeSkinButton->set_enabled(on);
+  _layout->set_enabled(on);
 }
 
 // --- Table ------------------------------------------------------------------------------------

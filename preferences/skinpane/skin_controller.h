@@ -22,6 +22,7 @@
 #include "preferences/host/pane_protocol.h"
 #include "preferences/panekit/fixed_pane.h"
 #include "preferences/panekit/pane_view.h"
+#include "preferences/skinpane/layout_box.h"
 #include "preferences/skinpane/skin_library.h"
 #include "preferences/skinpane/skin_table.h"
 
@@ -96,7 +97,7 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   platform::ui::Button* _addSkinButton = nullptr;
   platform::ui::Button* _removeSkinButton = nullptr;
   platform::ui::CheckBox* _hideStatusBar = nullptr;
-  platform::ui::PopUpButton* _layout = nullptr;
+  LayoutBox* _layout = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
   bool _loaded = false;
   std::vector<SkinRecord> _skins;

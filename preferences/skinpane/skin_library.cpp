@@ -105,7 +105,7 @@ bool write_preview(kepskin::QBorderlessView& view, const std::string& scheme, co
                    std::string* why) {
   view.setScheme(scheme);
   prepare_preview_view(view);
-  kepskin::skin_log("Set skin preview %s...", scheme.c_str());
+  kepskin::skin_log("Set skin preview %s...", scheme == "scheme_v1" ? "v" : "h");
   view.layerImage.reset();
   view.displayCandidateString(kSampleCandidates, kSampleTitle, kSampleCaret, 0);
   if (!view.layerImage) {

@@ -144,11 +144,17 @@ TEST_F(SkinPaneTest, EmptySettingsShowNoSkinChosenWithTheControlsOff) {
   EXPECT_EQ(table()->row_height(), 118);
   EXPECT_EQ(table()->selected_row(), -1);
   EXPECT_TRUE(fs::is_directory(skins()));
+  // The layout box chooses nothing while skins are off.
+  EXPECT_FALSE(layout()->choose_item(1));
+  EXPECT_EQ(layout()->index_of_selected_item(), 0);
+  EXPECT_EQ(table()->row_height(), 118);
 
   // Turning skins on frees the list's controls.
   check_box("enableDaruzSkin")->perform_click();
   EXPECT_TRUE(find_as<platform::ui::Button>("addSkin")->is_enabled());
   EXPECT_TRUE(find_as<platform::ui::Button>("removeSkin")->is_enabled());
+  EXPECT_TRUE(layout()->choose_item(1));
+  EXPECT_EQ(table()->row_height(), 188);
 }
 
 TEST_F(SkinPaneTest, SettingsChooseTheRowTheLayoutAndTheSwitches) {
