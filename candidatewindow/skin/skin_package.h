@@ -8,23 +8,24 @@
 #include <optional>
 #include <string>
 
+#include "platform/archive/zip_unpack.h"
+
 namespace kepskin {
 
 // What one package may hold; a package over any bound is refused whole.
-struct PackageLimits {
-  std::uint64_t max_entries = 4096;
-  std::uint64_t max_entry_bytes = 32ull << 20;   // uncompressed, declared and actually read
-  std::uint64_t max_total_bytes = 256ull << 20;  // uncompressed, over all entries
-};
+using PackageLimits = platform::archive::Limits;
 
 // Results of extractSkinFile; install_skin_package reports the same faults as text.
 enum PackageStatus : int {
-  kPackageInstalled = 0,
-  kPackageUnreadable = -1,       // not a zip archive, damaged, or an entry fails to read
-  kPackageRefused = -2,          // an entry is unsafe (path, control character in its name, link,
-                                 // device) or a bound is passed
-  kPackageDestinationFailed = -3,  // the destination cannot be created or swapped in
-  kPackageNotASkin = -4,         // no skin.ini at the top or in the one top-level folder
+  kPackageInstalled = platform::archive::kUnpacked,
+  kPackageUnreadable = platform::archive::kUnreadable,  // not a zip archive, damaged, or an entry
+                                                        // fails to read
+  kPackageRefused = platform::archive::kRefused,  // an entry is unsafe (path, control character in
+                                                  // its name, link, device) or a bound is passed
+  kPackageDestinationFailed = platform::archive::kDestinationFailed,  // the destination cannot be
+                                                                      // created or swapped in
+  kPackageNotASkin = platform::archive::kArrangementRefused,  // no skin.ini at the top or in the
+                                                              // one top-level folder
 };
 
 // Unpacks every entry of `archive` as it is into the folder `destination`. The folder is
