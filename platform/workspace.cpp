@@ -206,6 +206,10 @@ bool open_document(const std::filesystem::path& document, std::string_view appli
   return record("open-document", {document.native(), application}, error);
 }
 
+bool mount_disk_image(const std::filesystem::path& image, std::error_code& error) {
+  return record("mount-disk-image", {image.native()}, error);
+}
+
 bool open_application(std::string_view bundle_identifier, std::error_code& error) {
   return record("open-application", {bundle_identifier}, error);
 }

@@ -38,6 +38,9 @@ bool open_url(std::string_view url, std::error_code& error);
 bool open_document(const std::filesystem::path& document, std::string_view application,
                    std::error_code& error);
 
+// "mount-disk-image PATH": a disk image attached so that its volume shows under /Volumes.
+bool mount_disk_image(const std::filesystem::path& image, std::error_code& error);
+
 // "open-application BUNDLE-ID": an application of the desktop, found by its bundle identifier.
 bool open_application(std::string_view bundle_identifier, std::error_code& error);
 

@@ -91,6 +91,7 @@ TEST(WorkspaceTest, RequestsAreKeptInOrderWithTimeAndProgram) {
   ASSERT_TRUE(select_input_source("US", error));
   ASSERT_TRUE(open_url("https://kep.example.org/", error));
   ASSERT_TRUE(open_document("/a.rtf", "", error));
+  ASSERT_TRUE(mount_disk_image("/b.dmg", error));
   ASSERT_TRUE(hide_cursor(error));
   ASSERT_TRUE(unhide_cursor(error));
 
@@ -101,6 +102,7 @@ TEST(WorkspaceTest, RequestsAreKeptInOrderWithTimeAndProgram) {
       {"select-input-source", "US"},
       {"open-url", "https://kep.example.org/"},
       {"open-document", "/a.rtf", ""},
+      {"mount-disk-image", "/b.dmg"},
       {"hide-cursor"},
       {"unhide-cursor"},
   };

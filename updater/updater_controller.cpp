@@ -1,0 +1,538 @@
+#include "updater/updater_controller.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "platform/archive/zip_unpack.h"
+#include "platform/files.h"
+#include "platform/net/http.h"
+#include "platform/plist.h"
+#include "platform/rtf.h"
+#include "platform/ui/localized_strings.h"
+#include "platform/workspace.h"
+#include "updater/file_md5.h"
+#include "updater/host_reachable.h"
+#include "updater/updater_log.h"
+
+namespace kepupdater {
+
+namespace fs = std::filesystem;
+using platform::plist::Value;
+
+namespace {
+
+constexpr const char* kQueryPath = "/IMKKEP/U5.php";
+constexpr const char* kVolume = "/Volumes/KEP.localized";
+constexpr const char* kInstaller = "Installer.mpkg";
+constexpr const char* kUnpackedFolder = ".Updater";
+// How often the eject question is asked again while the volume stays.
+constexpr int kMaxEjectQuestions = 3;
+
+std::string user_agent() { return std::string(kProgramName) + "/1.0"; }
+
+}  // namespace
+
+KEPUpdaterController::KEPUpdaterController(Host host, UpdaterSettings settings)
+    : host_(std::move(host)), settings_(std::move(settings)) {
+  if (!host_.now) host_.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+}
+
+KEPUpdaterController::~KEPUpdaterController() {
+  alive_.reset();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  abort_download_ = true;
+  if (checker_.joinable()) checker_.join();
+  join_worker();
+  alert_.reset();
+  for (platform::ui::Window* window : {window_.window.get(), downloadWindow_.window.get()}) {
+    if (window != nullptr) host_.windows.remove(*window);
+  }
+}
+
+std::string KEPUpdaterController::text(std::string_view key) const {
+  return host_.bundle != nullptr ? platform::ui::localized_string(*host_.bundle, key, key) : std::string(key);
+}
+
+std::string KEPUpdaterController::format(std::string_view key, const std::vector<std::string>& values) const {
+  const std::string pattern = text(key);
+  std::string filled;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 2, "%@") == 0 && next < values.size()) {
+      filled += values[next++];
+      ++i;
+    } else {
+      filled += pattern[i];
+    }
+  }
+  return filled;
+}
+
+void KEPUpdaterController::awakeFromNib() {
+  const TextOf text_of = [this](std::string_view key) { return text(key); };
+  window_ = make_update_window(text_of);
+  downloadWindow_ = make_download_window(host_.loop, text_of);
+  window_.window->set_delegate(this);
+  downloadWindow_.window->set_delegate(this);
+  window_.laterButton->set_action([this](platform::ui::Button&) { later(); });
+  window_.ingoreButton->set_action([this](platform::ui::Button&) { skip(); });
+  window_.updateButton->set_action([this](platform::ui::Button&) { download(); });
+  downloadWindow_.stopDownloadButton->set_action([this](platform::ui::Button&) { stopDownload(); });
+  downloadWindow_.installButton->set_action([this](platform::ui::Button&) { startInstall(); });
+  host_.windows.add(*window_.window);
+  host_.windows.add(*downloadWindow_.window);
+  checker_ = std::thread([this] { checkForUpdate(); });
+}
+
+bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
+  if (&window == window_.window.get()) {
+    later();
+    return false;  // later() has hidden it
+  }
+  stopDownload();
+  return false;
+}
+
+void KEPUpdaterController::post(std::function<void()> task) {
+  std::weak_ptr<bool> alive = alive_;
+  host_.loop.perform([alive, task = std::move(task)] {
+    if (!alive.expired()) task();
+  });
+}
+
+// --- The checker -------------------------------------------------------------------------------
+
+bool KEPUpdaterController::wait(Seconds duration) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait_for(lock, millis(duration), [this] { return stopping_; });
+  return !stopping_;
+}
+
+bool KEPUpdaterController::auto_update_off() const {
+  std::error_code error;
+  const std::optional<std::string> text = platform::files::read_file(host_.home / "Library/KEP/imkkep.plist", error);
+  if (!text) return false;  // missing or unreadable: the setting's default, on
+  const std::optional<Value> settings = platform::plist::parse(*text);
+  const platform::plist::Dictionary* dictionary = settings ? settings->as_dictionary() : nullptr;
+  const Value* value = dictionary != nullptr ? dictionary->find("AutoUpdate") : nullptr;
+  const std::optional<bool> on = value != nullptr ? value->bool_value() : std::nullopt;
+  return on.has_value() && !*on;
+}
+
+bool KEPUpdaterController::check_due() {
+  std::optional<std::int64_t> last;
+  {
+    std::lock_guard<std::mutex> lock(defaults_mutex_);
+    last = host_.defaults.integer("LastCheckTime");
+  }
+  const std::int64_t now = host_.now();
+  // A check time in the future means the clock went back since: the check is due.
+  if (!last || *last > now) return true;
+  return static_cast<double>(now - *last) >= settings_.check_interval.count();
+}
+
+void KEPUpdaterController::checkForUpdate() {
+  updateInProgress_ = false;
+  if (!wait(settings_.start_wait)) return;
+  for (;;) {
+    if (updateInProgress_ || checks_over_) {
+      if (updateInProgress_) uplog("KEP update in progress...");
+      if (!wait(settings_.busy_wait)) return;
+      continue;
+    }
+    if (auto_update_off()) {
+      uplog("Automatic updates are off; the updater ends.");
+      post([this] { host_.quit(0); });
+      return;
+    }
+    if (!check_due()) {
+      if (!wait(settings_.not_due_wait)) return;
+      continue;
+    }
+    uplog("Check the server ...");
+    const std::int64_t now = host_.now();
+    {
+      std::lock_guard<std::mutex> lock(defaults_mutex_);
+      host_.defaults.set("LastCheckTime", Value(now));
+      save_defaults();
+    }
+    updateInProgress_ = true;
+    if (!isUpdateAvaiable()) updateInProgress_ = false;
+    if (!wait(settings_.next_check_wait)) return;
+  }
+}
+
+std::optional<KEPUpdaterController::Offer> KEPUpdaterController::query() {
+  if (!host_available(settings_.service_url, millis(settings_.resolve_timeout))) {
+    uplog("Can not connect to update server ...");
+    return std::nullopt;
+  }
+  platform::net::FetchOptions options;
+  options.user_agent = user_agent();
+  options.connect_timeout = millis(settings_.query_timeout);
+  options.total_timeout = millis(settings_.query_timeout);
+  options.max_body_bytes = kMaxReplyBytes;
+  const std::string address = settings_.service_url + kQueryPath;
+  uplog("Download version information from '%s'...", address.c_str());
+  const platform::net::FetchResult reply = platform::net::fetch(address, options);
+  uplog("Download return :%d", reply.ok() ? 0 : static_cast<int>(reply.error));
+  if (reply.error == platform::net::FetchError::TooLarge) {
+    uplog("Returned data invalid. [more than %zu]", kMaxReplyBytes);
+    return std::nullopt;
+  }
+  if (!reply.ok()) return std::nullopt;
+  std::string why;
+  std::optional<Release> release = parse_reply(reply.body, &why);
+  if (!release) {
+    uplog("%s", why.c_str());
+    return std::nullopt;
+  }
+
+  const fs::path input_method = platform::files::under_root("/Library/Input Methods/IMKKEP.app");
+  const std::optional<std::string> installed_text = installed_version_text(input_method);
+  const std::optional<Version> offered = parse_version(release->version, false);
+  const std::optional<Version> installed = installed_text ? parse_version(*installed_text, true) : std::nullopt;
+  if (!offered || !installed) {
+    uplog("Version count invalid...");
+    return std::nullopt;
+  }
+  Offer offer;
+  offer.key = offered->key();
+  bool skipped = false;
+  {
+    std::lock_guard<std::mutex> lock(defaults_mutex_);
+    if (const platform::plist::Array* skips = host_.defaults.array("SkipVersion")) {
+      for (const Value& value : *skips) skipped = skipped || value.string_value() == offer.key;
+    }
+  }
+  if (skipped) return std::nullopt;
+  uplog("Compare[%s][%s]", offer.key.c_str(), installed->key().c_str());
+  if (!is_newer(*offered, *installed)) return std::nullopt;
+
+  std::vector<std::string> parts;
+  const auto add_parts = [&](const std::string& text, std::size_t count) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t end = text.find(' ', start);
+      parts.push_back(start < text.size() ? text.substr(start, end - start) : std::string());
+      start = end == std::string::npos ? text.size() : end + 1;
+    }
+  };
+  add_parts(release->version, 4);
+  add_parts(*installed_text, 3);
+  parts.push_back(installed->tail);
+  offer.status_text = format("NEW_UPDATE_AVAIABLE", parts);
+
+  platform::net::FetchOptions note_options = options;
+  note_options.max_body_bytes = 1u << 20;
+  const platform::net::FetchResult note = platform::net::fetch(release->note_url, note_options);
+  const std::optional<std::string> note_text = note.ok() ? platform::rtf_plain_text(note.body) : std::nullopt;
+  offer.note_text = note_text ? *note_text : text("NO_RELEASE_NOTE");
+  offer.release = std::move(*release);
+  return offer;
+}
+
+bool KEPUpdaterController::isUpdateAvaiable() {
+  std::optional<Offer> offer = query();
+  if (!offer) return false;
+  post([this, offer = std::move(*offer)]() mutable { show_offer(std::move(offer)); });
+  return true;
+}
+
+void KEPUpdaterController::show_offer(Offer offer) {
+  currentVersion = offer.key;
+  currentMD5 = offer.release.md5;
+  currentURL = offer.release.package_url;
+  redirectFlag = offer.release.open_in_browser;
+  window_.status->set_text(offer.status_text);
+  window_.note->set_text(offer.note_text);
+  uplog("Now show update window...");
+  place_window(*window_.window);
+  window_.window->set_level(platform::ui::kModalPanelWindowLevel);
+  window_.window->make_key_and_order_front();
+}
+
+// --- The update window ---------------------------------------------------------------------------
+
+void KEPUpdaterController::later() {
+  window_.window->order_out();
+  updateInProgress_ = false;
+}
+
+void KEPUpdaterController::skip() {
+  std::lock_guard<std::mutex> lock(defaults_mutex_);
+  platform::plist::Array skipped;
+  if (const platform::plist::Array* stored = host_.defaults.array("SkipVersion")) skipped = *stored;
+  skipped.emplace_back(currentVersion);
+  host_.defaults.set("SkipVersion", Value(std::move(skipped)));
+  save_defaults();
+  updateInProgress_ = false;
+  window_.window->order_out();
+}
+
+void KEPUpdaterController::save_defaults() {
+  std::error_code error;
+  if (!host_.defaults.synchronize(error)) uplog("Cannot save the updater's settings: %s", error.message().c_str());
+}
+
+void KEPUpdaterController::show_alert(const char* message_key, const std::string& detail) {
+  alert_.reset();
+  alert_ = std::make_unique<platform::ui::Alert>(host_.windows, host_.loop, kProgramName, "UpdaterAlert");
+  alert_->set_message_text(text("ERROR_TITLE"));
+  alert_->set_informative_text(detail.empty() ? text(message_key) : format(message_key, {detail}));
+  alert_->add_button("BUTTON_OK", text("BUTTON_OK"));
+  alert_->begin([](int) {});
+}
+
+// --- Download ------------------------------------------------------------------------------------
+
+void KEPUpdaterController::download() {
+  window_.window->order_out();
+  if (redirectFlag) {
+    std::error_code error;
+    if (!platform::workspace::open_url(currentURL, error)) uplog("Cannot open %s: %s", currentURL.c_str(), error.message().c_str());
+    {
+      std::lock_guard<std::mutex> lock(defaults_mutex_);
+      host_.defaults.set("LastCheckTime", Value(host_.now()));
+      save_defaults();
+    }
+    checks_over_ = true;
+    return;
+  }
+  if (!platform::net::is_allowed_address(currentURL)) {
+    updateInProgress_ = false;
+    show_alert("INIT_DOWNLOAD_FAILED");
+    return;
+  }
+  std::error_code ignored;
+  fs::remove(package_path(), ignored);
+  DownloadWindow& w = downloadWindow_;
+  w.stopDownloadButton->set_title(text("BUTTON_STOP"));
+  w.stopDownloadButton->set_hidden(false);
+  w.installButton->set_hidden(true);
+  w.installButton->set_enabled(true);
+  w.downloadStatus->set_text(text("START_DOWNLOAD"));
+  w.downloadProgress->set_indeterminate(true);
+  w.downloadProgress->set_max_value(0);
+  w.downloadProgress->set_double_value(0);
+  w.downloadProgress->start_animation();
+  w.window->set_title(text("DOWNLOAD_TITLE"));
+  place_window(*w.window);
+  w.window->make_key_and_order_front();
+  downloadedBytes = 0;
+
+  join_worker();
+  abort_download_ = false;
+  const std::string address = currentURL;
+  worker_ = std::thread([this, address] {
+    platform::net::FetchOptions options;
+    options.user_agent = user_agent();
+    options.connect_timeout = millis(settings_.download_connect_timeout);
+    options.total_timeout = millis(settings_.download_total_timeout);
+    options.max_body_bytes = static_cast<std::uint64_t>(settings_.max_package_bytes);
+    options.abort = &abort_download_;
+    options.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
+      post([this, received, total] { download_progress(received, total); });
+      return !abort_download_.load();
+    };
+    platform::net::FetchResult result = platform::net::fetch(address, options);
+    if (abort_download_) return;
+    std::string why;
+    if (!result.ok()) {
+      why = result.message.empty() ? platform::net::error_text(result.error) : result.message;
+    } else {
+      std::error_code error;
+      if (!platform::files::make_directories(data_folder(), 0700, error) ||
+          !platform::files::write_atomic(package_path(), result.body, error)) {
+        why = error.message();
+      }
+    }
+    post([this, why] {
+      if (abort_download_) return;
+      if (why.empty()) {
+        download_finished();
+      } else {
+        download_failed(why);
+      }
+    });
+  });
+}
+
+void KEPUpdaterController::download_progress(std::uint64_t received, std::optional<std::uint64_t> total) {
+  if (abort_download_) return;
+  platform::ui::ProgressIndicator& bar = *downloadWindow_.downloadProgress;
+  downloadedBytes = static_cast<std::int64_t>(received);
+  if (total && *total > 0 && bar.max_value() <= 0) {
+    bar.set_max_value(static_cast<double>(*total));
+    bar.set_indeterminate(false);
+  }
+  bar.set_double_value(static_cast<double>(received));
+  char status[96];
+  std::snprintf(status, sizeof status, "%.0fKB/%.0fKB", static_cast<double>(received) / 1024,
+                bar.max_value() / 1024);
+  downloadWindow_.downloadStatus->set_text(status);
+}
+
+void KEPUpdaterController::download_failed(const std::string& why) {
+  uplog("The package could not be downloaded: %s", why.c_str());
+  updateInProgress_ = false;
+  downloadWindow_.downloadProgress->stop_animation();
+  downloadWindow_.downloadStatus->set_text(format("DOWNLOAD_FAILED", {why}));
+  downloadWindow_.stopDownloadButton->set_title(text("BUTTON_TITLE_OK"));
+}
+
+void KEPUpdaterController::download_finished() {
+  uplog("Download finished");
+  std::error_code error;
+  if (!fs::is_regular_file(package_path(), error)) {
+    updateInProgress_ = false;
+    show_alert("READ_DOWNLOAD_FAILED");
+    return;
+  }
+  downloadWindow_.downloadProgress->stop_animation();
+  downloadWindow_.stopDownloadButton->set_hidden(true);
+  downloadWindow_.installButton->set_hidden(false);
+  uplog("Download KEP package did finished.");
+  downloadWindow_.window->make_key_and_order_front();
+}
+
+void KEPUpdaterController::stopDownload() {
+  abort_download_ = true;
+  updateInProgress_ = false;
+  window_.window->order_out();
+  downloadWindow_.downloadProgress->stop_animation();
+  downloadWindow_.window->order_out();
+}
+
+void KEPUpdaterController::join_worker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+// --- Install -------------------------------------------------------------------------------------
+
+void KEPUpdaterController::startInstall() {
+  uplog("Start install...");
+  DownloadWindow& w = downloadWindow_;
+  w.window->make_key_and_order_front();
+  w.stopDownloadButton->set_hidden(true);
+  w.installButton->set_enabled(false);
+  w.downloadStatus->set_text(text("START_INSTALL"));
+  w.downloadProgress->set_indeterminate(true);
+  w.downloadProgress->start_animation();
+  w.window->set_title(text("INSTALL_TITLE"));
+  ask_to_eject(0);
+}
+
+// A volume of an earlier install still mounted would hide the new one. Nothing here can eject
+// it, so the user is asked to, a few times at most.
+void KEPUpdaterController::ask_to_eject(int asked) {
+  const fs::path volume = platform::files::under_root(kVolume);
+  std::error_code error;
+  if (!fs::exists(volume, error)) {
+    uplog("Start progress...");
+    join_worker();
+    worker_ = std::thread([this] { install(); });
+    return;
+  }
+  if (asked >= kMaxEjectQuestions) {
+    uplog("The volume %s stays mounted; the install stops.", volume.c_str());
+    downloadWindow_.window->order_out();
+    updateInProgress_ = false;
+    return;
+  }
+  alert_.reset();
+  alert_ = std::make_unique<platform::ui::Alert>(host_.windows, host_.loop, kProgramName, "EjectVolume");
+  alert_->set_message_text(text("INFO_TITLE"));
+  alert_->set_informative_text(format("EJECT_VOLUME", {volume.filename().string()}));
+  alert_->add_button("BUTTON_OK", text("BUTTON_OK"));
+  alert_->add_button("BUTTON_CANCEL", text("BUTTON_CANCEL"));
+  const int cancel = alert_->return_code("BUTTON_CANCEL");
+  alert_->begin([this, asked, cancel](int code) {
+    post([this, asked, cancel, code] {
+      if (code == cancel) {
+        downloadWindow_.window->order_out();
+        updateInProgress_ = false;
+        return;
+      }
+      ask_to_eject(asked + 1);
+    });
+  });
+}
+
+void KEPUpdaterController::install_step(const char* status_key) {
+  post([this, status_key] { downloadWindow_.downloadStatus->set_text(text(status_key)); });
+}
+
+void KEPUpdaterController::install_failed(const char* message_key) {
+  post([this, message_key] {
+    downloadWindow_.window->order_out();
+    updateInProgress_ = false;
+    show_alert(message_key);
+  });
+}
+
+void KEPUpdaterController::install_done() {
+  post([this] {
+    updateInProgress_ = false;
+    downloadWindow_.downloadProgress->stop_animation();
+    downloadWindow_.window->order_out();
+  });
+}
+
+void KEPUpdaterController::install() {
+  install_step("VERIFY_PACKAGE");
+  const std::optional<std::string> digest = file_md5(package_path());
+  if (!digest || *digest != currentMD5) {
+    uplog("The package's MD5 digest %s is not the service's %s.", digest ? digest->c_str() : "(unreadable)",
+          currentMD5.c_str());
+    install_failed("VERIFY_FAILED");
+    return;
+  }
+  install_step("EXPAND_PACKAGE");
+  const fs::path unpacked = data_folder() / kUnpackedFolder;
+  const platform::archive::Failure failure = platform::archive::unpack(package_path().string(), unpacked);
+  if (failure.status != platform::archive::kUnpacked) {
+    uplog("The package cannot be unpacked: %s", failure.message.c_str());
+    install_failed("CANNOT_INSTALL");
+    return;
+  }
+  std::error_code error;
+  std::optional<fs::path> image;
+  for (const fs::directory_entry& entry : platform::files::list_directory(unpacked, error)) {
+    std::error_code ignored;
+    if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) && entry.path().extension() == ".dmg") {
+      image = entry.path();
+      break;
+    }
+  }
+  if (error || !image) {
+    uplog("The package holds no disk image.");
+    install_failed("CANNOT_INSTALL");
+    return;
+  }
+  install_step("ATTACH_PACKAGE");
+  const fs::path volume = platform::files::under_root(kVolume);
+  if (!platform::workspace::mount_disk_image(*image, error) ||
+      !platform::workspace::open_document(volume, "", error)) {
+    uplog("The disk image cannot be handed over: %s", error.message().c_str());
+    install_failed("CANNOT_INSTALL");
+    return;
+  }
+  install_step("LAUNCH_INSTALLER");
+  if (!platform::workspace::open_document(volume / kInstaller, "Installer", error)) {
+    uplog("The installer cannot be opened: %s", error.message().c_str());
+    install_failed("CANNOT_INSTALL");
+    return;
+  }
+  install_done();
+}
+
+}  // namespace kepupdater

@@ -1,0 +1,141 @@
+// The software updater's controller: a checker thread that asks the update service, at most
+// once per check interval, whether a newer release exists; the update window that offers it;
+// the download of the package with its progress; and the install, which checks the package's
+// MD5 digest before anything is unpacked, unpacks it through the checked unpacking and hands
+// the disk image inside to the workspace.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/bundle.h"
+#include "platform/runloop.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/user_defaults.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_registry.h"
+#include "updater/release_info.h"
+#include "updater/updater_settings.h"
+#include "updater/updater_windows.h"
+
+namespace kepupdater {
+
+class KEPUpdaterController : private platform::ui::WindowDelegate {
+ public:
+  struct Host {
+    platform::RunLoop& loop;
+    platform::ui::WindowRegistry& windows;
+    // The program's bundle, for its interface strings; may be null.
+    const platform::Bundle* bundle = nullptr;
+    platform::ui::UserDefaults& defaults;
+    // Ends the program with the status; called on the loop's thread.
+    std::function<void(int status)> quit;
+    // The Unix time now; time(nullptr) unless a test says.
+    std::function<std::int64_t()> now;
+    // The user's home folder: its Library/KEP holds the settings, the package and its contents.
+    std::filesystem::path home;
+  };
+
+  KEPUpdaterController(Host host, UpdaterSettings settings);
+  // Stops the checker and any transfer or install under way, and waits for them.
+  ~KEPUpdaterController() override;
+  KEPUpdaterController(const KEPUpdaterController&) = delete;
+  KEPUpdaterController& operator=(const KEPUpdaterController&) = delete;
+
+  // Builds the windows and starts the checker thread.
+  void awakeFromNib();
+
+  // The windows' actions.
+  void later();
+  void skip();
+  void download();
+  void stopDownload();
+  void startInstall();
+
+  bool update_in_progress() const { return updateInProgress_.load(); }
+  UpdateWindow& update_window() { return window_; }
+  DownloadWindow& download_window() { return downloadWindow_; }
+
+ private:
+  struct Offer {
+    Release release;
+    std::string key;
+    std::string status_text;
+    std::string note_text;
+  };
+
+  bool window_should_close(platform::ui::Window& window) override;
+
+  std::string text(std::string_view key) const;
+  // The text of `key` with each "%@" replaced by the next of `values`.
+  std::string format(std::string_view key, const std::vector<std::string>& values) const;
+  std::filesystem::path data_folder() const { return host_.home / "Library/KEP"; }
+  std::filesystem::path package_path() const { return data_folder() / "Updater.dmg.zip"; }
+
+  // The checker thread and its steps.
+  void checkForUpdate();
+  // Sleeps unless the controller stops meanwhile; false once it stops.
+  bool wait(Seconds duration);
+  // Whether the user's settings turn automatic updates off.
+  bool auto_update_off() const;
+  bool check_due();
+  bool isUpdateAvaiable();
+  std::optional<Offer> query();
+  void show_offer(Offer offer);
+
+  // Runs `task` on the loop's thread while the controller lives.
+  void post(std::function<void()> task);
+
+  // Run on the loop's thread.
+  void show_alert(const char* message_key, const std::string& detail = {});
+  // With defaults_mutex_ held.
+  void save_defaults();
+  void download_progress(std::uint64_t received, std::optional<std::uint64_t> total);
+  void download_failed(const std::string& why);
+  void download_finished();
+  void ask_to_eject(int asked);
+  void install_step(const char* status_key);
+  void install_failed(const char* message_key);
+  void install_done();
+
+  // The install's worker: verify, unpack, hand over the disk image.
+  void install();
+  void join_worker();
+
+  Host host_;
+  UpdaterSettings settings_;
+  UpdateWindow window_;
+  DownloadWindow downloadWindow_;
+  std::unique_ptr<platform::ui::Alert> alert_;
+
+  std::string currentVersion;
+  std::string currentURL;
+  std::string currentMD5;
+  std::int64_t downloadedBytes = 0;
+  bool redirectFlag = false;
+  std::atomic<bool> updateInProgress_{false};
+  // Set once the user chose a web page: no further checks in this run.
+  std::atomic<bool> checks_over_{false};
+
+  // The user defaults are read and written by the checker and by the windows' actions.
+  std::mutex defaults_mutex_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::atomic<bool> abort_download_{false};
+  std::thread checker_;
+  std::thread worker_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kepupdater

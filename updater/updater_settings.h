@@ -1,0 +1,39 @@
+// The software updater's configuration: keys of its bundle's Info.plist, each overridden by the
+// program's user default of the same key (tests stage short waits that way). A value of the
+// wrong kind or out of range is logged and left out.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/bundle.h"
+#include "platform/ui/user_defaults.h"
+
+namespace kepupdater {
+
+inline constexpr const char* kProgramName = "KEPUpdater";
+inline constexpr const char* kBundleIdentifier = "com.corvana.kepupdater.imkkep";
+
+using Seconds = std::chrono::duration<double>;
+
+struct UpdaterSettings {
+  std::string service_url = "http://update.invalid";
+  Seconds check_interval{43200};
+  Seconds start_wait{5};        // before the first look
+  Seconds busy_wait{300};       // while an update is under way
+  Seconds not_due_wait{900};    // when the last check is too recent
+  Seconds next_check_wait{1800};  // after a check
+  Seconds resolve_timeout{5};
+  Seconds query_timeout{10};
+  Seconds download_connect_timeout{60};
+  Seconds download_total_timeout{3600};
+  std::int64_t max_package_bytes = 512ll << 20;
+};
+
+// The settings from the user defaults, else the bundle's Info.plist, else the values above.
+UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::ui::UserDefaults& defaults);
+
+std::chrono::milliseconds millis(Seconds seconds);
+
+}  // namespace kepupdater
