@@ -1,0 +1,247 @@
+// The controller in the test's own process against a kep-httpd serving the release reply, its
+// note and its package; its windows in a registry the test clicks through.
+#include "updater/updater_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/archive/testing/zip_fixture.h"
+#include "platform/runloop.h"
+#include "platform/ui/window_registry.h"
+#include "platform/workspace.h"
+#include "tools/kep-httpd/test_server.h"
+#include "updater/file_md5.h"
+#include "updater/updater_log.h"
+#include "updater/tests/updater_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using kepupdater::KEPUpdaterController;
+
+class UpdaterControllerTest : public ::testing::Test {
+ protected:
+  UpdaterControllerTest() {
+    settings_.check_interval = kepupdater::Seconds(0);  // every look asks, unless a test says
+    kepupdater::set_log_sink([this](const std::string& line) {
+      std::lock_guard lock(log_mutex_);
+      log_.push_back(line);
+    });
+  }
+  ~UpdaterControllerTest() override {
+    controller_.reset();
+    kepupdater::set_log_sink(nullptr);
+  }
+
+  // A package holding the disk image (or what `entries` says), served with the reply naming it.
+  void serve(const std::string& digest_override = {}, std::vector<platform::archive::testing::ZipEntry> entries = {}) {
+    if (entries.empty()) entries = {{"KEP.dmg", std::string(300000, 'd')}, {"ReadMe.txt", "read me"}};
+    const fs::path package = server_.folder() / "package.zip";
+    platform::archive::testing::write_zip(package, entries);
+    const std::string digest = digest_override.empty() ? *kepupdater::file_md5(package) : digest_override;
+    reply_ = "x|1 2 1 B|" + server_.url("/get/package.zip") + "|" + server_.url("/note.rtf") + "|" + digest;
+    server_.set_rules("/IMKKEP/U5.php length " + reply_ + "\n/note.rtf length {\\\\rtf1 Faster typing.}\n" +
+                      "/get/package.zip length @package.zip\n");
+  }
+
+  void start() {
+    settings_.service_url = server_.url("");
+    settings_.start_wait = kepupdater::Seconds(0);
+    settings_.busy_wait = settings_.not_due_wait = settings_.next_check_wait = kepupdater::Seconds(0.02);
+    std::error_code error;
+    defaults_ = platform::ui::UserDefaults::open(kepupdater::kBundleIdentifier, error);
+    ASSERT_TRUE(defaults_) << error.message();
+    controller_ = std::make_unique<KEPUpdaterController>(
+        KEPUpdaterController::Host{loop_, windows_, nullptr, *defaults_, [this](int status) { quit_status_ = status; },
+                                   nullptr, scratch_.home()},
+        settings_);
+    controller_->awakeFromNib();
+  }
+
+  bool run_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop_.run_for(10ms);
+      if (done()) return true;
+    }
+    return false;
+  }
+  bool offered() {
+    return run_until([this] { return controller_->update_window().window->is_visible(); });
+  }
+  void click(const std::string& window, const std::string& view) {
+    ASSERT_EQ(windows_.perform("click " + window + " " + view), "ok");
+  }
+  bool logged(const std::string& part) {
+    std::lock_guard lock(log_mutex_);
+    return std::any_of(log_.begin(), log_.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  }
+  std::vector<std::string> workspace_requests() {
+    std::error_code error;
+    std::vector<std::string> requests;
+    for (const auto& fields : platform::workspace::read_log(error)) {
+      std::string request;
+      for (std::size_t i = 2; i < fields.size(); ++i) request += (i > 2 ? " " : "") + fields[i];
+      requests.push_back(request);
+    }
+    return requests;
+  }
+  platform::ui::Alert* alert(const char* name) { return dynamic_cast<platform::ui::Alert*>(windows_.find(name)); }
+  // Downloads the offered package and starts the install.
+  void download_and_install() {
+    click("Update", "updateButton");
+    auto& w = controller_->download_window();
+    ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); })) << w.downloadStatus->text();
+    click("Download", "installButton");
+  }
+
+  updater_test::Scratch scratch_;
+  kep_httpd::TestHttpServer server_{""};
+  kepupdater::UpdaterSettings settings_;
+  std::string reply_;
+  platform::RunLoop loop_;
+  platform::ui::WindowRegistry windows_;
+  std::optional<platform::ui::UserDefaults> defaults_;
+  std::optional<int> quit_status_;
+  std::unique_ptr<KEPUpdaterController> controller_;
+  std::mutex log_mutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInstaller) {
+  serve();
+  start();
+  ASSERT_TRUE(offered());
+  auto& offer = controller_->update_window();
+  EXPECT_EQ(offer.note->text(), "Faster typing.");
+  EXPECT_NE(offer.status->text().find("NEW_UPDATE_AVAIABLE"), std::string::npos);  // no strings: the key
+  EXPECT_TRUE(controller_->update_in_progress());
+  EXPECT_TRUE(logged("Compare[010201B][0102001A000]"));
+
+  download_and_install();
+  auto& w = controller_->download_window();
+  EXPECT_TRUE(run_until([&] { return !controller_->update_in_progress(); }));
+  const fs::path image = scratch_.data_folder() / ".Updater/KEP.dmg";
+  EXPECT_TRUE(fs::is_regular_file(image));
+  const fs::path volume = scratch_.root() / "Volumes/KEP.localized";
+  EXPECT_EQ(workspace_requests(), (std::vector<std::string>{"mount-disk-image " + image.string(),
+                                                             "open-document " + volume.string() + " ",
+                                                             "open-document " + (volume / "Installer.mpkg").string() +
+                                                                 " Installer"}));
+  EXPECT_FALSE(w.window->is_visible());
+}
+
+TEST_F(UpdaterControllerTest, TheDownloadBarIsDeterminateWithTheAnnouncedLength) {
+  serve();
+  start();
+  ASSERT_TRUE(offered());
+  click("Update", "updateButton");
+  auto& w = controller_->download_window();
+  ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); }));
+  const auto size = static_cast<double>(fs::file_size(scratch_.data_folder() / "Updater.dmg.zip"));
+  EXPECT_FALSE(w.downloadProgress->is_indeterminate());
+  EXPECT_EQ(w.downloadProgress->max_value(), size);
+  EXPECT_EQ(w.downloadProgress->double_value(), size);
+  EXPECT_NE(w.downloadStatus->text().find("KB/"), std::string::npos) << w.downloadStatus->text();
+}
+
+TEST_F(UpdaterControllerTest, APackageThatIsNotWhatTheServiceStatedIsNeverOpened) {
+  serve("00000000000000000000000000000000");
+  start();
+  ASSERT_TRUE(offered());
+  download_and_install();
+  ASSERT_TRUE(run_until([&] { return alert("UpdaterAlert") != nullptr && alert("UpdaterAlert")->is_running(); }));
+  EXPECT_EQ(alert("UpdaterAlert")->informative_text(), "VERIFY_FAILED");
+  EXPECT_FALSE(fs::exists(scratch_.data_folder() / ".Updater"));
+  EXPECT_TRUE(workspace_requests().empty());
+}
+
+TEST_F(UpdaterControllerTest, AHostilePackageWritesNothingOutsideItsFolder) {
+  serve({}, {{"KEP.dmg", "image"}, {"../../escaped.txt", "owned"}});
+  start();
+  ASSERT_TRUE(offered());
+  download_and_install();
+  ASSERT_TRUE(run_until([&] { return alert("UpdaterAlert") != nullptr && alert("UpdaterAlert")->is_running(); }));
+  EXPECT_EQ(alert("UpdaterAlert")->informative_text(), "CANNOT_INSTALL");
+  EXPECT_FALSE(fs::exists(scratch_.data_folder() / ".Updater"));
+  EXPECT_FALSE(fs::exists(scratch_.home() / "escaped.txt"));
+  EXPECT_FALSE(fs::exists(scratch_.data_folder() / "escaped.txt"));
+  EXPECT_TRUE(workspace_requests().empty());
+}
+
+TEST_F(UpdaterControllerTest, RepliesThatAreTooLongOrNotNewerOfferNothing) {
+  const struct {
+    std::string rules;
+    const char* logged;
+  } cases[] = {
+      {"/IMKKEP/U5.php length " + std::string(2049, 'x'), "Returned data invalid"},
+      {"/IMKKEP/U5.php length x|1 1 9 Z|http://h/p|http://h/n|00000000000000000000000000000000", "Compare["},
+  };
+  for (const auto& c : cases) {
+    server_.set_rules(c.rules + "\n");
+    start();
+    EXPECT_TRUE(run_until([&] { return logged(c.logged); })) << c.logged;
+    loop_.run_for(100ms);
+    EXPECT_FALSE(controller_->update_window().window->is_visible()) << c.logged;
+    controller_.reset();
+  }
+}
+
+TEST_F(UpdaterControllerTest, ASkippedVersionIsNotOfferedAgain) {
+  serve();
+  start();
+  ASSERT_TRUE(offered());
+  click("Update", "ingoreButton");
+  EXPECT_FALSE(controller_->update_window().window->is_visible());
+  const platform::plist::Array* skipped = defaults_->array("SkipVersion");
+  ASSERT_NE(skipped, nullptr);
+  EXPECT_EQ((*skipped)[0].string_value(), "010201B");
+  // The checks go on every few milliseconds; none offers the skipped version.
+  const std::size_t requests = server_.requests().size();
+  ASSERT_TRUE(run_until([&] { return server_.requests().size() >= requests + 2; }));
+  EXPECT_FALSE(controller_->update_window().window->is_visible());
+}
+
+TEST_F(UpdaterControllerTest, AChecksTimeDecidesWhetherTheServiceIsAsked) {
+  serve();
+  settings_.check_interval = kepupdater::Seconds(3600);
+  const struct {
+    std::optional<std::int64_t> last_check;  // relative to now
+    bool asked;
+  } cases[] = {{std::nullopt, true}, {-10, false}, {-7200, true}, {86400, true}};
+  for (const auto& c : cases) {
+    fs::remove(scratch_.home() / "Library/Preferences" / (std::string(kepupdater::kBundleIdentifier) + ".plist"));
+    std::error_code error;
+    auto defaults = platform::ui::UserDefaults::open(kepupdater::kBundleIdentifier, error);
+    if (c.last_check) defaults->set("LastCheckTime", platform::plist::Value(std::int64_t(std::time(nullptr)) + *c.last_check));
+    ASSERT_TRUE(defaults->synchronize(error));
+    const std::size_t before = server_.requests().size();
+    start();
+    if (c.asked) {
+      EXPECT_TRUE(run_until([&] { return server_.requests().size() > before; }));
+    } else {
+      loop_.run_for(300ms);
+      EXPECT_EQ(server_.requests().size(), before);
+    }
+    controller_.reset();
+  }
+}
+
+TEST_F(UpdaterControllerTest, TurningAutomaticUpdatesOffEndsTheProgram) {
+  updater_test::write_file(scratch_.data_folder() / "imkkep.plist",
+                           "<plist version=\"1.0\"><dict><key>AutoUpdate</key><false/></dict></plist>");
+  start();
+  ASSERT_TRUE(run_until([&] { return quit_status_.has_value(); }));
+  EXPECT_EQ(*quit_status_, 0);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+}  // namespace
