@@ -65,3 +65,31 @@ pane_e2e_finish() {
   fi
   echo "$1"
 }
+
+# serve_candidate_port SERVER_PID LOG: kep-port serves the candidate window's port in place of
+# the window program the server started, printing what it receives to LOG. The server starts a
+# window that ends again, and the new one may take the port first: the window is stopped again
+# until kep-port holds the port. $port_pid is kep-port's id.
+serve_candidate_port() {
+  local server_pid=$1 log=$2 attempt pid
+  for attempt in $(seq 20); do
+    for pid in $(children_of "$server_pid"); do
+      pids+=("$pid")
+      if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */IMKKEPCandidateWindow ]]; then
+        kill -TERM "$pid"
+        while [[ -e /proc/$pid && $(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) != Z ]]; do sleep 0.1; done
+      fi
+    done
+    "$bin/kep-port" serve IMKKEPCANDIDATEWINDOW_RECEIVER >"$log" 2>&1 &
+    port_pid=$!
+    pids+=("$port_pid")
+    for _ in $(seq 100); do
+      grep -q '^serving ' "$log" 2>/dev/null && return 0
+      kill -0 "$port_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -TERM "$port_pid" 2>/dev/null || true
+  done
+  fail "kep-port never held the candidate window's port: $(cat "$log")"
+  return 1
+}

@@ -38,19 +38,12 @@ server_pid=$!
 pids+=("$server_pid")
 wait_for_file "$KEP_RUNTIME_DIR/KEPInputConnectionName.imk"
 wait_for_file "$KEP_RENDER_DIR/windows/IMKKEPCandidateWindow/candidate.state"
-for pid in $(children_of "$server_pid"); do
-  pids+=("$pid")
-  if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */IMKKEPCandidateWindow ]]; then
-    kill -TERM "$pid"
-    while [[ -e /proc/$pid && $(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) != Z ]]; do sleep 0.1; done
-  fi
-done
-"$bin/kep-port" serve IMKKEPCANDIDATEWINDOW_RECEIVER >"$work/window.log" 2>&1 &
-pids+=("$!")
-wait_for_file "$KEP_RUNTIME_DIR/IMKKEPCANDIDATEWINDOW_RECEIVER.port"
+serve_candidate_port "$server_pid" "$work/window.log"
 "$bin/kep-imk-client" '<activate>ni' >/dev/null 2>&1 || fail "the client could not type"
+# The messages 100 kep-port printed, each on one line.
 activation() {
-  grep -A1 '^id 100$' "$work/window.log" | grep -F '<key>FOREGROUND_COLOR</key><string>ff8000</string>' >/dev/null
+  awk '/^id /{shown = ($2 == 100)} shown' "$work/window.log" | tr -d '\n\t' |
+    grep -qF '<key>FOREGROUND_COLOR</key><string>ff8000</string>'
 }
 eventually "message 100 carries the scheme's text colour" activation
 
