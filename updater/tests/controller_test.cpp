@@ -177,6 +177,28 @@ TEST_F(UpdaterControllerTest, AHostilePackageWritesNothingOutsideItsFolder) {
   EXPECT_TRUE(workspace_requests().empty());
 }
 
+// An old volume still mounted: the user is asked to eject it, three times at most, and the
+// install stops without unpacking when it stays; Cancel stops it at once.
+TEST_F(UpdaterControllerTest, TheEjectQuestionEndsWhenTheVolumeStays) {
+  fs::create_directories(scratch_.root() / "Volumes/KEP.localized");
+  serve();
+  start();
+  ASSERT_TRUE(offered());
+  download_and_install();
+  for (int asked = 0; asked < 3; ++asked) {
+    ASSERT_TRUE(run_until([&] { return alert("EjectVolume") != nullptr && alert("EjectVolume")->is_running(); }))
+        << asked;
+    EXPECT_NE(alert("EjectVolume")->informative_text().find("EJECT_VOLUME"), std::string::npos);
+    std::string error;
+    ASSERT_TRUE(alert("EjectVolume")->click_view("BUTTON_OK", &error)) << error;
+    loop_.run_for(20ms);
+  }
+  EXPECT_TRUE(run_until([&] { return !controller_->download_window().window->is_visible(); }));
+  EXPECT_TRUE(logged("stays mounted"));
+  EXPECT_FALSE(fs::exists(scratch_.data_folder() / ".Updater"));
+  EXPECT_TRUE(workspace_requests().empty());
+}
+
 TEST_F(UpdaterControllerTest, RepliesThatAreTooLongOrNotNewerOfferNothing) {
   const struct {
     std::string rules;
