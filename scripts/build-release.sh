@@ -9,4 +9,4 @@ if [[ ! -f build-release/build.ninja ]]; then
   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEP_SANITIZE=OFF \
         -DKEP_BENCH=OFF >/dev/null
 fi
-cmake --build build-release -j "$(nproc)" --target stage kep-type kep-engine kep-imk-client kep-port kep-ui
+cmake --build build-release -j "$(nproc)" --target stage kep-type kep-engine kep-imk-client kep-port kep-ui kep-qlmanage
