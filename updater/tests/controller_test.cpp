@@ -128,7 +128,9 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
 
   download_and_install();
   auto& w = controller_->download_window();
-  EXPECT_TRUE(run_until([&] { return !controller_->update_in_progress(); }));
+  // The installer is the last thing handed over.
+  EXPECT_TRUE(run_until([&] { return workspace_requests().size() >= 3; }));
+  EXPECT_TRUE(run_until([&] { return !w.window->is_visible(); }));
   const fs::path image = scratch_.data_folder() / ".Updater/KEP.dmg";
   EXPECT_TRUE(fs::is_regular_file(image));
   const fs::path volume = scratch_.root() / "Volumes/KEP.localized";
@@ -136,7 +138,6 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
                                                              "open-document " + volume.string() + " ",
                                                              "open-document " + (volume / "Installer.mpkg").string() +
                                                                  " Installer"}));
-  EXPECT_FALSE(w.window->is_visible());
 }
 
 TEST_F(UpdaterControllerTest, TheDownloadBarIsDeterminateWithTheAnnouncedLength) {
