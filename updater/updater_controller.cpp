@@ -1,20 +1,15 @@
 #include "updater/updater_controller.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
 
-#include "platform/archive/zip_unpack.h"
 #include "platform/files.h"
 #include "platform/net/http.h"
 #include "platform/plist.h"
 #include "platform/rtf.h"
 #include "platform/ui/localized_strings.h"
-#include "platform/workspace.h"
-#include "updater/file_md5.h"
 #include "updater/host_reachable.h"
 #include "updater/updater_log.h"
 
@@ -26,13 +21,6 @@ using platform::plist::Value;
 namespace {
 
 constexpr const char* kQueryPath = "/IMKKEP/U5.php";
-constexpr const char* kVolume = "/Volumes/KEP.localized";
-constexpr const char* kInstaller = "Installer.mpkg";
-constexpr const char* kUnpackedFolder = ".Updater";
-// How often the eject question is asked again while the volume stays.
-constexpr int kMaxEjectQuestions = 3;
-
-std::string user_agent() { return std::string(kProgramName) + "/1.0"; }
 
 }  // namespace
 
@@ -290,249 +278,6 @@ void KEPUpdaterController::show_alert(const char* message_key, const std::string
   alert_->set_informative_text(detail.empty() ? text(message_key) : format(message_key, {detail}));
   alert_->add_button("BUTTON_OK", text("BUTTON_OK"));
   alert_->begin([](int) {});
-}
-
-// --- Download ------------------------------------------------------------------------------------
-
-void KEPUpdaterController::download() {
-  window_.window->order_out();
-  if (redirectFlag) {
-    std::error_code error;
-    if (!platform::workspace::open_url(currentURL, error)) uplog("Cannot open %s: %s", currentURL.c_str(), error.message().c_str());
-    {
-      std::lock_guard<std::mutex> lock(defaults_mutex_);
-      host_.defaults.set("LastCheckTime", Value(host_.now()));
-      save_defaults();
-    }
-    checks_over_ = true;
-    return;
-  }
-  if (!platform::net::is_allowed_address(currentURL)) {
-    updateInProgress_ = false;
-    show_alert("INIT_DOWNLOAD_FAILED");
-    return;
-  }
-  std::error_code ignored;
-  fs::remove(package_path(), ignored);
-  DownloadWindow& w = downloadWindow_;
-  w.stopDownloadButton->set_title(text("BUTTON_STOP"));
-  w.stopDownloadButton->set_hidden(false);
-  w.installButton->set_hidden(true);
-  w.installButton->set_enabled(true);
-  w.downloadStatus->set_text(text("START_DOWNLOAD"));
-  w.downloadProgress->set_indeterminate(true);
-  w.downloadProgress->set_max_value(0);
-  w.downloadProgress->set_double_value(0);
-  w.downloadProgress->start_animation();
-  w.window->set_title(text("DOWNLOAD_TITLE"));
-  place_window(*w.window);
-  w.window->make_key_and_order_front();
-  downloadedBytes = 0;
-
-  join_worker();
-  abort_download_ = false;
-  const std::string address = currentURL;
-  worker_ = std::thread([this, address] {
-    platform::net::FetchOptions options;
-    options.user_agent = user_agent();
-    options.connect_timeout = millis(settings_.download_connect_timeout);
-    options.total_timeout = millis(settings_.download_total_timeout);
-    options.max_body_bytes = static_cast<std::uint64_t>(settings_.max_package_bytes);
-    options.abort = &abort_download_;
-    options.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
-      post([this, received, total] { download_progress(received, total); });
-      return !abort_download_.load();
-    };
-    platform::net::FetchResult result = platform::net::fetch(address, options);
-    if (abort_download_) return;
-    std::string why;
-    if (!result.ok()) {
-      why = result.message.empty() ? platform::net::error_text(result.error) : result.message;
-    } else {
-      std::error_code error;
-      if (!platform::files::make_directories(data_folder(), 0700, error) ||
-          !platform::files::write_atomic(package_path(), result.body, error)) {
-        why = error.message();
-      }
-    }
-    post([this, why] {
-      if (abort_download_) return;
-      if (why.empty()) {
-        download_finished();
-      } else {
-        download_failed(why);
-      }
-    });
-  });
-}
-
-void KEPUpdaterController::download_progress(std::uint64_t received, std::optional<std::uint64_t> total) {
-  if (abort_download_) return;
-  platform::ui::ProgressIndicator& bar = *downloadWindow_.downloadProgress;
-  downloadedBytes = static_cast<std::int64_t>(received);
-  if (total && *total > 0 && bar.max_value() <= 0) {
-    bar.set_max_value(static_cast<double>(*total));
-    bar.set_indeterminate(false);
-  }
-  bar.set_double_value(static_cast<double>(received));
-  char status[96];
-  std::snprintf(status, sizeof status, "%.0fKB/%.0fKB", static_cast<double>(received) / 1024,
-                bar.max_value() / 1024);
-  downloadWindow_.downloadStatus->set_text(status);
-}
-
-void KEPUpdaterController::download_failed(const std::string& why) {
-  uplog("The package could not be downloaded: %s", why.c_str());
-  updateInProgress_ = false;
-  downloadWindow_.downloadProgress->stop_animation();
-  downloadWindow_.downloadStatus->set_text(format("DOWNLOAD_FAILED", {why}));
-  downloadWindow_.stopDownloadButton->set_title(text("BUTTON_TITLE_OK"));
-}
-
-void KEPUpdaterController::download_finished() {
-  uplog("Download finished");
-  std::error_code error;
-  if (!fs::is_regular_file(package_path(), error)) {
-    updateInProgress_ = false;
-    show_alert("READ_DOWNLOAD_FAILED");
-    return;
-  }
-  downloadWindow_.downloadProgress->stop_animation();
-  downloadWindow_.stopDownloadButton->set_hidden(true);
-  downloadWindow_.installButton->set_hidden(false);
-  uplog("Download KEP package did finished.");
-  downloadWindow_.window->make_key_and_order_front();
-}
-
-void KEPUpdaterController::stopDownload() {
-  abort_download_ = true;
-  updateInProgress_ = false;
-  window_.window->order_out();
-  downloadWindow_.downloadProgress->stop_animation();
-  downloadWindow_.window->order_out();
-}
-
-void KEPUpdaterController::join_worker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-// --- Install -------------------------------------------------------------------------------------
-
-void KEPUpdaterController::startInstall() {
-  uplog("Start install...");
-  DownloadWindow& w = downloadWindow_;
-  w.window->make_key_and_order_front();
-  w.stopDownloadButton->set_hidden(true);
-  w.installButton->set_enabled(false);
-  w.downloadStatus->set_text(text("START_INSTALL"));
-  w.downloadProgress->set_indeterminate(true);
-  w.downloadProgress->start_animation();
-  w.window->set_title(text("INSTALL_TITLE"));
-  ask_to_eject(0);
-}
-
-// A volume of an earlier install still mounted would hide the new one. Nothing here can eject
-// it, so the user is asked to, a few times at most.
-void KEPUpdaterController::ask_to_eject(int asked) {
-  const fs::path volume = platform::files::under_root(kVolume);
-  std::error_code error;
-  if (!fs::exists(volume, error)) {
-    uplog("Start progress...");
-    join_worker();
-    worker_ = std::thread([this] { install(); });
-    return;
-  }
-  if (asked >= kMaxEjectQuestions) {
-    uplog("The volume %s stays mounted; the install stops.", volume.c_str());
-    downloadWindow_.window->order_out();
-    updateInProgress_ = false;
-    return;
-  }
-  alert_.reset();
-  alert_ = std::make_unique<platform::ui::Alert>(host_.windows, host_.loop, kProgramName, "EjectVolume");
-  alert_->set_message_text(text("INFO_TITLE"));
-  alert_->set_informative_text(format("EJECT_VOLUME", {volume.filename().string()}));
-  alert_->add_button("BUTTON_OK", text("BUTTON_OK"));
-  alert_->add_button("BUTTON_CANCEL", text("BUTTON_CANCEL"));
-  const int cancel = alert_->return_code("BUTTON_CANCEL");
-  alert_->begin([this, asked, cancel](int code) {
-    post([this, asked, cancel, code] {
-      if (code == cancel) {
-        downloadWindow_.window->order_out();
-        updateInProgress_ = false;
-        return;
-      }
-      ask_to_eject(asked + 1);
-    });
-  });
-}
-
-void KEPUpdaterController::install_step(const char* status_key) {
-  post([this, status_key] { downloadWindow_.downloadStatus->set_text(text(status_key)); });
-}
-
-void KEPUpdaterController::install_failed(const char* message_key) {
-  post([this, message_key] {
-    downloadWindow_.window->order_out();
-    updateInProgress_ = false;
-    show_alert(message_key);
-  });
-}
-
-void KEPUpdaterController::install_done() {
-  post([this] {
-    updateInProgress_ = false;
-    downloadWindow_.downloadProgress->stop_animation();
-    downloadWindow_.window->order_out();
-  });
-}
-
-void KEPUpdaterController::install() {
-  install_step("VERIFY_PACKAGE");
-  const std::optional<std::string> digest = file_md5(package_path());
-  if (!digest || *digest != currentMD5) {
-    uplog("The package's MD5 digest %s is not the service's %s.", digest ? digest->c_str() : "(unreadable)",
-          currentMD5.c_str());
-    install_failed("VERIFY_FAILED");
-    return;
-  }
-  install_step("EXPAND_PACKAGE");
-  const fs::path unpacked = data_folder() / kUnpackedFolder;
-  const platform::archive::Failure failure = platform::archive::unpack(package_path().string(), unpacked);
-  if (failure.status != platform::archive::kUnpacked) {
-    uplog("The package cannot be unpacked: %s", failure.message.c_str());
-    install_failed("CANNOT_INSTALL");
-    return;
-  }
-  std::error_code error;
-  std::optional<fs::path> image;
-  for (const fs::directory_entry& entry : platform::files::list_directory(unpacked, error)) {
-    std::error_code ignored;
-    if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) && entry.path().extension() == ".dmg") {
-      image = entry.path();
-      break;
-    }
-  }
-  if (error || !image) {
-    uplog("The package holds no disk image.");
-    install_failed("CANNOT_INSTALL");
-    return;
-  }
-  install_step("ATTACH_PACKAGE");
-  const fs::path volume = platform::files::under_root(kVolume);
-  if (!platform::workspace::mount_disk_image(*image, error) ||
-      !platform::workspace::open_document(volume, "", error)) {
-    uplog("The disk image cannot be handed over: %s", error.message().c_str());
-    install_failed("CANNOT_INSTALL");
-    return;
-  }
-  install_step("LAUNCH_INSTALLER");
-  if (!platform::workspace::open_document(volume / kInstaller, "Installer", error)) {
-    uplog("The installer cannot be opened: %s", error.message().c_str());
-    install_failed("CANNOT_INSTALL");
-    return;
-  }
-  install_done();
 }
 
 }  // namespace kepupdater

@@ -17,6 +17,9 @@ inline constexpr const char* kBundleIdentifier = "com.corvana.kepupdater.imkkep"
 
 using Seconds = std::chrono::duration<double>;
 
+// What the updater calls itself in its requests.
+inline std::string user_agent() { return std::string(kProgramName) + "/1.0"; }
+
 struct UpdaterSettings {
   std::string service_url = "http://update.invalid";
   Seconds check_interval{43200};
