@@ -16,16 +16,23 @@ e2e_scratch() {
 e2e_cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  # A server restarts companions that end, so one may have started while the others went:
-  # whatever still runs with this test's runtime folder is ended too.
-  local round
-  for round in 1 2 3 4 5; do
+  end_session_processes 5 || true
+  rm -rf "$work"
+}
+
+# end_session_processes ROUNDS: ends whatever still runs with this test's runtime folder. A
+# server restarts companions that end, so one may start while the others go: each round asks
+# again, and the last two rounds kill.
+end_session_processes() {
+  local round stray
+  for round in $(seq "$1"); do
     mapfile -t stray < <(session_processes)
-    [[ ${#stray[@]} -eq 0 ]] && break
-    kill -"$([[ $round -lt 4 ]] && echo TERM || echo KILL)" "${stray[@]}" 2>/dev/null || true
+    [[ ${#stray[@]} -eq 0 ]] && return 0
+    kill -"$([[ $round -lt $(($1 - 1)) ]] && echo TERM || echo KILL)" "${stray[@]}" 2>/dev/null || true
     sleep 0.2
   done
-  rm -rf "$work"
+  mapfile -t stray < <(session_processes)
+  [[ ${#stray[@]} -eq 0 ]]
 }
 
 # The processes, other than this shell, started with this test's runtime folder.
@@ -60,7 +67,8 @@ eventually() {
 children_of() {
   local stat fields
   for stat in /proc/[0-9]*/stat; do
-    read -r -a fields <"$stat" 2>/dev/null || continue
+    # The process may end between the listing and the read: no message for that.
+    { read -r -a fields <"$stat"; } 2>/dev/null || continue
     if [[ ${fields[3]:-} == "$1" ]]; then echo "${fields[0]}"; fi
   done
 }

@@ -46,8 +46,11 @@ activation() { message_100 | grep -qF "<string>$skins/Red.ssf</string>"; }
 eventually "message 100 names the chosen skin" activation
 message_100 | grep -A1 -F '<key>SCHEME_MODE</key>' | grep -qF '<integer>1</integer>' ||
   fail "message 100 does not ask for the horizontal skin layout: $(cat "$work/window.log")"
+# Everything of the first run ends before the second: a kep-port still holding the port would
+# turn the new window away, and a window still running would keep the server from starting one.
 kill -TERM "$port_pid" "$server_pid" 2>/dev/null || true
-wait "$server_pid" 2>/dev/null || true
+wait "$port_pid" "$server_pid" 2>/dev/null || true
+end_session_processes 30 || fail "the first run's programs did not end"
 
 # The window program itself: the server starts it again and the page it draws is the red skin.
 rm -f "$windows/candidate.state"
