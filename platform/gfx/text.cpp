@@ -44,6 +44,24 @@ std::unique_ptr<PangoLayout, GObjectUnref> make_layout(cairo_t* cr, std::string_
   return layout;
 }
 
+// Holds the layout to the width and overflow rule of `options`.
+void apply(PangoLayout* layout, const TextLayout& options) {
+  // Pango wraps whenever a width is set, so an unbounded rule sets none.
+  if (options.overflow == TextOverflow::None) return;
+  if (!(options.width > 0) || !std::isfinite(options.width)) return;
+  pango_layout_set_width(layout, static_cast<int>(std::min(options.width, 1e6) * PANGO_SCALE));
+  if (options.overflow == TextOverflow::Wrap) {
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  } else {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+  }
+  switch (options.align) {
+    case TextAlign::Centre: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case TextAlign::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    case TextAlign::Left: break;
+  }
+}
+
 TextMetrics metrics_of(PangoLayout* layout) {
   PangoRectangle logical{};
   pango_layout_get_extents(layout, nullptr, &logical);
@@ -57,6 +75,7 @@ TextMetrics metrics_of(PangoLayout* layout) {
   pango_layout_iter_get_line_yrange(lines, &top, &bottom);
   pango_layout_iter_free(lines);
   metrics.descent = static_cast<double>(bottom - top) / PANGO_SCALE - metrics.ascent;
+  metrics.ellipsized = pango_layout_is_ellipsized(layout) != 0;
   return metrics;
 }
 
@@ -66,17 +85,20 @@ std::string effective_family(const Font& font) {
   return resolve_family(font.family).value_or(std::string(kFallbackFamily));
 }
 
-TextMetrics measure(std::string_view text, const Font& font) {
+TextMetrics measure(std::string_view text, const Font& font, const TextLayout& options) {
   // Measured on the same kind of target as drawn on, so the numbers match what draw_text paints.
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(scratch);
-  TextMetrics metrics = metrics_of(make_layout(cr, text, font).get());
+  auto layout = make_layout(cr, text, font);
+  apply(layout.get(), options);
+  TextMetrics metrics = metrics_of(layout.get());
   cairo_destroy(cr);
   cairo_surface_destroy(scratch);
   return metrics;
 }
 
-void draw_text(Canvas& canvas, std::string_view text, const Font& font, Point top_left, const Colour& colour) {
+void draw_text(Canvas& canvas, std::string_view text, const Font& font, Point top_left, const Colour& colour,
+               const TextLayout& options) {
   cairo_t* cr = canvas.cairo();
   cairo_save(cr);
   cairo_translate(cr, top_left.x, top_left.y);
@@ -84,6 +106,7 @@ void draw_text(Canvas& canvas, std::string_view text, const Font& font, Point to
   if (canvas.orientation() == Orientation::y_up) cairo_scale(cr, 1, -1);
   cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
   auto layout = make_layout(cr, text, font);
+  apply(layout.get(), options);
   cairo_move_to(cr, 0, 0);
   pango_cairo_show_layout(cr, layout.get());
   cairo_restore(cr);

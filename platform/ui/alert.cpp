@@ -1,31 +1,9 @@
 #include "platform/ui/alert.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
-#include "platform/ui/controls.h"
-#include "platform/ui/view.h"
-
 namespace platform::ui {
-namespace {
-
-constexpr double kAlertWidth = 420;
-constexpr double kMargin = 20;
-constexpr double kMessageHeight = 18;
-constexpr double kInformativeLineHeight = 15;
-constexpr double kButtonHeight = 24;
-constexpr double kButtonGap = 8;
-constexpr double kMinButtonWidth = 80;
-
-int line_count(std::string_view text) {
-  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-}  // namespace
 
 Alert::Alert(WindowRegistry& registry, RunLoop& loop, std::string program, std::string name)
-    : Window(std::move(program), std::move(name), Rect{0, 0, kAlertWidth, 120}),
+    : Window(std::move(program), std::move(name), Rect{0, 0, kWidth, 120}),
       run_(*this, registry, loop, kAlertAnswer) {
   set_level(kModalPanelWindowLevel);
   registry.add(*this);
@@ -68,49 +46,6 @@ int Alert::return_code(std::string_view key) const {
 
 std::string Alert::described_message() const {
   return "alert \"" + (message_.empty() ? name() : message_) + "\"";
-}
-
-void Alert::build_views() {
-  const double informative_height =
-      informative_.empty() ? 0 : line_count(informative_) * kInformativeLineHeight + kButtonGap;
-  const double height =
-      kMargin + kMessageHeight + informative_height + kMargin + kButtonHeight + kMargin;
-  Rect placed = frame();
-  placed.width = kAlertWidth;
-  placed.height = height;
-  set_frame(placed);
-
-  auto root = std::make_unique<View>();
-  double top = height - kMargin - kMessageHeight;
-  auto& message = root->add_subview(std::make_unique<TextField>(
-      Rect{kMargin, top, kAlertWidth - 2 * kMargin, kMessageHeight}, message_));
-  message.set_identifier("message");
-  if (!informative_.empty()) {
-    const double lines = informative_height - kButtonGap;
-    top -= kButtonGap + lines;
-    auto& informative = root->add_subview(
-        std::make_unique<TextView>(Rect{kMargin, top, kAlertWidth - 2 * kMargin, lines}));
-    informative.set_text(informative_);
-    informative.set_editable(false);
-    informative.set_font(system_font(kSmallSystemFontSize));
-    informative.set_identifier("informative");
-  }
-  // The first button sits at the right, the later ones to its left.
-  double right = kAlertWidth - kMargin;
-  for (const AlertButton& each : buttons_) {
-    const double width = std::max(
-        kMinButtonWidth, std::ceil(gfx::measure(each.title, system_font()).width) + 24);
-    auto& button = root->add_subview(std::make_unique<Button>(
-        Rect{right - width, kMargin, width, kButtonHeight}, each.title));
-    button.set_identifier(each.key);
-    button.set_tag(return_code(each.key));
-    const std::string key = each.key;
-    button.set_action([this, key](Button&) {
-      if (running_) end(key, "by a click");
-    });
-    right -= width + kButtonGap;
-  }
-  set_content_view(std::move(root));
 }
 
 int Alert::run_modal() {

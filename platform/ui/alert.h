@@ -6,6 +6,13 @@
 // (the default button), or by an answer given through the control port ("answer alert KEY"),
 // which must be one of its keys. Run modally with no answer queued, it takes its default
 // button and says so in the dialog log. How it ended is logged and written in its state.
+//
+// Its texts are shown whole: the message (views "message", in the interface font) and the
+// informative text ("informative", smaller) wrap at the alert's width, and the alert grows in
+// height to show them, up to the main screen's visible height; past that they share the room
+// left and what does not fit its share scrolls (a read-only text view with a scroll bar).
+// Buttons are at least as wide as their titles, and the alert widens when they need more room
+// than its width.
 #pragma once
 
 #include <functional>
@@ -26,6 +33,9 @@ inline constexpr int kAlertFirstButtonReturn = 1000;
 
 class Alert : public Window {
  public:
+  // The alert's width, unless its buttons need more.
+  static constexpr double kWidth = 420;
+
   // Told the return code of the button that ended a begun alert, on the run loop.
   using EndHandler = std::function<void(int return_code)>;
 
@@ -75,7 +85,7 @@ class Alert : public Window {
   };
 
   bool start(EndHandler on_end, Window* parent, bool modal);
-  // The alert's views for its texts and buttons; the frame fits them.
+  // The alert's views for its texts and buttons; the frame fits them (alert_views.cpp).
   void build_views();
   // "" when `key` is one of the buttons, else why the answer is refused.
   std::string check_answer(const DialogAnswers::Values& values) const;

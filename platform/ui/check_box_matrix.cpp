@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/control_drawing.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/rect_values.h"
 
 namespace platform::ui {
@@ -178,6 +179,18 @@ void CheckBoxMatrix::draw(gfx::Canvas& canvas) const {
                 pressed);
     }
   }
+}
+
+bool CheckBoxMatrix::text_boxes(std::vector<TextBox>& boxes) const {
+  // Where look::check_box and look::radio_button put the title.
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
+      boxes.push_back(look::single_line_box(cell(row, column)->title, system_font(),
+                                            look::title_rect_after_box(*cell_rect(row, column)),
+                                            look::Align::Left));
+    }
+  }
+  return true;
 }
 
 const char* CheckBoxMatrix::kind() const { return "matrix"; }

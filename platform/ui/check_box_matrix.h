@@ -1,6 +1,7 @@
 // A matrix of check-box cells, rows by columns, each with its title, state and whether it is
 // enabled, drawn as the check box control draws. A click on an enabled cell of an enabled
 // matrix turns that cell and runs the matrix's action with the cell. Row 0 is the top row.
+// A title wider than what its cell leaves beside the box is reported clipped.
 #pragma once
 
 #include <functional>
@@ -65,6 +66,8 @@ class CheckBoxMatrix : public View {
   // "rows", "columns", "enabled", "clickedRow", "clickedColumn" and "cells": rows of cells,
   // each "title", "on", "enabled" and its "frame" in the matrix's points.
   void describe_into(plist::Dictionary& shows) const override;
+  // Each cell's title, as drawn.
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
 
  private:
   struct Cell {

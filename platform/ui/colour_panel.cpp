@@ -42,7 +42,12 @@ ColourPanel& ColourPanel::shared(WindowRegistry& registry, std::string program) 
 ColourPanel::ColourPanel(WindowRegistry& registry, std::string program)
     : SharedPanel(registry, std::move(program), std::string(kName), kColourAnswer, kPanelFrame) {
   set_title("Colours");
-  set_content_drawer([this](gfx::Surface& picture) { draw_colour(picture); });
+  set_content_drawer([this](gfx::Surface& picture) { draw_swatch(picture); });
+  auto root = std::make_unique<View>();
+  hex_ = &root->add_subview(std::make_unique<TextField>(kHexLine));
+  hex_->set_identifier("hex");
+  hex_->set_alignment(TextAlignment::Centre);
+  set_content_view(std::move(root));
   show_state();
 }
 
@@ -102,16 +107,15 @@ void ColourPanel::show_state() {
   show("components", std::move(components));
   show("active_well", active_ ? active_->identifier() : std::string());
   show("has_well", active_ != nullptr);
+  hex_->set_text("#" + hex_rgb(colour_));
   set_needs_display();
 }
 
-void ColourPanel::draw_colour(gfx::Surface& picture) const {
+void ColourPanel::draw_swatch(gfx::Surface& picture) const {
   gfx::Canvas canvas(picture, gfx::Orientation::y_up);
   canvas.fill(kSwatch, gfx::Colour{colour_.red, colour_.green, colour_.blue, 1});
   canvas.stroke(Rect{kSwatch.x - 0.5, kSwatch.y - 0.5, kSwatch.width + 1, kSwatch.height + 1},
                 look::kBorder, 1);
-  look::text_in_box(canvas, "#" + hex_rgb(colour_), system_font(), kHexLine,
-                    look::Align::Centre, look::kText);
 }
 
 }  // namespace platform::ui

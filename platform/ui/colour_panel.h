@@ -1,8 +1,8 @@
 // The colour panel a program shares: a window named "colour-panel" showing one colour as a
-// swatch and its six hex digits. A colour well opens it by becoming its active well; while
-// open it takes "answer colour R G B" (0..255 each), which sets the active well's colour and
-// runs the well's action, or, with no well active, goes to the panel's target. With neither,
-// or with the panel closed, the answer is refused.
+// swatch and its six hex digits (the label "hex" among its views). A colour well opens it by
+// becoming its active well; while open it takes "answer colour R G B" (0..255 each), which sets
+// the active well's colour and runs the well's action, or, with no well active, goes to the
+// panel's target. With neither, or with the panel closed, the answer is refused.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,7 @@
 namespace platform::ui {
 
 class ColourWell;
+class TextField;
 class WindowRegistry;
 
 // Six lower-case hex digits "rrggbb", each component clamped to 0..1 and rounded to 0..255
@@ -49,12 +50,13 @@ class ColourPanel : public SharedPanel {
   void activate(ColourWell& well);
   // The well stops being the active one; nothing when it is not.
   void forget(ColourWell& well);
-  void draw_colour(gfx::Surface& picture) const;
+  void draw_swatch(gfx::Surface& picture) const;
   void show_state();
 
   gfx::Colour colour_{1, 1, 1, 1};
   ColourWell* active_ = nullptr;
   ChangeColour target_;
+  TextField* hex_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -14,12 +14,19 @@ namespace {
 constexpr double kCheckSide = 12;
 constexpr double kCheckTitleGap = 6;
 
+gfx::TextAlign text_align(Align align) {
+  switch (align) {
+    case Align::Centre: return gfx::TextAlign::Centre;
+    case Align::Right: return gfx::TextAlign::Right;
+    case Align::Left: break;
+  }
+  return gfx::TextAlign::Left;
+}
+
 // A check box's or radio button's title, after its box.
-void title_after_box(gfx::Canvas& canvas, const Rect& box, const Rect& rect,
-                     std::string_view title, bool enabled) {
-  const double text_x = box.x + kCheckSide + kCheckTitleGap;
-  text_in_box(canvas, title, system_font(),
-              Rect{text_x, rect.y, rect.x + rect.width - text_x, rect.height}, Align::Left,
+void title_after_box(gfx::Canvas& canvas, const Rect& rect, std::string_view title,
+                     bool enabled) {
+  text_in_box(canvas, title, system_font(), title_rect_after_box(rect), Align::Left,
               enabled ? kText : kDisabledText);
 }
 
@@ -49,16 +56,26 @@ void menu_arrow(gfx::Canvas& canvas, gfx::Point centre) {
   canvas.fill(arrow, kText);
 }
 
+Rect title_rect_after_box(const Rect& rect) {
+  const double text_x = rect.x + 1 + kCheckSide + kCheckTitleGap;
+  return Rect{text_x, rect.y, std::max(0.0, rect.x + rect.width - text_x), rect.height};
+}
+
+TextBox single_line_box(std::string text, const gfx::Font& font, const Rect& box, Align align,
+                        double inset) {
+  TextBox placed;
+  placed.text = std::move(text);
+  placed.font = font;
+  placed.box = box;
+  placed.align = text_align(align);
+  placed.inset = inset;
+  return placed;
+}
+
 void text_in_box(gfx::Canvas& canvas, std::string_view text, const gfx::Font& font,
                  const Rect& box, Align align, const gfx::Colour& colour, double inset) {
   if (text.empty()) return;
-  const gfx::TextMetrics metrics = gfx::measure(text, font);
-  double x = box.x + inset;
-  if (align == Align::Centre) x = box.x + std::max(inset, (box.width - metrics.width) / 2);
-  if (align == Align::Right) x = box.x + box.width - inset - metrics.width;
-  // The layout box hangs down from its top edge on a y-up canvas too.
-  const double top = box.y + (box.height + metrics.height) / 2;
-  gfx::draw_text(canvas, text, font, gfx::Point{x, top}, colour);
+  draw_text_box(canvas, single_line_box(std::string(text), font, box, align, inset), colour);
 }
 
 void check_box(gfx::Canvas& canvas, const Rect& rect, std::string_view title, bool on,
@@ -73,7 +90,7 @@ void check_box(gfx::Canvas& canvas, const Rect& rect, std::string_view title, bo
     canvas.line(start, bottom, kText, 2);
     canvas.line(bottom, end, kText, 2);
   }
-  title_after_box(canvas, box, rect, title, enabled);
+  title_after_box(canvas, rect, title, enabled);
 }
 
 void radio_button(gfx::Canvas& canvas, const Rect& rect, std::string_view title, bool on,
@@ -87,7 +104,7 @@ void radio_button(gfx::Canvas& canvas, const Rect& rect, std::string_view title,
   if (on) {
     canvas.fill(gfx::Path::rounded_rectangle(Rect{box.x + 3.5, box.y + 3.5, 5, 5}, 2.5), kText);
   }
-  title_after_box(canvas, box, rect, title, enabled);
+  title_after_box(canvas, rect, title, enabled);
 }
 
 void text_field_frame(gfx::Canvas& canvas, const Rect& rect) {

@@ -10,6 +10,7 @@
 #include "platform/gfx/text.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/text_editor.h"
+#include "platform/ui/text_fit.h"
 
 namespace platform::ui::look {
 
@@ -35,6 +36,12 @@ void menu_arrow(gfx::Canvas& canvas, gfx::Point centre);
 // `inset` points kept free at the left and right.
 void text_in_box(gfx::Canvas& canvas, std::string_view text, const gfx::Font& font,
                  const Rect& box, Align align, const gfx::Colour& colour, double inset = 0);
+// The same placement as a box whose fit a view reports (text_fit.h).
+TextBox single_line_box(std::string text, const gfx::Font& font, const Rect& box, Align align,
+                        double inset = 0);
+
+// Where a check box's or radio button's title goes within `rect`.
+Rect title_rect_after_box(const Rect& rect);
 
 // A check box: its box at the left of `rect` (y-up), centred vertically, a tick when `on`, and
 // the title after it in the interface font.

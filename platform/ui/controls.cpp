@@ -40,10 +40,28 @@ void Button::perform_click() {
   clicked();
 }
 
+namespace {
+// Points kept free between a button's edges and its title.
+constexpr double kTitleInset = 4;
+}  // namespace
+
+TextBox Button::title_box() const {
+  return look::single_line_box(title_, system_font(), bounds(), look::Align::Centre,
+                               kTitleInset);
+}
+
+double Button::fitting_width() const {
+  return std::ceil(measure(title_box()).width) + 2 * kTitleInset;
+}
+
+bool Button::text_boxes(std::vector<TextBox>& boxes) const {
+  boxes.push_back(title_box());
+  return true;
+}
+
 void Button::draw(gfx::Canvas& canvas) const {
   look::bezel(canvas, bounds(), highlighted_, bezel_style_ != kSmallSquareBezelStyle);
-  look::text_in_box(canvas, title_, system_font(), bounds(), look::Align::Centre,
-                    enabled_ ? look::kText : look::kDisabledText, 4);
+  draw_text_box(canvas, title_box(), enabled_ ? look::kText : look::kDisabledText);
 }
 
 bool Button::mouse_down(const MouseEvent& event) {
@@ -96,6 +114,15 @@ void CheckBox::set_on(bool on) {
 
 void CheckBox::draw(gfx::Canvas& canvas) const {
   look::check_box(canvas, bounds(), title(), on_, is_enabled(), is_highlighted());
+}
+
+TextBox CheckBox::title_box() const {
+  return look::single_line_box(title(), system_font(), look::title_rect_after_box(bounds()),
+                               look::Align::Left);
+}
+
+double CheckBox::fitting_width() const {
+  return look::title_rect_after_box(Rect{}).x + std::ceil(measure(title_box()).width);
 }
 
 const char* CheckBox::kind() const { return "checkbox"; }

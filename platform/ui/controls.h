@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/colour.h"
 #include "platform/gfx/text.h"
@@ -43,6 +44,8 @@ class Button : public View {
   void set_action(Action action) { action_ = std::move(action); }
   // Clicks the button as a person would (highlight, then the action); nothing when disabled.
   void perform_click();
+  // The narrowest width that shows the whole title.
+  virtual double fitting_width() const;
 
   void draw(gfx::Canvas& canvas) const override;
   bool mouse_down(const MouseEvent& event) override;
@@ -56,6 +59,9 @@ class Button : public View {
   // A click that ended inside: check boxes turn before the action runs.
   virtual void clicked();
   void run_action();
+  // The title, as drawn.
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
+  virtual TextBox title_box() const;
 
  private:
   std::string title_;
@@ -75,12 +81,14 @@ class CheckBox : public Button {
   void set_on(bool on);
 
   void draw(gfx::Canvas& canvas) const override;
+  double fitting_width() const override;
 
  protected:
   const char* kind() const override;
   // Adds "on".
   void describe_into(plist::Dictionary& shows) const override;
   void clicked() override;
+  TextBox title_box() const override;
 
  private:
   bool on_ = false;
@@ -94,7 +102,10 @@ template <typename Sender>
 using EndEditingHandler =
     std::function<void(Sender& sender, const std::string& text, TextMovement movement)>;
 
-// One line of text: a label, or, made editable, a field the user types in. An editable,
+// One line of text: a label, or, made editable, a field the user types in. A label whose frame
+// has room for two lines or more wraps its text from the top; a one-line label too narrow for
+// its text shows it with an ellipsis in the middle (a path keeps its start and its file name).
+// An editable,
 // enabled field accepts first responder; becoming it starts an editing with the whole text
 // selected, and a click then puts the caret where it fell. While it edits, text() is the text
 // typed so far. Return ends the editing (the field stays first responder; the next key typed
@@ -122,6 +133,9 @@ class TextField : public View {
   void set_limits(TextLimits limits);
   void set_end_editing_handler(EndEditingHandler<TextField> handler);
 
+  // The lines the label's text takes at its frame's width, and the height that shows them.
+  double fitting_height() const;
+
   bool is_editing() const { return editor_.has_value(); }
   // The editing under way; nullptr when none.
   const TextEditor* editor() const { return editor_ ? &*editor_ : nullptr; }
@@ -144,8 +158,11 @@ class TextField : public View {
   // "text"; an editable field adds "editable", a disabled one "enabled", and one editing
   // "editing", "caret" and "selection" ("location", "length"), in characters.
   void describe_into(plist::Dictionary& shows) const override;
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
 
  private:
+  // The text at rest, laid out by the field's rule.
+  TextBox text_box() const;
   void start_editing();
   // Ends the editing with `movement` and tells the handler; this field may be gone after.
   void end_editing(TextMovement movement);
@@ -163,10 +180,12 @@ class TextField : public View {
   std::string text_before_editing_;
 };
 
-// Lines of text drawn from the top; what does not fit is cut. An editable text view accepts
-// first responder and is typed in while it is (its caret and selection stay between times):
-// Return and Tab type themselves, Shift-Tab moves to the previous key view. Losing first
-// responder tells the end-editing handler (TextMovement::Other, or Backtab).
+// Lines of text drawn from the top. A read-only text view wraps its lines at its width; when
+// they are more than it can show, a scroll bar appears at its right and the scroll wheel moves
+// the text. An editable text view keeps the lines as typed, accepts first responder and is
+// typed in while it is (its caret and selection stay between times): Return and Tab type
+// themselves, Shift-Tab moves to the previous key view. Losing first responder tells the
+// end-editing handler (TextMovement::Other, or Backtab).
 class TextView : public View {
  public:
   explicit TextView(Rect frame);
@@ -183,25 +202,39 @@ class TextView : public View {
   const TextEditor& editor() const { return editor_; }
   TextEditor& editor() { return editor_; }
 
+  // The points the text is scrolled by from its top (0 unless it scrolls).
+  double scroll_offset() const { return scroll_offset_; }
+  // Whether the text is taller than the view, which then shows a scroll bar.
+  bool has_scroll_bar() const;
+
   void draw(gfx::Canvas& canvas) const override;
   bool mouse_down(const MouseEvent& event) override;
+  bool scroll_wheel(Point location, double delta_y) override;
   bool accepts_first_responder() const override;
   bool resign_first_responder() override;
   bool key_down(const KeyEvent& event) override;
 
  protected:
   const char* kind() const override;
-  // "text", "editable"; while first responder "editing", "caret" and "selection".
+  // "text", "editable"; while first responder "editing", "caret" and "selection"; with a
+  // scroll bar "scrollOffset".
   void describe_into(plist::Dictionary& shows) const override;
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
+  void frame_size_did_change() override;
 
  private:
   double line_height() const;
+  // The text as a read-only view lays it out, with or without room for a scroll bar.
+  TextBox wrapped_box(bool scroll_bar) const;
+  double max_scroll_offset() const;
+  void clamp_scroll();
 
   TextEditor editor_{{}, true};
   bool editable_ = true;
   gfx::Font font_ = system_font();
   EndEditingHandler<TextView> end_editing_;
   TextMovement resign_movement_ = TextMovement::Other;
+  double scroll_offset_ = 0;
 };
 
 }  // namespace platform::ui

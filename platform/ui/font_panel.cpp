@@ -1,7 +1,10 @@
 #include "platform/ui/font_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/fonts.h"
@@ -14,16 +17,72 @@
 namespace platform::ui {
 namespace {
 
-constexpr Rect kPanelFrame{0, 0, 320, 120};
-// The family and size in the interface font, and the sample in the font itself.
-constexpr Rect kNameLine{10, 90, 300, 22};
-constexpr Rect kSampleBox{10, 10, 300, 74};
+constexpr double kPanelWidth = 320;
+constexpr double kMargin = 10;
+constexpr double kTopMargin = 8;
+// Between the name and the sample's box.
+constexpr double kGap = 6;
+// The name's least height, one line of the interface font with room around it.
+constexpr double kNameHeight = 22;
+constexpr double kSampleHeight = 74;
 constexpr double kDefaultSize = 12;
-// The sample is drawn at most this large, so it fits the panel.
+// The sample is drawn at most this large.
 constexpr double kMaxSampleSize = 48;
+// The smallest size a sample is shrunk to, to fit the box.
+constexpr double kMinSampleSize = 4;
+// Points kept free inside the sample's box.
+constexpr double kSampleInset = 4;
 constexpr std::string_view kSample = "AaBb 汉字";
 
 }  // namespace
+
+// The sample text, centred in its box in the font shown: at the size shown up to
+// kMaxSampleSize, and smaller when that would not fit the box.
+class FontPanel::SampleView : public View {
+ public:
+  explicit SampleView(Rect frame) : View(frame) {}
+
+  void show(const std::string& family, double size) {
+    // A family nothing stands in for is drawn in the interface font.
+    const std::optional<std::string> installed = gfx::resolve_family(family);
+    font_ = gfx::Font{installed ? *installed : system_font().family,
+                      std::min(size, kMaxSampleSize)};
+    while (font_.size_px > kMinSampleSize && !fits()) {
+      font_.size_px = std::max(kMinSampleSize, std::floor(font_.size_px * 0.9));
+    }
+    set_needs_display();
+  }
+  const gfx::Font& font() const { return font_; }
+
+  void draw(gfx::Canvas& canvas) const override {
+    canvas.stroke(Rect{0.5, 0.5, frame().width - 1, frame().height - 1}, look::kBorder, 1);
+    draw_text_box(canvas, sample_box(), look::kText);
+  }
+
+ protected:
+  const char* kind() const override { return "sample"; }
+  void describe_into(plist::Dictionary& shows) const override {
+    shows.set("text", std::string(kSample));
+    shows.set("size", font_.size_px);
+  }
+  bool text_boxes(std::vector<TextBox>& boxes) const override {
+    boxes.push_back(sample_box());
+    return true;
+  }
+
+ private:
+  TextBox sample_box() const {
+    return look::single_line_box(std::string(kSample), font_, bounds(), look::Align::Centre,
+                                 kSampleInset);
+  }
+  bool fits() const {
+    const gfx::TextMetrics metrics = measure(sample_box());
+    return metrics.width <= frame().width - 2 * kSampleInset &&
+           metrics.height <= frame().height - 2 * kSampleInset;
+  }
+
+  gfx::Font font_ = system_font();
+};
 
 FontPanel& FontPanel::shared(WindowRegistry& registry, std::string program) {
   if (auto* panel = dynamic_cast<FontPanel*>(registry.shared_window(kName))) return *panel;
@@ -32,9 +91,18 @@ FontPanel& FontPanel::shared(WindowRegistry& registry, std::string program) {
 }
 
 FontPanel::FontPanel(WindowRegistry& registry, std::string program)
-    : SharedPanel(registry, std::move(program), std::string(kName), kFontAnswer, kPanelFrame) {
+    : SharedPanel(
+          registry, std::move(program), std::string(kName), kFontAnswer,
+          Rect{0, 0, kPanelWidth, kMargin + kSampleHeight + kGap + kNameHeight + kTopMargin}) {
   set_title("Fonts");
-  set_content_drawer([this](gfx::Surface& picture) { draw_sample(picture); });
+  auto root = std::make_unique<View>();
+  name_ = &root->add_subview(std::make_unique<TextField>(
+      Rect{kMargin, 0, kPanelWidth - 2 * kMargin, kNameHeight}));
+  name_->set_identifier("name");
+  sample_ = &root->add_subview(std::make_unique<SampleView>(
+      Rect{kMargin, kMargin, kPanelWidth - 2 * kMargin, kSampleHeight}));
+  sample_->set_identifier("sample");
+  set_content_view(std::move(root));
   show_font(std::string(), kDefaultSize);
 }
 
@@ -60,28 +128,25 @@ std::string FontPanel::take_answer(const DialogAnswers::Values& values) {
 void FontPanel::show_font(std::string family, double size) {
   family_ = std::move(family);
   size_ = std::isfinite(size) && size > 0 ? size : kDefaultSize;
+  char shown_size[32];
+  std::snprintf(shown_size, sizeof shown_size, " %g pt", size_);
+  name_->set_text(family_ + shown_size);
+  sample_->show(family_, size_);
+  lay_out();
   show("family", family_);
   show("size", size_);
   set_needs_display();
 }
 
-void FontPanel::draw_sample(gfx::Surface& picture) const {
-  gfx::Canvas canvas(picture, gfx::Orientation::y_up);
-  char size[32];
-  std::snprintf(size, sizeof size, " %g pt", size_);
-  look::text_in_box(canvas, family_ + size, system_font(), kNameLine, look::Align::Left,
-                    look::kText);
-  canvas.stroke(Rect{kSampleBox.x + 0.5, kSampleBox.y + 0.5, kSampleBox.width - 1,
-                     kSampleBox.height - 1},
-                look::kBorder, 1);
-  // A family nothing stands in for is drawn in the interface font.
-  const std::optional<std::string> installed = gfx::resolve_family(family_);
-  const gfx::Font font{installed ? *installed : system_font().family,
-                       std::min(size_, kMaxSampleSize)};
-  canvas.save();
-  canvas.clip(kSampleBox);
-  look::text_in_box(canvas, kSample, font, kSampleBox, look::Align::Centre, look::kText);
-  canvas.restore();
+void FontPanel::lay_out() {
+  const double name_height = std::max(kNameHeight, name_->fitting_height());
+  const double sample_top = kMargin + kSampleHeight;
+  name_->set_frame(Rect{kMargin, sample_top + kGap, kPanelWidth - 2 * kMargin, name_height});
+  Rect panel = frame();
+  const double height = sample_top + kGap + name_height + kTopMargin;
+  panel.y += panel.height - height;
+  panel.height = height;
+  set_frame(panel);
 }
 
 }  // namespace platform::ui

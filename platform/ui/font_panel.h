@@ -1,5 +1,7 @@
-// The font panel a program shares: a window named "font-panel" showing a font family and size,
-// the sample drawn in that font. Opened showing a font, it takes "answer font FAMILY SIZE"
+// The font panel a program shares: a window named "font-panel" showing a font family and size
+// (the label "name", wrapped when long, the panel growing downwards to show it) and the sample
+// drawn in that font (the view "sample", at most 48 points and smaller when the font is too
+// wide for the box). Opened showing a font, it takes "answer font FAMILY SIZE"
 // while open: a family fontconfig lists, or one the font alias table stands in for, is
 // accepted and told to the panel's target with the size; any other family, or an answer with
 // no target to tell, is refused and the sender hears why.
@@ -12,6 +14,7 @@
 
 namespace platform::ui {
 
+class TextField;
 class WindowRegistry;
 
 class FontPanel : public SharedPanel {
@@ -38,12 +41,16 @@ class FontPanel : public SharedPanel {
   std::string take_answer(const DialogAnswers::Values& values) override;
 
  private:
+  class SampleView;
   void show_font(std::string family, double size);
-  void draw_sample(gfx::Surface& picture) const;
+  // Sizes the panel to the name's lines, its top edge staying where it is.
+  void lay_out();
 
   std::string family_;
   double size_ = 12;
   ChangeFont target_;
+  TextField* name_ = nullptr;
+  SampleView* sample_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/open_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
@@ -15,10 +16,16 @@ namespace {
 constexpr double kPanelWidth = 480;
 constexpr double kPanelHeight = 150;
 constexpr double kMargin = 20;
+// A label's least height.
 constexpr double kLineHeight = 18;
+// Between the title and the folder, and between the texts and the buttons.
+constexpr double kTitleGap = 4;
+constexpr double kTextsToButtons = 28;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
 constexpr double kButtonGap = 8;
+// Points a button keeps beside its title beyond the least that shows it.
+constexpr double kButtonPadding = 16;
 
 std::string lower_ascii(std::string_view text) {
   std::string lowered(text);
@@ -105,39 +112,69 @@ std::string OpenPanel::described() const {
 }
 
 void OpenPanel::build_views() {
-  auto root = std::make_unique<View>();
-  double top = kPanelHeight - kMargin - kLineHeight;
-  auto& heading = root->add_subview(std::make_unique<TextField>(
-      Rect{kMargin, top, kPanelWidth - 2 * kMargin, kLineHeight}, title()));
-  heading.set_identifier("title");
-  top -= kLineHeight + 4;
-  auto& folder = root->add_subview(std::make_unique<TextField>(
-      Rect{kMargin, top, kPanelWidth - 2 * kMargin, kLineHeight}, directory_.string()));
-  folder.set_identifier("directory");
-  folder.set_font(system_font(kSmallSystemFontSize));
-  top -= kLineHeight;
+  // The buttons as wide as their titles need, the panel as wide as the buttons need.
+  auto open = std::make_unique<Button>(Rect{}, prompt_);
+  auto cancel = std::make_unique<Button>(Rect{}, "Cancel");
+  const auto button_width = [](const Button& button) {
+    return std::max(kButtonWidth, std::ceil(button.fitting_width()) + kButtonPadding);
+  };
+  const double open_width = button_width(*open);
+  const double cancel_width = button_width(*cancel);
+  const double width =
+      std::max(kPanelWidth, 2 * kMargin + open_width + kButtonGap + cancel_width);
+
+  // The texts top down, each label as tall as its lines need: a long folder wraps.
   std::string kinds = choose_files_ && choose_directories_ ? "Files and folders"
                       : choose_directories_                 ? "Folders"
                                                             : "Files";
   kinds += types_.empty() ? " of any type" : " of type " + joined(types_, ", ");
-  auto& types = root->add_subview(std::make_unique<TextField>(
-      Rect{kMargin, top, kPanelWidth - 2 * kMargin, kLineHeight}, kinds));
-  types.set_identifier("types");
-  types.set_font(system_font(kSmallSystemFontSize));
+  const struct {
+    const char* identifier;
+    std::string text;
+    gfx::Font font;
+    double space_above;
+  } texts[] = {
+      {"title", title(), system_font(), 0},
+      {"directory", directory_.string(), system_font(kSmallSystemFontSize), kTitleGap},
+      {"types", kinds, system_font(kSmallSystemFontSize), 0},
+  };
+  auto root = std::make_unique<View>();
+  std::vector<TextField*> labels;
+  double texts_height = 0;
+  for (const auto& each : texts) {
+    auto& label = root->add_subview(
+        std::make_unique<TextField>(Rect{kMargin, 0, width - 2 * kMargin, kLineHeight}, each.text));
+    label.set_identifier(each.identifier);
+    label.set_font(each.font);
+    const double height = std::max(kLineHeight, std::ceil(label.fitting_height()));
+    label.set_frame(Rect{kMargin, 0, width - 2 * kMargin, height});
+    texts_height += each.space_above + height;
+    labels.push_back(&label);
+  }
+  const double height = kMargin + texts_height + kTextsToButtons + kButtonHeight + kMargin;
+  Rect placed = frame();
+  placed.width = width;
+  placed.height = height;
+  set_frame(placed);
+  double top = height - kMargin;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    top -= texts[i].space_above + labels[i]->frame().height;
+    labels[i]->set_frame_origin(Point{kMargin, top});
+  }
 
   // The items come by answers: there is nothing to click the prompt for.
-  const double right = kPanelWidth - kMargin;
-  auto& open = root->add_subview(std::make_unique<Button>(
-      Rect{right - kButtonWidth, kMargin, kButtonWidth, kButtonHeight}, prompt_));
-  open.set_identifier("ok");
-  open.set_enabled(false);
-  auto& cancel = root->add_subview(std::make_unique<Button>(
-      Rect{right - 2 * kButtonWidth - kButtonGap, kMargin, kButtonWidth, kButtonHeight},
-      "Cancel"));
-  cancel.set_identifier("cancel");
-  cancel.set_action([this](Button&) {
+  const double right = width - kMargin;
+  open->set_frame(Rect{right - open_width, kMargin, open_width, kButtonHeight});
+  open->set_identifier("ok");
+  open->set_enabled(false);
+  root->add_subview(std::move(open));
+  cancel->set_frame(
+      Rect{right - open_width - kButtonGap - cancel_width, kMargin, cancel_width, kButtonHeight});
+  cancel->set_identifier("cancel");
+  cancel->set_action([this](Button&) {
     if (running_) end(kPanelCancelReturn, {}, "by a click");
   });
+  root->add_subview(std::move(cancel));
   set_content_view(std::move(root));
 }
 

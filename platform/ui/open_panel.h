@@ -20,6 +20,10 @@
 //
 // Run modally with nothing queued, the panel cancels and says so in the dialog log. End
 // handlers run on the run loop with kPanelOKReturn or kPanelCancelReturn.
+//
+// It shows its title, its folder and the kinds of item it takes whole: each wraps and the panel
+// grows to show its lines; its buttons are as wide as their titles, and the panel widens when
+// they need more than its width.
 #pragma once
 
 #include <filesystem>

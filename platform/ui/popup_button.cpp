@@ -1,5 +1,7 @@
 #include "platform/ui/popup_button.h"
 
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/control_drawing.h"
 #include "platform/ui/controls.h"
@@ -10,6 +12,8 @@ namespace platform::ui {
 namespace {
 
 constexpr double kArrowWidth = 16;
+// Points between the bezel's left edge and the title.
+constexpr double kTitleInset = 8;
 
 bool choosable(const PopUpItem& item) { return !item.separator && !item.hidden; }
 
@@ -88,13 +92,30 @@ bool PopUpButton::choose_item(int index) {
   return true;
 }
 
+TextBox PopUpButton::title_box(std::string title) const {
+  const Rect box{0, 0, std::max(0.0, frame().width - kArrowWidth), frame().height};
+  return look::single_line_box(std::move(title), system_font(), box, look::Align::Left,
+                               kTitleInset);
+}
+
+double PopUpButton::fitting_width() const {
+  double widest = 0;
+  for (const PopUpItem& item : items_) {
+    if (item.separator || item.hidden) continue;
+    widest = std::max(widest, std::ceil(measure(title_box(item.title)).width));
+  }
+  return kTitleInset + widest + kTitleInset + kArrowWidth;
+}
+
+bool PopUpButton::text_boxes(std::vector<TextBox>& boxes) const {
+  if (const PopUpItem* item = selected_item()) boxes.push_back(title_box(item->title));
+  return true;
+}
+
 void PopUpButton::draw(gfx::Canvas& canvas) const {
   look::bezel(canvas, bounds(), is_menu_open(), true);
-  const PopUpItem* item = selected_item();
-  const Rect title_box{0, 0, std::max(0.0, frame().width - kArrowWidth), frame().height};
-  if (item) {
-    look::text_in_box(canvas, item->title, system_font(), title_box, look::Align::Left,
-                      look::kText, 8);
+  if (const PopUpItem* item = selected_item()) {
+    draw_text_box(canvas, title_box(item->title), look::kText);
   }
   look::menu_arrow(canvas, gfx::Point{frame().width - kArrowWidth / 2, frame().height / 2});
 }

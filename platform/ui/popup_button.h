@@ -2,6 +2,8 @@
 // its own beside the button ("<window>.menu", at the pop-up menu level, registered with the
 // button's window so the control port reaches it). A click on a row of that window chooses the
 // item, closes the menu and runs the button's action; a click outside the rows closes it.
+// The selected title is drawn on one line left of the arrow and reported clipped when the
+// button is narrower than fitting_width() needs for it.
 #pragma once
 
 #include <functional>
@@ -38,6 +40,9 @@ class PopUpButton : public View, public PopUpMenuOwner {
   const PopUpItem* selected_item() const;
   void select_item_at(int index);
 
+  // The narrowest width that shows any visible item's title whole beside the arrow.
+  double fitting_width() const;
+
   // Run when the user chooses an item from the menu.
   void set_action(Action action) { action_ = std::move(action); }
 
@@ -58,9 +63,13 @@ class PopUpButton : public View, public PopUpMenuOwner {
   // "items" (titles, "-" for separators, hidden ones left out), "selected" (index),
   // "selected_title", "menu_open".
   void describe_into(plist::Dictionary& shows) const override;
+  // The selected title, as drawn.
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
   void view_did_move_to_window() override;
 
  private:
+  TextBox title_box(std::string title) const;
+
   std::vector<PopUpItem> items_;
   int selected_ = -1;
   Action action_;

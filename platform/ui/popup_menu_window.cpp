@@ -1,6 +1,8 @@
 #include "platform/ui/popup_menu_window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "platform/gfx/canvas.h"
 #include "platform/ui/control_drawing.h"
@@ -10,6 +12,54 @@
 #include "platform/ui/window_registry.h"
 
 namespace platform::ui {
+namespace {
+
+// Points left of a title, where the selected item's check mark goes, and right of it.
+constexpr double kTitleInset = 18;
+constexpr double kRightPadding = 10;
+
+}  // namespace
+
+// The rows as drawn: the background, each title, and a check mark by the selected item.
+class PopUpMenuWindow::RowsView : public View {
+ public:
+  explicit RowsView(const PopUpMenuWindow& menu) : menu_(menu) {}
+
+  static TextBox title_box(const Row& row, double width) {
+    return look::single_line_box(row.title, system_font(), Rect{0, row.y, width, row.height},
+                                 look::Align::Left, kTitleInset);
+  }
+
+  void draw(gfx::Canvas& canvas) const override {
+    const double width = frame().width;
+    canvas.fill(bounds(), look::kBezel);
+    canvas.stroke(Rect{0.5, 0.5, width - 1, frame().height - 1}, look::kBorder, 1);
+    for (const Row& row : menu_.rows_) {
+      if (row.index < 0) {
+        const double middle = row.y + row.height / 2;
+        canvas.line(gfx::Point{4, middle}, gfx::Point{width - 4, middle}, look::kBorder, 1);
+        continue;
+      }
+      if (row.index == menu_.selected_) {
+        look::text_in_box(canvas, "\u2713", system_font(), Rect{0, row.y, kTitleInset, row.height},
+                          look::Align::Centre, look::kText);
+      }
+      draw_text_box(canvas, title_box(row, width), look::kText);
+    }
+  }
+
+ protected:
+  const char* kind() const override { return "menu"; }
+  bool text_boxes(std::vector<TextBox>& boxes) const override {
+    for (const Row& row : menu_.rows_) {
+      if (row.index >= 0) boxes.push_back(title_box(row, frame().width));
+    }
+    return true;
+  }
+
+ private:
+  const PopUpMenuWindow& menu_;
+};
 
 PopUpMenuWindow::PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std::string name,
                                  Point top_left, double width)
@@ -17,6 +67,7 @@ PopUpMenuWindow::PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std
       owner_(owner),
       selected_(owner.index_of_selected_item()) {
   double height = 0;
+  double widest = 0;
   const auto& items = owner.items();
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].hidden) continue;
@@ -24,6 +75,7 @@ PopUpMenuWindow::PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std
     Row row{separator ? std::string() : items[i].title, separator ? -1 : static_cast<int>(i), 0,
             separator ? kSeparatorHeight : kRowHeight};
     height += row.height;
+    if (!separator) widest = std::max(widest, measure(RowsView::title_box(row, 0)).width);
     rows_.push_back(std::move(row));
   }
   // Rows run down from the top edge; y-up, so the first row has the largest y.
@@ -40,13 +92,13 @@ PopUpMenuWindow::PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std
     entry.set("height", row.height);
     listed.push_back(std::move(entry));
   }
-  width = std::max(width, kMinimumWidth);
+  width = std::max({width, kMinimumWidth, std::ceil(kTitleInset + widest + kRightPadding)});
   set_frame(Rect{top_left.x, top_left.y - height, width, height});
   set_level(kPopUpMenuWindowLevel);
   set_has_shadow(true);
   show("rows", std::move(listed));
   show("selected", selected_);
-  set_content_drawer([this](gfx::Surface& picture) { draw_rows(picture); });
+  set_content_view(std::make_unique<RowsView>(*this));
 }
 
 void PopUpMenuWindow::close() {
@@ -87,27 +139,6 @@ void PopUpMenuWindow::mouse_up(const MouseEvent& event) {
   // close the menu, so the release that ends the opening click leaves it open.
   const int index = item_at(event.location);
   if (index >= 0) choose(index);
-}
-
-void PopUpMenuWindow::draw_rows(gfx::Surface& picture) const {
-  gfx::Canvas canvas(picture, gfx::Orientation::y_up);
-  const double width = frame().width;
-  canvas.fill(Rect{0, 0, width, frame().height}, look::kBezel);
-  canvas.stroke(Rect{0.5, 0.5, width - 1, frame().height - 1}, look::kBorder, 1);
-  const gfx::Font font = system_font();
-  for (const Row& row : rows_) {
-    if (row.index < 0) {
-      const double middle = row.y + row.height / 2;
-      canvas.line(gfx::Point{4, middle}, gfx::Point{width - 4, middle}, look::kBorder, 1);
-      continue;
-    }
-    const Rect box{0, row.y, width, row.height};
-    if (row.index == selected_) {
-      look::text_in_box(canvas, "\u2713", font, Rect{0, row.y, 18, row.height},
-                        look::Align::Centre, look::kText);
-    }
-    look::text_in_box(canvas, row.title, font, box, look::Align::Left, look::kText, 18);
-  }
 }
 
 MenuWindowSlot::~MenuWindowSlot() { close(); }

@@ -2,6 +2,9 @@
 // the rows listed in its state ("shows" → "rows": title, index, y, height in window points) so
 // a click can be aimed at one. It never destroys itself: closing hides it and leaves the
 // registry, and its control destroys it later, outside the menu's own event handling.
+//
+// The menu is at least as wide as its control and as its widest title needs; the rows are a
+// view (kind "menu") whose entry in the state says whether every title fits.
 #pragma once
 
 #include <memory>
@@ -40,7 +43,8 @@ class PopUpMenuWindow : public Window {
   static constexpr double kSeparatorHeight = 8;
   static constexpr double kMinimumWidth = 100;
 
-  // Rows for the owner's visible items, top-left corner at `top_left` (screen points).
+  // Rows for the owner's visible items, top-left corner at `top_left` (screen points), at
+  // least `width` wide.
   PopUpMenuWindow(PopUpMenuOwner& owner, std::string program, std::string name, Point top_left,
                   double width);
 
@@ -53,6 +57,7 @@ class PopUpMenuWindow : public Window {
   void mouse_up(const MouseEvent& event) override;
 
  private:
+  class RowsView;
   struct Row {
     std::string title;
     int index = -1;  // -1: a separator
@@ -64,7 +69,6 @@ class PopUpMenuWindow : public Window {
   int item_at(Point location) const;
   // Closes, then lets the owner choose: the owner's action may destroy this window.
   void choose(int index);
-  void draw_rows(gfx::Surface& picture) const;
 
   PopUpMenuOwner& owner_;
   std::vector<Row> rows_;

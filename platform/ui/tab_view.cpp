@@ -51,10 +51,19 @@ std::optional<Rect> TabView::label_rect(int index) const {
   }
 }
 
+TextBox TabView::label_box(int index) const {
+  return look::single_line_box(tabs_[index].label, system_font(), *label_rect(index),
+                               look::Align::Centre);
+}
+
+bool TabView::text_boxes(std::vector<TextBox>& boxes) const {
+  for (int i = 0; i < number_of_tabs(); ++i) boxes.push_back(label_box(i));
+  return true;
+}
+
 void TabView::draw(gfx::Canvas& canvas) const {
   const double row_bottom = frame().height - kTabHeight;
   canvas.fill(Rect{0, row_bottom, frame().width, kTabHeight}, look::kBezel);
-  const gfx::Font font = system_font();
   for (int i = 0; i < number_of_tabs(); ++i) {
     const Rect label = *label_rect(i);
     if (i == selected_) {
@@ -62,7 +71,7 @@ void TabView::draw(gfx::Canvas& canvas) const {
       canvas.stroke(Rect{label.x + 0.5, label.y + 0.5, label.width - 1, label.height - 1},
                     look::kBorder, 1);
     }
-    look::text_in_box(canvas, tabs_[i].label, font, label, look::Align::Centre, look::kText);
+    draw_text_box(canvas, label_box(i), look::kText);
   }
   canvas.line(gfx::Point{0, row_bottom + 0.5}, gfx::Point{frame().width, row_bottom + 0.5},
               look::kBorder, 1);

@@ -1,5 +1,6 @@
 // A tab view: a row of tab labels along its top and, below it, the content view of the
-// selected tab. A click on a label selects that tab.
+// selected tab. A click on a label selects that tab. Each label is as wide as its text; labels
+// running past the view's right edge are reported clipped.
 #pragma once
 
 #include <optional>
@@ -35,9 +36,12 @@ class TabView : public View {
   const char* kind() const override;
   // "tabs" (labels), "selected" (index).
   void describe_into(plist::Dictionary& shows) const override;
+  // The labels, as drawn.
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
   void frame_size_did_change() override;
 
  private:
+  TextBox label_box(int index) const;
   // Where the tabs' contents lie: all of the view below the label row.
   Rect content_rect() const;
 

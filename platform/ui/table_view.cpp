@@ -11,8 +11,6 @@
 namespace platform::ui {
 namespace {
 
-constexpr double kCellInset = 4;
-
 // Where a picture goes in a cell: at its own size when it fits, else scaled down keeping its
 // proportions; centred either way, on whole points.
 Rect picture_box(const gfx::Surface& picture, const Rect& cell) {
@@ -64,6 +62,8 @@ TableView::TableView(Rect frame) : View(frame) {}
 void TableView::add_column(TableColumn column) {
   if (!std::isfinite(column.width) || column.width < 0) column.width = 0;
   columns_.push_back(std::move(column));
+  // A first title brings the header, which takes room from the rows.
+  clamp_scroll();
   set_needs_display();
 }
 
@@ -130,7 +130,7 @@ void TableView::measure_rows() {
 void TableView::clamp_scroll() {
   // The last rows fill the table from the lowest first row at which they still all fit.
   int lowest_first = rows_;
-  while (lowest_first > 0 && top_of(rows_) - top_of(lowest_first - 1) <= frame().height) {
+  while (lowest_first > 0 && top_of(rows_) - top_of(lowest_first - 1) <= rows_height()) {
     --lowest_first;
   }
   if (lowest_first == rows_) lowest_first = std::max(0, rows_ - 1);
@@ -139,17 +139,20 @@ void TableView::clamp_scroll() {
 
 std::optional<Rect> TableView::frame_of_row(int row) const {
   if (row < first_visible_ || row >= last_visible_row()) return std::nullopt;
-  const double y = frame().height - (top_of(row + 1) - top_of(first_visible_));
+  const double y = rows_height() - (top_of(row + 1) - top_of(first_visible_));
   return Rect{0, y, frame().width, height_of_row(row)};
 }
 
 std::optional<Rect> TableView::frame_of_cell(std::string_view column, int row) const {
   const std::optional<Rect> row_frame = frame_of_row(row);
   if (!row_frame) return std::nullopt;
+  const std::vector<double> widths = column_widths();
   double x = 0;
-  for (const TableColumn& each : columns_) {
-    if (each.identifier == column) return Rect{x, row_frame->y, each.width, row_frame->height};
-    x += each.width;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].identifier == column) {
+      return Rect{x, row_frame->y, widths[i], row_frame->height};
+    }
+    x += widths[i];
   }
   return std::nullopt;
 }
@@ -170,9 +173,10 @@ void TableView::scroll_row_to_visible(int row) {
 }
 
 std::optional<int> TableView::row_at_point(Point point) const {
-  if (!contains(bounds(), point)) return std::nullopt;
+  // The header above the rows is no row.
+  if (!contains(Rect{0, 0, frame().width, rows_height()}, point)) return std::nullopt;
   // Measured down from the first row shown.
-  const double below_top = frame().height - point.y + top_of(first_visible_);
+  const double below_top = rows_height() - point.y + top_of(first_visible_);
   const int last = last_visible_row();
   for (int row = first_visible_; row < last; ++row) {
     if (below_top < top_of(row + 1)) return row;
@@ -182,10 +186,11 @@ std::optional<int> TableView::row_at_point(Point point) const {
 
 std::optional<std::string> TableView::column_at_point(Point point) const {
   if (!contains(bounds(), point)) return std::nullopt;
+  const std::vector<double> widths = column_widths();
   double x = 0;
-  for (const TableColumn& column : columns_) {
-    if (point.x >= x && point.x < x + column.width) return column.identifier;
-    x += column.width;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (point.x >= x && point.x < x + widths[i]) return columns_[i].identifier;
+    x += widths[i];
   }
   return std::nullopt;
 }
@@ -227,17 +232,20 @@ void TableView::draw(gfx::Canvas& canvas) const {
   // are drawn after this, at their new frames.
   const_cast<TableView*>(this)->place_row_views();
   canvas.fill(bounds(), look::kWhite);
+  draw_header(canvas);
   if (!source_) return;
   const gfx::Font font = system_font();
+  const std::vector<double> widths = column_widths();
   for (int row = first_visible_; row < last_visible_row(); ++row) {
     const Rect row_frame = *frame_of_row(row);
     const bool selected = row == selected_;
     if (selected) canvas.fill(row_frame, look::kSelection);
     double x = 0;
-    for (const TableColumn& column : columns_) {
-      const Rect cell{x, row_frame.y, column.width, row_frame.height};
-      x += column.width;
-      if (column.width <= 0) continue;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const TableColumn& column = columns_[i];
+      const Rect cell{x, row_frame.y, widths[i], row_frame.height};
+      x += widths[i];
+      if (cell.width <= 0) continue;
       canvas.save();
       canvas.clip(cell);
       if (column.cell == TableCellKind::Image) {
@@ -251,7 +259,7 @@ void TableView::draw(gfx::Canvas& canvas) const {
       } else if (const auto text = source_->object_value(*this, column.identifier, row)) {
         const gfx::Colour colour = cell_colour(column.identifier, row)
                                        .value_or(selected ? look::kSelectedText : look::kText);
-        look::text_in_box(canvas, *text, font, cell, look::Align::Left, colour, kCellInset);
+        draw_text_box(canvas, cell_text_box(*text, cell), colour);
       }
       canvas.restore();
     }
@@ -304,6 +312,7 @@ bool TableView::scroll_wheel(Point, double delta_y) {
 const char* TableView::kind() const { return "table"; }
 
 void TableView::describe_into(plist::Dictionary& shows) const {
+  describe_columns(shows);
   shows.set("rows", rows_);
   shows.set("row_height", row_height_);
   shows.set("first_visible", first_visible_);
@@ -367,7 +376,7 @@ std::optional<gfx::Colour> TableView::cell_colour(std::string_view column, int r
 
 int TableView::last_visible_from(int first) const {
   int last = first;
-  while (last < rows_ && top_of(last + 1) - top_of(first) <= frame().height) ++last;
+  while (last < rows_ && top_of(last + 1) - top_of(first) <= rows_height()) ++last;
   return last;
 }
 

@@ -30,6 +30,21 @@
 // view never covers the wrong row. Views are placed as the table draws, that is at each display
 // of its window while the window is visible; the picture is drawn before the state is written,
 // so the state shows them where they are.
+//
+// Columns fill the table's width: the last one takes the width the others leave. When the
+// columns together are wider than the table, each is narrowed by the same factor, so that none
+// runs past the table's right edge; their own widths are kept and count again once the table
+// is wide enough. The state lists the columns ("columns": identifier, title and width as laid
+// out).
+//
+// The header: when any column has a title, a header row along the table's top shows the titles
+// (small system font, on a light bezel strip, a separator between columns), and the rows start
+// below it; a click on it selects no row. The state says "header". A table whose columns are
+// all untitled has none.
+//
+// Fit: every shown text cell and header title is drawn on one line in its column; one wider
+// than its column is reported clipped (View::describe), so programs give such a column room.
+// Rows not shown are not checked: they are a scroll away.
 #pragma once
 
 #include <filesystem>
@@ -120,11 +135,21 @@ class TableView : public View {
  public:
   // The row height a table starts with.
   static constexpr double kRowHeight = 18;
+  // The height of the header row.
+  static constexpr double kHeaderHeight = 17;
 
   explicit TableView(Rect frame);
 
   void add_column(TableColumn column);
+  // The columns as added, with their own widths.
   const std::vector<TableColumn>& columns() const { return columns_; }
+  // The columns' widths as laid out across the table's width (see above), in order.
+  std::vector<double> column_widths() const;
+  // Whether the header row shows: some column has a title.
+  bool has_header() const;
+  // The column's title cell in the header row, in the table's points; nullopt without a
+  // header or for a column the table does not have.
+  std::optional<Rect> frame_of_header(std::string_view column) const;
   // Makes the column's cells text or pictures; false for an unknown column.
   bool set_column_cell(std::string_view identifier, TableCellKind cell);
   // Not owned; the data source must outlive the table or be replaced first.
@@ -186,15 +211,22 @@ class TableView : public View {
 
  protected:
   const char* kind() const override;
-  // "rows" (number), "row_height", "first_visible", "selected", "visible_rows" (the cells
+  // "columns" (each "identifier", "title", "width" as laid out), "header", "clipped_texts"
+  // when titles or shown cells are cut (their texts), "rows" (number), "row_height",
+  // "first_visible", "selected", "visible_rows" (the cells
   // shown, an array per row with one text per column; an image cell's picture name);
   // "text_colours" when a shown cell has a colour of its own (an array per shown row, one
   // "#rrggbb" per column, "" for the table's colour); "editing" while a cell is edited
   // ("column", "row", "text", "caret", "selection" with "location" and "length").
   void describe_into(plist::Dictionary& shows) const override;
+  // The header's titles and the shown text cells, as drawn.
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
   void frame_size_did_change() override;
 
  private:
+  // Points kept free between a column's edges and the text in it.
+  static constexpr double kCellInset = 4;
+
   struct CellEditing {
     std::string column;
     int row = -1;
@@ -203,6 +235,15 @@ class TableView : public View {
   // The colour the cell's text is drawn in, when it has one of its own.
   std::optional<gfx::Colour> cell_colour(std::string_view column, int row) const;
   std::size_t editing_position_at(Point point) const;
+
+  // The height the header takes from the table's top (0 without one), and the height left
+  // for the rows below it.
+  double header_height() const;
+  double rows_height() const;
+  void draw_header(gfx::Canvas& canvas) const;
+  void describe_columns(plist::Dictionary& shows) const;
+  // The box a shown text cell's text is drawn in.
+  TextBox cell_text_box(std::string text, const Rect& cell) const;
 
   // Asks the delegate for every row's height and sums them into row_tops_.
   void measure_rows();

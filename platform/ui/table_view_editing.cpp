@@ -4,12 +4,6 @@
 #include "platform/ui/table_view.h"
 
 namespace platform::ui {
-namespace {
-
-// As the cells draw their text.
-constexpr double kCellInset = 4;
-
-}  // namespace
 
 bool TableView::edit_column(std::string_view column, int row) {
   const auto found = std::find_if(columns_.begin(), columns_.end(), [&](const TableColumn& each) {

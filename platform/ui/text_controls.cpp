@@ -1,4 +1,5 @@
 // Text fields and text views: shown text, and the editing of it.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/control_drawing.h"
@@ -9,14 +10,18 @@ namespace {
 
 // Points kept free between a text control's edge and its text.
 constexpr double kTextInset = 2;
+// A text view's scroll bar, along its right edge.
+constexpr double kScrollBarWidth = 11;
+// Points a turn of the scroll wheel moves a text view's text by, per point of delta.
+constexpr double kScrollStep = 1;
 
-look::Align align_of(TextAlignment alignment) {
+gfx::TextAlign align_of(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::Centre: return look::Align::Centre;
-    case TextAlignment::Right: return look::Align::Right;
+    case TextAlignment::Centre: return gfx::TextAlign::Centre;
+    case TextAlignment::Right: return gfx::TextAlign::Right;
     case TextAlignment::Left: break;
   }
-  return look::Align::Left;
+  return gfx::TextAlign::Left;
 }
 
 bool ends_an_editing(const KeyEvent& event) {
@@ -211,6 +216,32 @@ void TextField::mouse_dragged(const MouseEvent& event) {
   set_needs_display();
 }
 
+TextBox TextField::text_box() const {
+  TextBox box;
+  box.text = text_;
+  box.font = font_;
+  box.box = bounds();
+  box.align = align_of(alignment_);
+  box.inset = kTextInset;
+  if (!editable_) {
+    const bool room_for_lines = frame().height >= 2 * look::line_height(font_);
+    box.wrap = room_for_lines ? TextWrap::Wrap : TextWrap::TruncateMiddle;
+  }
+  return box;
+}
+
+double TextField::fitting_height() const {
+  TextBox box = text_box();
+  box.wrap = TextWrap::Wrap;
+  return std::ceil(std::max(measure(box).height, look::line_height(font_))) + 2 * kTextInset;
+}
+
+bool TextField::text_boxes(std::vector<TextBox>& boxes) const {
+  // While it edits, the field scrolls to the caret like any field a person types in.
+  if (!editor_) boxes.push_back(text_box());
+  return true;
+}
+
 void TextField::draw(gfx::Canvas& canvas) const {
   const gfx::Colour& colour = enabled_ ? colour_ : look::kDisabledText;
   if (editable_) look::text_field_frame(canvas, bounds());
@@ -218,7 +249,7 @@ void TextField::draw(gfx::Canvas& canvas) const {
     look::editing_line_in_box(canvas, *editor_, font_, bounds(), colour, kTextInset);
     return;
   }
-  look::text_in_box(canvas, text_, font_, bounds(), align_of(alignment_), colour, kTextInset);
+  draw_text_box(canvas, text_box(), colour);
 }
 
 const char* TextField::kind() const { return "text"; }
@@ -235,18 +266,63 @@ void TextField::describe_into(plist::Dictionary& shows) const {
 TextView::TextView(Rect frame) : View(frame) {}
 
 void TextView::set_text(std::string text) {
-  if (editor_.set_text(std::move(text))) set_needs_display();
+  if (!editor_.set_text(std::move(text))) return;
+  clamp_scroll();
+  set_needs_display();
 }
 
 void TextView::set_editable(bool editable) {
   if (!editable && is_first_responder()) window()->make_first_responder(nullptr);
   editable_ = editable;
+  clamp_scroll();
   set_needs_display();
 }
 
 void TextView::set_font(gfx::Font font) {
   font_ = std::move(font);
+  clamp_scroll();
   set_needs_display();
+}
+
+TextBox TextView::wrapped_box(bool scroll_bar) const {
+  TextBox box;
+  box.text = text();
+  box.font = font_;
+  box.box = bounds();
+  if (scroll_bar) box.box.width = std::max(0.0, box.box.width - kScrollBarWidth);
+  box.inset = kTextInset;
+  box.wrap = editable_ ? TextWrap::LinesFromTop : TextWrap::Wrap;
+  box.scrolls = scroll_bar;
+  return box;
+}
+
+bool TextView::has_scroll_bar() const {
+  if (text().empty()) return false;
+  return measure(wrapped_box(false)).height + 2 * kTextInset > frame().height;
+}
+
+double TextView::max_scroll_offset() const {
+  if (!has_scroll_bar()) return 0;
+  return std::max(0.0, measure(wrapped_box(true)).height + 2 * kTextInset - frame().height);
+}
+
+void TextView::clamp_scroll() {
+  scroll_offset_ = std::clamp(scroll_offset_, 0.0, max_scroll_offset());
+}
+
+void TextView::frame_size_did_change() { clamp_scroll(); }
+
+bool TextView::scroll_wheel(Point, double delta_y) {
+  if (!has_scroll_bar()) return false;
+  const double before = scroll_offset_;
+  scroll_offset_ = std::clamp(scroll_offset_ - delta_y * kScrollStep, 0.0, max_scroll_offset());
+  if (scroll_offset_ != before) set_needs_display();
+  return true;
+}
+
+bool TextView::text_boxes(std::vector<TextBox>& boxes) const {
+  boxes.push_back(wrapped_box(has_scroll_bar()));
+  return true;
 }
 
 void TextView::set_limits(TextLimits limits) { editor_.set_limits(std::move(limits)); }
@@ -294,7 +370,7 @@ bool TextView::key_down(const KeyEvent& event) {
 
 bool TextView::mouse_down(const MouseEvent& event) {
   if (!editable_) return false;
-  const double from_top = frame().height - kTextInset - event.location.y;
+  const double from_top = frame().height - kTextInset - event.location.y + scroll_offset_;
   const auto line = static_cast<std::size_t>(std::max(0.0, std::floor(from_top / line_height())));
   // The click's line (the last one below the text), then the place in it.
   const std::string& text = editor_.text();
@@ -324,15 +400,26 @@ bool TextView::mouse_down(const MouseEvent& event) {
 
 void TextView::draw(gfx::Canvas& canvas) const {
   canvas.fill(bounds(), look::kWhite);
-  const Point top_left{kTextInset, frame().height - kTextInset};
+  const bool scroll_bar = has_scroll_bar();
+  if (scroll_bar) {
+    // The track, and a knob as long as the share of the text shown, where that share lies.
+    const double track = frame().height;
+    const double whole = track + max_scroll_offset();
+    const double knob = std::max(16.0, track * track / whole);
+    const double knob_top = track - (track - knob) * (scroll_offset_ / max_scroll_offset());
+    const Rect bar{frame().width - kScrollBarWidth, 0, kScrollBarWidth, track};
+    canvas.fill(bar, look::kBezel);
+    canvas.fill(Rect{bar.x + 2, knob_top - knob + 1, kScrollBarWidth - 4, knob - 2},
+                look::kBorder);
+  }
   if (is_first_responder()) {
+    const Point top_left{kTextInset, frame().height - kTextInset + scroll_offset_};
     look::editing_lines(canvas, editor_, font_, top_left, line_height(), look::kText, true);
     return;
   }
-  // Every line in one layout from the top-left; the view's clip cuts what does not fit.
-  if (!text().empty()) {
-    gfx::draw_text(canvas, text(), font_, gfx::Point{top_left.x, top_left.y}, look::kText);
-  }
+  TextBox box = wrapped_box(scroll_bar);
+  box.box.y += scroll_offset_;
+  draw_text_box(canvas, box, look::kText);
 }
 
 const char* TextView::kind() const { return "textview"; }
@@ -340,6 +427,7 @@ const char* TextView::kind() const { return "textview"; }
 void TextView::describe_into(plist::Dictionary& shows) const {
   shows.set("text", text());
   shows.set("editable", editable_);
+  if (has_scroll_bar()) shows.set("scrollOffset", scroll_offset_);
   if (is_first_responder()) describe_editing(editor_, shows);
 }
 

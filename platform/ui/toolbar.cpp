@@ -149,11 +149,19 @@ void ToolbarItem::draw(gfx::Canvas& canvas) const {
   const double alpha = enabled_ ? 1 : 0.4;
   const Rect icon = image_rect();
   if (icon.width > 0 && image_) canvas.draw(*image_, icon, alpha);
-  const Rect label = label_rect();
-  if (label.width > 0) {
-    look::text_in_box(canvas, label_, label_font(bar), label, look::Align::Centre,
-                      enabled_ ? look::kText : look::kDisabledText, 2);
+  if (label_rect().width > 0) {
+    draw_text_box(canvas, label_box(), enabled_ ? look::kText : look::kDisabledText);
   }
+}
+
+TextBox ToolbarItem::label_box() const {
+  return look::single_line_box(label_, label_font(toolbar()), label_rect(), look::Align::Centre,
+                               2);
+}
+
+bool ToolbarItem::text_boxes(std::vector<TextBox>& boxes) const {
+  if (label_rect().width > 0) boxes.push_back(label_box());
+  return true;
 }
 
 bool ToolbarItem::mouse_down(const MouseEvent& event) {
@@ -253,6 +261,13 @@ double Toolbar::height() const {
   return inside + 4 * kPadding;
 }
 
+double Toolbar::fitting_width() const {
+  if (is_hidden()) return 0;
+  double width = kPadding;
+  for (const ToolbarItem* each : items()) width += each->preferred_width() + kItemGap;
+  return width - kItemGap + kPadding;
+}
+
 void Toolbar::relayout() {
   const double item_height = height() - 2 * kPadding;
   double x = kPadding;
@@ -262,6 +277,8 @@ void Toolbar::relayout() {
     x += width + kItemGap;
   }
   if (Window* owner = window(); owner && owner->toolbar() == this) {
+    // The window widens to show every item.
+    owner->set_frame(owner->frame());
     owner->layout_views();
     owner->set_needs_display();
   }

@@ -64,12 +64,15 @@ class ToolbarItem : public View {
   // "label", "paletteLabel", "toolTip", "image" (the path), "hasImage", "selectable",
   // "enabled", "selected".
   void describe_into(plist::Dictionary& shows) const override;
+  // The label, as drawn.
+  bool text_boxes(std::vector<TextBox>& boxes) const override;
 
  private:
   friend class Toolbar;
   Toolbar* toolbar() const;
   // The width the item needs for its label and icon in the toolbar's modes.
   double preferred_width() const;
+  TextBox label_box() const;
 
   std::string label_;
   std::string palette_label_;
@@ -106,6 +109,8 @@ class Toolbar : public View {
 
   // The height the toolbar takes from its window's top in its modes (0 while hidden).
   double height() const;
+  // The width that shows every item whole (0 while hidden); its window is never narrower.
+  double fitting_width() const;
   // Whether icons and labels are drawn in the current display mode.
   bool shows_icons() const;
   bool shows_labels() const;

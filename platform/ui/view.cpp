@@ -6,6 +6,7 @@
 
 #include "platform/ui/content_root.h"
 #include "platform/ui/rect_values.h"
+#include "platform/ui/scroll_view.h"
 
 namespace platform::ui {
 View::View(Rect frame) {
@@ -121,6 +122,35 @@ bool View::is_first_responder() const {
   return window_ != nullptr && window_->first_responder() == this;
 }
 
+Rect View::visible_rect() const {
+  double left = 0;
+  double bottom = 0;
+  double right = frame_.width;
+  double top = frame_.height;
+  // Walks up with the rectangle in the current view's superview's points.
+  double offset_x = 0;
+  double offset_y = 0;
+  for (const View* view = this; view->superview_ != nullptr; view = view->superview_) {
+    offset_x += view->frame_.x;
+    offset_y += view->frame_.y;
+    const View& above = *view->superview_;
+    if (dynamic_cast<const ScrollView*>(&above) != nullptr) break;
+    left = std::max(left, -offset_x);
+    bottom = std::max(bottom, -offset_y);
+    right = std::min(right, above.frame_.width - offset_x);
+    top = std::min(top, above.frame_.height - offset_y);
+  }
+  return Rect{left, bottom, std::max(0.0, right - left), std::max(0.0, top - bottom)};
+}
+
+std::optional<bool> View::is_text_clipped() const {
+  std::vector<TextBox> boxes;
+  if (!text_boxes(boxes)) return std::nullopt;
+  const Rect visible = visible_rect();
+  return std::any_of(boxes.begin(), boxes.end(),
+                     [&](const TextBox& box) { return is_clipped(box, visible); });
+}
+
 plist::Value View::describe() const {
   plist::Dictionary shows;
   shows.set("kind", kind());
@@ -128,6 +158,14 @@ plist::Value View::describe() const {
   if (hidden_) shows.set("hidden", true);
   if (!identifier_.empty()) shows.set("identifier", identifier_);
   describe_into(shows);
+  std::vector<TextBox> boxes;
+  if (text_boxes(boxes)) {
+    const Rect visible = visible_rect();
+    shows.set("clipped", std::any_of(boxes.begin(), boxes.end(), [&](const TextBox& box) {
+                return is_clipped(box, visible);
+              }));
+    if (std::any_of(boxes.begin(), boxes.end(), is_truncated)) shows.set("truncated", true);
+  }
   if (!subviews_.empty()) {
     plist::Array subviews;
     subviews.reserve(subviews_.size());
@@ -139,6 +177,7 @@ plist::Value View::describe() const {
 
 const char* View::kind() const { return "view"; }
 void View::describe_into(plist::Dictionary&) const {}
+bool View::text_boxes(std::vector<TextBox>&) const { return false; }
 void View::view_did_move_to_window() {}
 void View::frame_size_did_change() {}
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/plist.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -96,14 +98,25 @@ class View {
   // The modifier keys held changed to `modifier_flags`; false leaves it to the superview.
   virtual bool flags_changed(std::uint64_t modifier_flags);
 
+  // The part of the view that its window can show, in the view's points: its bounds cut by
+  // each superview's, up to a scroll view (what lies beyond a scroll view's edge is a scroll
+  // away). Empty when nothing of it is shown.
+  Rect visible_rect() const;
+  // Whether a text the view draws is cut (text_fit.h); nullopt for a view that draws none.
+  std::optional<bool> is_text_clipped() const;
+
   // What the view shows, for the window's state: "kind", "frame", "hidden" when hidden,
-  // "identifier" when named, what describe_into adds, and "subviews" when it has any.
+  // "identifier" when named, what describe_into adds, "clipped" for a view that draws text
+  // ("truncated" too when an ellipsis shortens one), and "subviews" when it has any.
   plist::Value describe() const;
 
  protected:
   // "view", "button", "popup", ...
   virtual const char* kind() const;
   virtual void describe_into(plist::Dictionary& shows) const;
+  // The texts the view draws, each in the box it is laid out in; false for a view that draws
+  // no text (the default). A view that draws text answers true even while it has none to show.
+  virtual bool text_boxes(std::vector<TextBox>& boxes) const;
   // The tree's window changed (nullptr: the view left it).
   virtual void view_did_move_to_window();
   // The frame's size changed: views that lay out their subviews do it again.

@@ -182,7 +182,10 @@ bool Window::set_frame(Rect frame) {
 }
 
 Size Window::held_size(Size size) const {
-  return Size{std::clamp(size.width, min_size_.width, max_size_.width),
+  // Never narrower than the toolbar's items, which would be cut at its edge.
+  const double toolbar_width = toolbar_ ? toolbar_->fitting_width() : 0;
+  const double min_width = std::max(min_size_.width, toolbar_width);
+  return Size{std::clamp(size.width, min_width, std::max(max_size_.width, min_width)),
               std::clamp(size.height, min_size_.height, max_size_.height)};
 }
 
@@ -249,6 +252,7 @@ void Window::set_toolbar(std::unique_ptr<Toolbar> toolbar) {
   mouse_view_ = nullptr;
   toolbar_ = std::move(toolbar);
   if (toolbar_) ContentRoot::attach(*toolbar_, this);
+  set_frame(frame_);
   layout_views();
   needs_display_ = true;
 }

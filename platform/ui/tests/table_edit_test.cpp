@@ -55,11 +55,13 @@ class Scheme : public TableDataSource {
   }
 };
 
-// A window "keys" 200x100 holding the table "table" at the top and a field "note" below it.
+// A window "keys" holding the table "table" at the top, its rows 60 points high below the
+// header, and a field "note" below it.
 struct KeyList {
+  static constexpr double kTop = 100;  // the rows' top edge, in window points
   RenderDir render;
   WindowRegistry registry;
-  Window window{"TestProgram", "keys", Rect{0, 0, 200, 100}};
+  Window window{"TestProgram", "keys", Rect{0, 0, 200, kTop + TableView::kHeaderHeight}};
   Scheme scheme;
   TableView* table = nullptr;
   TextField* note = nullptr;
@@ -67,7 +69,8 @@ struct KeyList {
   KeyList() {
     registry.add(window);
     auto root = std::make_unique<View>();
-    table = &root->add_subview(std::make_unique<TableView>(Rect{0, 40, 200, 60}));
+    table = &root->add_subview(
+        std::make_unique<TableView>(Rect{0, 40, 200, 60 + TableView::kHeaderHeight}));
     table->set_identifier("table");
     table->add_column({"Key", "Key", 50});
     table->add_column({"Value", "Value", 150});
@@ -81,7 +84,7 @@ struct KeyList {
   // The middle of a cell in window points.
   static std::string at(int column, int row) {
     const double x = column == 0 ? 25 : 125;
-    const double y = 40 + 60 - (row + 0.5) * TableView::kRowHeight;
+    const double y = kTop - (row + 0.5) * TableView::kRowHeight;
     return std::to_string(x) + " " + std::to_string(y);
   }
   plist::Dictionary editing() const {
@@ -205,7 +208,7 @@ TEST(TableEditTest, CellsShowTheTextColoursTheyAreGiven) {
 bool first_value_shows_grey(KeyList& list) {
   auto picture = list.window.render();
   if (!picture) return false;
-  const int top = picture->height() - 100;
+  const int top = picture->height() - static_cast<int>(KeyList::kTop);
   for (int y = top; y < top + static_cast<int>(TableView::kRowHeight); ++y) {
     for (int x = 50; x < 200; ++x) {
       const gfx::Pixel p = picture->pixel(x, y);

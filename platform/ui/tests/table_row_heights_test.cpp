@@ -28,12 +28,12 @@ class TallRows : public TableDataSource, public TableDelegate {
   double height_of_row(const TableView&, int row) override { return heights[row]; }
 };
 
-// A window "list" 140x100 filled by a one-column table of TallRows: rows 0..2 fit (76 points),
-// row 1 spanning window y 42..82.
+// A window "list" filled by a one-column table of TallRows, 100 points left for the rows below
+// its header: rows 0..2 fit (76 points), row 1 spanning window y 42..82.
 struct List {
   test_support::RenderDir render;
   WindowRegistry registry;
-  Window window{"TestProgram", "list", Rect{0, 0, 140, 100}};
+  Window window{"TestProgram", "list", Rect{0, 0, 140, 100 + TableView::kHeaderHeight}};
   TallRows rows;
   TableView* table = nullptr;
 
@@ -114,10 +114,11 @@ TEST(TableRowHeightsTest, TextIsCentredInItsRowAndTheSelectionFillsIt) {
   list.table->select_row(1);
   auto picture = list.window.render();
   ASSERT_TRUE(picture);
-  // Row 1 covers pixel rows 18..57; its middle is pixel row 38.
+  // Below the header, row 1 covers pixel rows 18..57 of the rows; its middle is row 38.
+  const int rows_top = static_cast<int>(TableView::kHeaderHeight);
   int top = -1;
   int bottom = -1;
-  for (int y = 18; y < 58; ++y) {
+  for (int y = rows_top + 18; y < rows_top + 58; ++y) {
     for (int x = 2; x < 100; ++x) {
       const gfx::Pixel p = picture->pixel(x, y);
       // White text on the blue selection.
@@ -128,11 +129,11 @@ TEST(TableRowHeightsTest, TextIsCentredInItsRowAndTheSelectionFillsIt) {
     }
   }
   ASSERT_GE(top, 0) << "the row's text is drawn";
-  EXPECT_NEAR((top + bottom) / 2.0, 38, 3) << top << ".." << bottom;
-  const gfx::Pixel corner = picture->pixel(135, 19);
+  EXPECT_NEAR((top + bottom) / 2.0, rows_top + 38, 3) << top << ".." << bottom;
+  const gfx::Pixel corner = picture->pixel(135, rows_top + 19);
   EXPECT_NEAR(corner.blue, look::kSelection.blue * 255, 2) << "the selection fills the whole row";
   EXPECT_NEAR(corner.red, look::kSelection.red * 255, 2);
-  EXPECT_GT(picture->pixel(135, 60).red, 250) << "row 2 below is not selected";
+  EXPECT_GT(picture->pixel(135, rows_top + 60).red, 250) << "row 2 below is not selected";
 }
 
 TEST(TableRowHeightsTest, HeightsAreAskedAgainOnNoticeAndBadOnesCountAsTheRowHeight) {

@@ -37,11 +37,14 @@ class Rows : public TableDataSource {
   }
 };
 
-// A window "list" 140x77 filled by a table: four whole rows fit (4 x 18 = 72), the fifth is cut.
+// A window "list" filled by a table with titled columns: below the header 77 points are left
+// for the rows, where four whole rows fit (4 x 18 = 72) and the fifth is cut.
 struct List {
+  static constexpr double kRowsHeight = 77;
   RenderDir render;
   WindowRegistry registry;
-  Window window{"TestProgram", "list", Rect{0, 0, 140, 77}};
+  Window window{"TestProgram", "list",
+                Rect{0, 0, 140, kRowsHeight + TableView::kHeaderHeight}};
   Rows rows;
   TableView* table = nullptr;
 
@@ -54,7 +57,7 @@ struct List {
     table->set_data_source(&rows);
   }
   // The y of the middle of the k-th row shown.
-  static double row_y(int shown) { return 77 - (shown + 0.5) * TableView::kRowHeight; }
+  static double row_y(int shown) { return kRowsHeight - (shown + 0.5) * TableView::kRowHeight; }
   std::vector<std::vector<std::string>> visible_rows() const {
     std::vector<std::vector<std::string>> out;
     const plist::Dictionary shown = test_support::described(*table);
@@ -189,7 +192,9 @@ TEST(TableViewTest, ImageCellsDrawTheirPicturesFittedAndTheStateNamesThem) {
   EXPECT_FALSE(load_cell_image(images.path() / "missing.png", &why));
   EXPECT_FALSE(why.empty());
 
-  Window window("TestProgram", "dicts", Rect{0, 0, 130, 54});
+  // Three rows of 18 below the header.
+  constexpr int kHeader = static_cast<int>(TableView::kHeaderHeight);
+  Window window("TestProgram", "dicts", Rect{0, 0, 130, 54 + kHeader});
   window.set_content_view(std::make_unique<TableView>(Rect{}));
   auto* table = static_cast<TableView*>(window.content_view());
   table->add_column({"TYPE", "", 30, TableCellKind::Image});
@@ -199,19 +204,20 @@ TEST(TableViewTest, ImageCellsDrawTheirPicturesFittedAndTheStateNamesThem) {
 
   auto picture = window.render();
   ASSERT_TRUE(picture);
-  // Pixel rows from the top: row 0 is 0..17, row 1 18..35, row 2 36..53.
+  // Pixel rows from the top of the rows, below the header: row 0 is 0..17, row 1 18..35,
+  // row 2 36..53.
   auto count = [&](int top, gfx::Pixel colour, int* left, int* right, int* upper, int* lower) {
     int found = 0;
     *left = *upper = 1000;
     *right = *lower = -1;
-    for (int y = top; y < top + 18; ++y) {
+    for (int y = kHeader + top; y < kHeader + top + 18; ++y) {
       for (int x = 0; x < 130; ++x) {
         if (picture->pixel(x, y) != colour) continue;
         ++found;
         *left = std::min(*left, x);
         *right = std::max(*right, x);
-        *upper = std::min(*upper, y);
-        *lower = std::max(*lower, y);
+        *upper = std::min(*upper, y - kHeader);
+        *lower = std::max(*lower, y - kHeader);
       }
     }
     return found;

@@ -1,0 +1,28 @@
+// Reading a window's state for text a person cannot read whole: the views that say "clipped"
+// (or, when asked, "truncated"), hidden ones and what they hold left out. What tests of every
+// program with windows assert is empty.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/plist.h"
+
+namespace platform::ui {
+
+struct CutView {
+  // The view's place in the tree: identifiers (or kinds, for unnamed views) from the root,
+  // joined by '/'; the toolbar's start at "toolbar".
+  std::string path;
+  // What it shows: its text, title or label.
+  std::string text;
+  bool truncated = false;
+};
+
+// `state` is a window's state (Window::state, or a state file read back).
+std::vector<CutView> clipped_views(const plist::Value& state, bool include_truncated = false);
+
+// One line per view, for a test's failure message.
+std::string describe(const std::vector<CutView>& views);
+
+}  // namespace platform::ui
