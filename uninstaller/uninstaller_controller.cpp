@@ -20,16 +20,10 @@ UninstallerController::UninstallerController(Variant variant, Host host, Uninsta
     : variant_(variant), host_(std::move(host)), settings_(settings), texts_(host_.bundle) {
   if (!host_.effective_uid) host_.effective_uid = [] { return ::geteuid(); };
   if (!host_.remove) host_.remove = remove_target;
-  UninstallerWindow made = make_window(program_name(variant_), host_.loop, texts_);
-  window_ = std::move(made.window);
-  status_ = made.status;
-  progress_ = made.progress;
-  keep_ = made.keep;
-  yesButton_ = made.yesButton;
-  noButton_ = made.noButton;
-  yesButton_->set_action([this](Button&) { uninstall(); });
-  noButton_->set_action([this](Button&) { cancel(); });
-  host_.windows.add(*window_);
+  window_ = make_window(program_name(variant_), host_.loop, texts_);
+  window_.yesButton->set_action([this](Button&) { uninstall(); });
+  window_.noButton->set_action([this](Button&) { cancel(); });
+  host_.windows.add(*window_.window);
 }
 
 UninstallerController::~UninstallerController() {
@@ -40,69 +34,70 @@ UninstallerController::~UninstallerController() {
     while (!worker_done_.load()) host_.loop.run_for(std::chrono::milliseconds(20));
     worker_.join();
   }
-  host_.windows.remove(*window_);
+  host_.windows.remove(*window_.window);
 }
 
 void UninstallerController::awakeFromNib() {
-  status_->set_hidden(true);
-  progress_->set_hidden(true);
-  keep_->set_on(true);
-  const platform::ui::Rect visible = platform::ui::main_screen().visible_frame;
-  window_->set_frame_origin(
-      {visible.x + (visible.width - window_->frame().width) / 2, window_->frame().y});
+  window_.status->set_hidden(true);
+  window_.progress->set_hidden(true);
+  window_.keep->set_on(true);
 
   std::error_code error;
   const std::optional<Presence> installed = presence(bundle_target(), error);
   if (installed != Presence::Present) {
     if (installed) {
-      status_->set_text(texts_(kNotInstalled));
+      window_.status->set_text(texts_(kNotInstalled));
     } else {
       // Something is there, but on a way this program will not walk (a link, no access).
       const std::string detail = bundle_target().full().string() + ": " + error.message();
       unlog("Cannot reach the input method: %s", detail.c_str());
-      status_->set_text(texts_.format(kRemoveFailed, detail));
+      window_.status->set_text(texts_.format(kRemoveFailed, detail));
     }
-    status_->set_hidden(false);
-    yesButton_->set_enabled(false);
-    noButton_->set_enabled(true);
-    noButton_->set_title(texts_(kQuitTitle));
-    keep_->set_hidden(true);
+    window_.status->set_hidden(false);
+    window_.yesButton->set_enabled(false);
+    window_.noButton->set_enabled(true);
+    window_.noButton->set_title(texts_(kQuitTitle));
+    window_.keep->set_hidden(true);
   }
-  window_->make_key_and_order_front();
-  window_->display_reporting_errors();
+  lay_out(window_);
+  platform::ui::Window& window = *window_.window;
+  const platform::ui::Rect visible = platform::ui::main_screen().visible_frame;
+  window.set_frame_origin({visible.x + (visible.width - window.frame().width) / 2, window.frame().y});
+  window.make_key_and_order_front();
+  window.display_reporting_errors();
 }
 
 void UninstallerController::cancel() { host_.quit(0); }
 
 void UninstallerController::uninstall() {
   if (working_) return;
-  const bool keep = keep_->is_on();
-  yesButton_->set_enabled(false);
-  noButton_->set_enabled(false);
-  keep_->set_enabled(false);
-  progress_->set_indeterminate(true);
-  progress_->start_animation();
-  status_->set_text(texts_(kAuthorize));
-  status_->set_hidden(false);
-  window_->display_reporting_errors();
+  const bool keep = window_.keep->is_on();
+  window_.yesButton->set_enabled(false);
+  window_.noButton->set_enabled(false);
+  window_.keep->set_enabled(false);
+  window_.progress->set_indeterminate(true);
+  window_.progress->start_animation();
+  window_.status->set_text(texts_(kAuthorize));
+  window_.status->set_hidden(false);
+  redisplay();
 
   // One check for the whole run, before anything changes.
   if (const std::optional<std::string> why = refusal(keep)) {
     refuse(*why);
     return;
   }
-  progress_->set_indeterminate(false);
-  progress_->set_min_value(0);
-  progress_->set_max_value(kProgressSteps);
-  progress_->set_double_value(0);
-  progress_->set_hidden(false);
-  window_->display_reporting_errors();
+  window_.progress->set_indeterminate(false);
+  window_.progress->set_min_value(0);
+  window_.progress->set_max_value(kProgressSteps);
+  window_.progress->set_double_value(0);
+  window_.progress->set_hidden(false);
+  redisplay();
   working_ = true;
   worker_ = std::thread([this, keep] { remove(keep); });
 }
 
 void UninstallerController::increaseProgress(double steps) {
-  on_main([this, steps] { progress_->increment_by(steps); });
+  on_main([this, steps] { window_.progress->increment_by(steps); });
 }
 
 void UninstallerController::power_off() {
@@ -136,10 +131,10 @@ std::optional<std::string> UninstallerController::refusal(bool keep) const {
 }
 
 void UninstallerController::refuse(const std::string& why) {
-  status_->set_text(why);
-  progress_->stop_animation();
-  progress_->set_hidden(true);
-  window_->display_reporting_errors();
+  window_.status->set_text(why);
+  window_.progress->stop_animation();
+  window_.progress->set_hidden(true);
+  redisplay();
   host_.quit(kRefusedStatus);
 }
 
@@ -194,17 +189,22 @@ void UninstallerController::pause() {
   wake_.wait_for(lock, millis(settings_.step_wait), [this] { return stopping_.load(); });
 }
 
+void UninstallerController::redisplay() {
+  lay_out(window_);
+  window_.window->display_reporting_errors();
+}
+
 void UninstallerController::on_main(const std::function<void()>& change) {
   host_.loop.perform_and_wait([&] {
     change();
-    window_->display_reporting_errors();
+    redisplay();
   });
 }
 
 void UninstallerController::set_status(const std::string& text) {
   on_main([this, &text] {
-    status_->set_text(text);
-    status_->set_hidden(false);
+    window_.status->set_text(text);
+    window_.status->set_hidden(false);
   });
 }
 
@@ -259,11 +259,11 @@ bool UninstallerController::remove_objects() {
                                  ? bundle_target().full().string() + ": " + bundle_error.message()
                                  : texts_(kUnknownError);
   on_main([this, &detail] {
-    status_->set_text(texts_.format(kRemoveFailed, detail));
-    status_->set_hidden(false);
-    progress_->stop_animation();
-    noButton_->set_title(texts_(kQuitTitle));
-    noButton_->set_enabled(true);
+    window_.status->set_text(texts_.format(kRemoveFailed, detail));
+    window_.status->set_hidden(false);
+    window_.progress->stop_animation();
+    window_.noButton->set_title(texts_(kQuitTitle));
+    window_.noButton->set_enabled(true);
   });
   return false;
 }
@@ -300,12 +300,12 @@ std::string UninstallerController::remove_user_data(const std::vector<SystemProc
 
 void UninstallerController::finish(const std::string& status) {
   on_main([this, &status] {
-    progress_->set_double_value(progress_->max_value());
-    status_->set_text(status);
-    status_->set_hidden(false);
-    progress_->stop_animation();
-    noButton_->set_title(texts_(kQuitTitle));
-    noButton_->set_enabled(true);
+    window_.progress->set_double_value(window_.progress->max_value());
+    window_.status->set_text(status);
+    window_.status->set_hidden(false);
+    window_.progress->stop_animation();
+    window_.noButton->set_title(texts_(kQuitTitle));
+    window_.noButton->set_enabled(true);
   });
 }
 

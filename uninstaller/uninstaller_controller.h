@@ -80,7 +80,7 @@ class UninstallerController {
   void power_off();
 
   bool is_working() const { return working_; }
-  platform::ui::Window& window() { return *window_; }
+  platform::ui::Window& window() { return *window_.window; }
 
  private:
   // The run (on its own thread); `keep` is the check box as it was when it started.
@@ -89,7 +89,9 @@ class UninstallerController {
   bool go_on() const { return !stopping_.load(); }
   // Sleeps for the step wait, cut short by a power-off.
   void pause();
-  // Runs `change` on the loop's thread, displays the window and waits.
+  // Lays the window out for its texts as they are now and displays it; on the loop's thread.
+  void redisplay();
+  // Runs `change` on the loop's thread, redisplays the window and waits.
   void on_main(const std::function<void()>& change);
   void set_status(const std::string& text);
 
@@ -114,12 +116,7 @@ class UninstallerController {
   Host host_;
   UninstallerSettings settings_;
   Texts texts_;
-  std::unique_ptr<platform::ui::Window> window_;
-  platform::ui::TextField* status_ = nullptr;
-  platform::ui::ProgressIndicator* progress_ = nullptr;
-  platform::ui::CheckBox* keep_ = nullptr;
-  platform::ui::Button* yesButton_ = nullptr;
-  platform::ui::Button* noButton_ = nullptr;
+  UninstallerWindow window_;
 
   // Loop thread only.
   bool working_ = false;

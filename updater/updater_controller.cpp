@@ -11,6 +11,7 @@
 #include "platform/rtf.h"
 #include "platform/ui/localized_strings.h"
 #include "updater/host_reachable.h"
+#include "updater/updater_alerts.h"
 #include "updater/updater_log.h"
 
 namespace kepupdater {
@@ -49,25 +50,17 @@ std::string KEPUpdaterController::text(std::string_view key) const {
   return host_.bundle != nullptr ? platform::ui::localized_string(*host_.bundle, key, key) : std::string(key);
 }
 
+TextOf KEPUpdaterController::text_of() const {
+  return [this](std::string_view key) { return text(key); };
+}
+
 std::string KEPUpdaterController::format(std::string_view key, const std::vector<std::string>& values) const {
-  const std::string pattern = text(key);
-  std::string filled;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern.compare(i, 2, "%@") == 0 && next < values.size()) {
-      filled += values[next++];
-      ++i;
-    } else {
-      filled += pattern[i];
-    }
-  }
-  return filled;
+  return fill_in(text(key), values);
 }
 
 void KEPUpdaterController::awakeFromNib() {
-  const TextOf text_of = [this](std::string_view key) { return text(key); };
-  window_ = make_update_window(text_of);
-  downloadWindow_ = make_download_window(host_.loop, text_of);
+  window_ = make_update_window(text_of());
+  downloadWindow_ = make_download_window(host_.loop, text_of());
   window_.window->set_delegate(this);
   downloadWindow_.window->set_delegate(this);
   window_.laterButton->set_action([this](platform::ui::Button&) { later(); });
@@ -240,8 +233,7 @@ void KEPUpdaterController::show_offer(Offer offer) {
   currentMD5 = offer.release.md5;
   currentURL = offer.release.package_url;
   redirectFlag = offer.release.open_in_browser;
-  window_.status->set_text(offer.status_text);
-  window_.note->set_text(offer.note_text);
+  show_release(window_, std::move(offer.status_text), std::move(offer.note_text));
   uplog("Now show update window...");
   place_window(*window_.window);
   window_.window->set_level(platform::ui::kModalPanelWindowLevel);
@@ -271,12 +263,9 @@ void KEPUpdaterController::save_defaults() {
   if (!host_.defaults.synchronize(error)) uplog("Cannot save the updater's settings: %s", error.message().c_str());
 }
 
-void KEPUpdaterController::show_alert(const char* message_key, const std::string& detail) {
+void KEPUpdaterController::show_alert(const char* message_key) {
   alert_.reset();
-  alert_ = std::make_unique<platform::ui::Alert>(host_.windows, host_.loop, kProgramName, "UpdaterAlert");
-  alert_->set_message_text(text("ERROR_TITLE"));
-  alert_->set_informative_text(detail.empty() ? text(message_key) : format(message_key, {detail}));
-  alert_->add_button("BUTTON_OK", text("BUTTON_OK"));
+  alert_ = make_failure_alert(host_.windows, host_.loop, text_of(), message_key);
   alert_->begin([](int) {});
 }
 

@@ -26,6 +26,7 @@
 #include "platform/ui/window_registry.h"
 #include "updater/release_info.h"
 #include "updater/updater_settings.h"
+#include "updater/updater_texts.h"
 #include "updater/updater_windows.h"
 
 namespace kepupdater {
@@ -77,6 +78,8 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   bool window_should_close(platform::ui::Window& window) override;
 
   std::string text(std::string_view key) const;
+  // text() for the windows and alerts that look their texts up themselves.
+  TextOf text_of() const;
   // The text of `key` with each "%@" replaced by the next of `values`.
   std::string format(std::string_view key, const std::vector<std::string>& values) const;
   std::filesystem::path data_folder() const { return host_.home / "Library/KEP"; }
@@ -97,7 +100,7 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   void post(std::function<void()> task);
 
   // Run on the loop's thread.
-  void show_alert(const char* message_key, const std::string& detail = {});
+  void show_alert(const char* message_key);
   // With defaults_mutex_ held.
   void save_defaults();
   void download_progress(std::uint64_t received, std::optional<std::uint64_t> total);

@@ -1,6 +1,5 @@
 // The updater's download and install: the package fetched with its progress shown, then checked,
 // unpacked and handed to the workspace on a worker thread.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include "platform/net/http.h"
 #include "platform/workspace.h"
 #include "updater/file_md5.h"
+#include "updater/updater_alerts.h"
 #include "updater/updater_controller.h"
 #include "updater/updater_log.h"
 
@@ -55,11 +55,8 @@ void KEPUpdaterController::download() {
   w.stopDownloadButton->set_hidden(false);
   w.installButton->set_hidden(true);
   w.installButton->set_enabled(true);
-  w.downloadStatus->set_text(text("START_DOWNLOAD"));
-  w.downloadProgress->set_indeterminate(true);
-  w.downloadProgress->set_max_value(0);
-  w.downloadProgress->set_double_value(0);
-  w.downloadProgress->start_animation();
+  begin_progress(w);
+  show_status(w, text("START_DOWNLOAD"));
   w.window->set_title(text("DOWNLOAD_TITLE"));
   place_window(*w.window);
   w.window->make_key_and_order_front();
@@ -104,25 +101,16 @@ void KEPUpdaterController::download() {
 
 void KEPUpdaterController::download_progress(std::uint64_t received, std::optional<std::uint64_t> total) {
   if (abort_download_) return;
-  platform::ui::ProgressIndicator& bar = *downloadWindow_.downloadProgress;
   downloadedBytes = static_cast<std::int64_t>(received);
-  if (total && *total > 0 && bar.max_value() <= 0) {
-    bar.set_max_value(static_cast<double>(*total));
-    bar.set_indeterminate(false);
-  }
-  bar.set_double_value(static_cast<double>(received));
-  char status[96];
-  std::snprintf(status, sizeof status, "%.0fKB/%.0fKB", static_cast<double>(received) / 1024,
-                bar.max_value() / 1024);
-  downloadWindow_.downloadStatus->set_text(status);
+  show_progress(downloadWindow_, received, total);
 }
 
 void KEPUpdaterController::download_failed(const std::string& why) {
   uplog("The package could not be downloaded: %s", why.c_str());
   updateInProgress_ = false;
   downloadWindow_.downloadProgress->stop_animation();
-  downloadWindow_.downloadStatus->set_text(format("DOWNLOAD_FAILED", {why}));
   downloadWindow_.stopDownloadButton->set_title(text("BUTTON_TITLE_OK"));
+  show_status(downloadWindow_, format("DOWNLOAD_FAILED", {why}));
 }
 
 void KEPUpdaterController::download_finished() {
@@ -160,9 +148,9 @@ void KEPUpdaterController::startInstall() {
   w.window->make_key_and_order_front();
   w.stopDownloadButton->set_hidden(true);
   w.installButton->set_enabled(false);
-  w.downloadStatus->set_text(text("START_INSTALL"));
   w.downloadProgress->set_indeterminate(true);
   w.downloadProgress->start_animation();
+  show_status(w, text("START_INSTALL"));
   w.window->set_title(text("INSTALL_TITLE"));
   ask_to_eject(0);
 }
@@ -185,11 +173,7 @@ void KEPUpdaterController::ask_to_eject(int asked) {
     return;
   }
   alert_.reset();
-  alert_ = std::make_unique<platform::ui::Alert>(host_.windows, host_.loop, kProgramName, "EjectVolume");
-  alert_->set_message_text(text("INFO_TITLE"));
-  alert_->set_informative_text(format("EJECT_VOLUME", {volume.filename().string()}));
-  alert_->add_button("BUTTON_OK", text("BUTTON_OK"));
-  alert_->add_button("BUTTON_CANCEL", text("BUTTON_CANCEL"));
+  alert_ = make_eject_alert(host_.windows, host_.loop, text_of(), volume.filename().string());
   const int cancel = alert_->return_code("BUTTON_CANCEL");
   alert_->begin([this, asked, cancel](int code) {
     post([this, asked, cancel, code] {
@@ -204,7 +188,7 @@ void KEPUpdaterController::ask_to_eject(int asked) {
 }
 
 void KEPUpdaterController::install_step(const char* status_key) {
-  post([this, status_key] { downloadWindow_.downloadStatus->set_text(text(status_key)); });
+  post([this, status_key] { show_status(downloadWindow_, text(status_key)); });
 }
 
 void KEPUpdaterController::install_failed(const char* message_key) {

@@ -1,5 +1,9 @@
 #include "updater/updater_windows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "platform/ui/screens.h"
 #include "platform/ui/view.h"
 #include "updater/updater_settings.h"
@@ -7,64 +11,161 @@
 namespace kepupdater {
 
 using platform::ui::Rect;
+using platform::ui::Size;
 
 namespace {
 
 constexpr double kMargin = 20;
-constexpr double kButtonWidth = 110;
+constexpr double kButtonGap = 12;
+constexpr double kMinButtonWidth = 110;
 constexpr double kButtonHeight = 30;
 
-platform::ui::Button& add_button(platform::ui::View& root, Rect frame, const char* identifier, std::string title) {
-  auto& button = root.add_subview(std::make_unique<platform::ui::Button>(frame, std::move(title)));
+// The update window at its smallest; the release note keeps at least a dozen lines.
+constexpr Size kUpdateMinSize{520, 360};
+constexpr double kVersionLineMinHeight = 40;
+constexpr double kNoteMinHeight = 220;
+constexpr double kNoteGap = 10;
+
+// The download window at its smallest: one status line over the bar, the button below.
+constexpr Size kDownloadMinSize{420, 130};
+constexpr double kDownloadStatusMinHeight = 22;
+constexpr double kDownloadStatusBottom = 94;
+constexpr double kDownloadTopMargin = 14;
+constexpr double kProgressBottom = 68;
+constexpr double kProgressHeight = 14;
+constexpr double kDownloadButtonBottom = kMargin - 6;
+
+platform::ui::Button& add_button(platform::ui::View& root, const char* identifier, std::string title) {
+  auto& button = root.add_subview(std::make_unique<platform::ui::Button>(Rect{}, std::move(title)));
   button.set_identifier(identifier);
   return button;
+}
+
+double button_width(const platform::ui::Button& button) {
+  return std::max(kMinButtonWidth, std::ceil(button.fitting_width()));
+}
+
+// The height a label needs to show its text whole at `width`, and never less than `least`.
+double label_height(platform::ui::TextField& label, double width, double least) {
+  Rect frame = label.frame();
+  frame.width = width;
+  label.set_frame(frame);
+  return std::max(least, label.fitting_height());
+}
+
+// A window that grows keeps its top edge, as a person sees it grow downwards.
+void resize_keeping_top(platform::ui::Window& window, Size size) {
+  const Rect old = window.frame();
+  window.set_frame(Rect{old.x, old.y + old.height - size.height, size.width, size.height});
 }
 
 }  // namespace
 
 UpdateWindow make_update_window(const TextOf& text) {
-  constexpr Rect frame{0, 0, 520, 360};
   UpdateWindow made;
-  made.window = std::make_unique<platform::ui::Window>(kProgramName, kUpdateWindowName, frame);
+  made.window = std::make_unique<platform::ui::Window>(
+      kProgramName, kUpdateWindowName, Rect{0, 0, kUpdateMinSize.width, kUpdateMinSize.height});
   made.window->set_title(text("UPDATE_TITLE"));
-  auto root = std::make_unique<platform::ui::View>(Rect{0, 0, frame.width, frame.height});
-  made.status = &root->add_subview(
-      std::make_unique<platform::ui::TextField>(Rect{kMargin, frame.height - 60, frame.width - 2 * kMargin, 40}));
+  auto root = std::make_unique<platform::ui::View>();
+  made.status = &root->add_subview(std::make_unique<platform::ui::TextField>(Rect{}));
   made.status->set_identifier("status");
-  made.note = &root->add_subview(std::make_unique<platform::ui::TextView>(
-      Rect{kMargin, 70, frame.width - 2 * kMargin, frame.height - 140}));
+  made.note = &root->add_subview(std::make_unique<platform::ui::TextView>(Rect{}));
   made.note->set_identifier("note");
   made.note->set_editable(false);
-  const double right = frame.width - kMargin;
-  made.updateButton = &add_button(*root, Rect{right - kButtonWidth, kMargin, kButtonWidth, kButtonHeight},
-                                  "updateButton", text("BUTTON_UPDATE"));
-  made.laterButton = &add_button(*root, Rect{right - 2 * kButtonWidth - 12, kMargin, kButtonWidth, kButtonHeight},
-                                 "laterButton", text("BUTTON_LATER"));
-  made.ingoreButton =
-      &add_button(*root, Rect{kMargin, kMargin, kButtonWidth, kButtonHeight}, "ingoreButton", text("BUTTON_IGNORE"));
+  made.updateButton = &add_button(*root, "updateButton", text("BUTTON_UPDATE"));
+  made.laterButton = &add_button(*root, "laterButton", text("BUTTON_LATER"));
+  made.ingoreButton = &add_button(*root, "ingoreButton", text("BUTTON_IGNORE"));
   made.window->set_content_view(std::move(root));
+  lay_out(made);
   return made;
 }
 
+void lay_out(UpdateWindow& made) {
+  const double ignore = button_width(*made.ingoreButton);
+  const double later = button_width(*made.laterButton);
+  const double update = button_width(*made.updateButton);
+  // The ignore button stands apart at the left; later and update go together at the right.
+  const double width =
+      std::max(kUpdateMinSize.width, kMargin + ignore + 2 * kButtonGap + later + kButtonGap + update + kMargin);
+  const double text_width = width - 2 * kMargin;
+  const double status_height = label_height(*made.status, text_width, kVersionLineMinHeight);
+  const double note_bottom = kMargin + kButtonHeight + kMargin;
+  const double height =
+      std::max(kUpdateMinSize.height, note_bottom + kNoteMinHeight + kNoteGap + status_height + kMargin);
+  resize_keeping_top(*made.window, {width, height});
+
+  const double status_bottom = height - kMargin - status_height;
+  made.status->set_frame(Rect{kMargin, status_bottom, text_width, status_height});
+  made.note->set_frame(Rect{kMargin, note_bottom, text_width, status_bottom - kNoteGap - note_bottom});
+  const double right = width - kMargin;
+  made.updateButton->set_frame(Rect{right - update, kMargin, update, kButtonHeight});
+  made.laterButton->set_frame(Rect{right - update - kButtonGap - later, kMargin, later, kButtonHeight});
+  made.ingoreButton->set_frame(Rect{kMargin, kMargin, ignore, kButtonHeight});
+}
+
+void show_release(UpdateWindow& made, std::string status, std::string note) {
+  made.status->set_text(std::move(status));
+  made.note->set_text(std::move(note));
+  lay_out(made);
+}
+
 DownloadWindow make_download_window(platform::RunLoop& loop, const TextOf& text) {
-  constexpr Rect frame{0, 0, 420, 130};
   DownloadWindow made;
-  made.window = std::make_unique<platform::ui::Window>(kProgramName, kDownloadWindowName, frame);
+  made.window = std::make_unique<platform::ui::Window>(
+      kProgramName, kDownloadWindowName, Rect{0, 0, kDownloadMinSize.width, kDownloadMinSize.height});
   made.window->set_title(text("DOWNLOAD_TITLE"));
-  auto root = std::make_unique<platform::ui::View>(Rect{0, 0, frame.width, frame.height});
-  const double width = frame.width - 2 * kMargin;
-  made.downloadStatus =
-      &root->add_subview(std::make_unique<platform::ui::TextField>(Rect{kMargin, 94, width, 22}));
+  auto root = std::make_unique<platform::ui::View>();
+  made.downloadStatus = &root->add_subview(std::make_unique<platform::ui::TextField>(Rect{}));
   made.downloadStatus->set_identifier("downloadStatus");
-  made.downloadProgress =
-      &root->add_subview(std::make_unique<platform::ui::ProgressIndicator>(Rect{kMargin, 68, width, 14}, loop));
+  made.downloadProgress = &root->add_subview(std::make_unique<platform::ui::ProgressIndicator>(Rect{}, loop));
   made.downloadProgress->set_identifier("downloadProgress");
-  const Rect button{frame.width - kMargin - kButtonWidth, kMargin - 6, kButtonWidth, kButtonHeight};
-  made.stopDownloadButton = &add_button(*root, button, "stopDownloadButton", text("BUTTON_STOP"));
-  made.installButton = &add_button(*root, button, "installButton", text("BUTTON_INSTALL"));
+  made.stopDownloadButton = &add_button(*root, "stopDownloadButton", text("BUTTON_STOP"));
+  made.installButton = &add_button(*root, "installButton", text("BUTTON_INSTALL"));
   made.installButton->set_hidden(true);
   made.window->set_content_view(std::move(root));
+  lay_out(made);
   return made;
+}
+
+void lay_out(DownloadWindow& made) {
+  // Stop and install take turns in one place, as wide as the wider title.
+  const double button = std::max(button_width(*made.stopDownloadButton), button_width(*made.installButton));
+  const double width = std::max(kDownloadMinSize.width, kMargin + button + kMargin);
+  const double text_width = width - 2 * kMargin;
+  const double status_height = label_height(*made.downloadStatus, text_width, kDownloadStatusMinHeight);
+  const double height = std::max(kDownloadMinSize.height, kDownloadStatusBottom + status_height + kDownloadTopMargin);
+  resize_keeping_top(*made.window, {width, height});
+
+  made.downloadStatus->set_frame(Rect{kMargin, kDownloadStatusBottom, text_width, status_height});
+  made.downloadProgress->set_frame(Rect{kMargin, kProgressBottom, text_width, kProgressHeight});
+  const Rect place{width - kMargin - button, kDownloadButtonBottom, button, kButtonHeight};
+  made.stopDownloadButton->set_frame(place);
+  made.installButton->set_frame(place);
+}
+
+void show_status(DownloadWindow& made, std::string text) {
+  made.downloadStatus->set_text(std::move(text));
+  lay_out(made);
+}
+
+void begin_progress(DownloadWindow& made) {
+  platform::ui::ProgressIndicator& bar = *made.downloadProgress;
+  bar.set_indeterminate(true);
+  bar.set_max_value(0);
+  bar.set_double_value(0);
+  bar.start_animation();
+}
+
+void show_progress(DownloadWindow& made, std::uint64_t received, std::optional<std::uint64_t> total) {
+  platform::ui::ProgressIndicator& bar = *made.downloadProgress;
+  if (total && *total > 0 && bar.max_value() <= 0) {
+    bar.set_max_value(static_cast<double>(*total));
+    bar.set_indeterminate(false);
+  }
+  bar.set_double_value(static_cast<double>(received));
+  char status[96];
+  std::snprintf(status, sizeof status, "%.0fKB/%.0fKB", static_cast<double>(received) / 1024, bar.max_value() / 1024);
+  show_status(made, status);
 }
 
 void place_window(platform::ui::Window& window) {

@@ -1,6 +1,6 @@
 // The controller in the test's own process: its window in a registry the test clicks through,
-// a scratch bundle whose strings show each key (so a test sees which text was looked up), and
-// the log and the exit status it ends with.
+// a scratch bundle whose strings show each key (so a test sees which text was looked up) or a
+// staged program's own, and the log and the exit status it ends with.
 #pragma once
 
 #include <mutex>
@@ -59,11 +59,17 @@ class ControllerFixture : public ::testing::Test {
     kepuninstaller::Seconds step_wait{0.01};
     kepuninstaller::Seconds exit_wait{30};
     bool home_known = true;
+    // A staged program whose strings the window shows; null for the marked ones.
+    const char* shipped_bundle = nullptr;
   };
 
   void start(Variant variant, Options options) {
-    write_marked_strings(scratch_.path() / "Test.app");
-    bundle_ = platform::Bundle::at(scratch_.path() / "Test.app");
+    if (options.shipped_bundle != nullptr) {
+      bundle_ = platform::Bundle::at(options.shipped_bundle);
+    } else {
+      write_marked_strings(scratch_.path() / "Test.app");
+      bundle_ = platform::Bundle::at(scratch_.path() / "Test.app");
+    }
     ASSERT_TRUE(bundle_);
     UninstallerController::Host host{
         loop_,

@@ -1,120 +1,16 @@
-// The controller in the test's own process against a kep-httpd serving the release reply, its
-// note and its package; its windows in a registry the test clicks through.
-#include "updater/updater_controller.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
+// The controller driven through its windows against a scripted update service.
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/archive/testing/zip_fixture.h"
-#include "platform/runloop.h"
-#include "platform/ui/window_registry.h"
-#include "platform/workspace.h"
-#include "tools/kep-httpd/test_server.h"
-#include "updater/file_md5.h"
-#include "updater/updater_log.h"
-#include "updater/tests/updater_test_support.h"
+#include "updater/tests/controller_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using kepupdater::KEPUpdaterController;
 
-class UpdaterControllerTest : public ::testing::Test {
- protected:
-  UpdaterControllerTest() {
-    settings_.check_interval = kepupdater::Seconds(0);  // every look asks, unless a test says
-    kepupdater::set_log_sink([this](const std::string& line) {
-      std::lock_guard lock(log_mutex_);
-      log_.push_back(line);
-    });
-  }
-  ~UpdaterControllerTest() override {
-    controller_.reset();
-    kepupdater::set_log_sink(nullptr);
-  }
-
-  // A package holding the disk image (or what `entries` says), served with the reply naming it.
-  void serve(const std::string& digest_override = {}, std::vector<platform::archive::testing::ZipEntry> entries = {}) {
-    if (entries.empty()) entries = {{"KEP.dmg", std::string(300000, 'd')}, {"ReadMe.txt", "read me"}};
-    const fs::path package = server_.folder() / "package.zip";
-    platform::archive::testing::write_zip(package, entries);
-    const std::string digest = digest_override.empty() ? *kepupdater::file_md5(package) : digest_override;
-    reply_ = "x|1 2 1 B|" + server_.url("/get/package.zip") + "|" + server_.url("/note.rtf") + "|" + digest;
-    server_.set_rules("/IMKKEP/U5.php length " + reply_ + "\n/note.rtf length {\\\\rtf1 Faster typing.}\n" +
-                      "/get/package.zip length @package.zip\n");
-  }
-
-  void start() {
-    settings_.service_url = server_.url("");
-    settings_.start_wait = kepupdater::Seconds(0);
-    settings_.busy_wait = settings_.not_due_wait = settings_.next_check_wait = kepupdater::Seconds(0.02);
-    std::error_code error;
-    defaults_ = platform::ui::UserDefaults::open(kepupdater::kBundleIdentifier, error);
-    ASSERT_TRUE(defaults_) << error.message();
-    controller_ = std::make_unique<KEPUpdaterController>(
-        KEPUpdaterController::Host{loop_, windows_, nullptr, *defaults_, [this](int status) { quit_status_ = status; },
-                                   nullptr, scratch_.home()},
-        settings_);
-    controller_->awakeFromNib();
-  }
-
-  bool run_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      loop_.run_for(10ms);
-      if (done()) return true;
-    }
-    return false;
-  }
-  bool offered() {
-    return run_until([this] { return controller_->update_window().window->is_visible(); });
-  }
-  void click(const std::string& window, const std::string& view) {
-    ASSERT_EQ(windows_.perform("click " + window + " " + view), "ok");
-  }
-  bool logged(const std::string& part) {
-    std::lock_guard lock(log_mutex_);
-    return std::any_of(log_.begin(), log_.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
-  }
-  std::vector<std::string> workspace_requests() {
-    std::error_code error;
-    std::vector<std::string> requests;
-    for (const auto& fields : platform::workspace::read_log(error)) {
-      std::string request;
-      for (std::size_t i = 2; i < fields.size(); ++i) request += (i > 2 ? " " : "") + fields[i];
-      requests.push_back(request);
-    }
-    return requests;
-  }
-  platform::ui::Alert* alert(const char* name) { return dynamic_cast<platform::ui::Alert*>(windows_.find(name)); }
-  // Downloads the offered package and starts the install.
-  void download_and_install() {
-    click("Update", "updateButton");
-    auto& w = controller_->download_window();
-    ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); })) << w.downloadStatus->text();
-    click("Download", "installButton");
-  }
-
-  updater_test::Scratch scratch_;
-  kep_httpd::TestHttpServer server_{""};
-  kepupdater::UpdaterSettings settings_;
-  std::string reply_;
-  platform::RunLoop loop_;
-  platform::ui::WindowRegistry windows_;
-  std::optional<platform::ui::UserDefaults> defaults_;
-  std::optional<int> quit_status_;
-  std::unique_ptr<KEPUpdaterController> controller_;
-  std::mutex log_mutex_;
-  std::vector<std::string> log_;
-};
+class UpdaterControllerTest : public updater_test::ControllerFixture {};
 
 TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInstaller) {
   serve();
@@ -155,7 +51,9 @@ TEST_F(UpdaterControllerTest, TheDownloadBarIsDeterminateWithTheAnnouncedLength)
 }
 
 TEST_F(UpdaterControllerTest, APackageThatIsNotWhatTheServiceStatedIsNeverOpened) {
-  serve("00000000000000000000000000000000");
+  updater_test::Served damaged;
+  damaged.digest = "00000000000000000000000000000000";
+  serve(damaged);
   start();
   ASSERT_TRUE(offered());
   download_and_install();
@@ -166,7 +64,9 @@ TEST_F(UpdaterControllerTest, APackageThatIsNotWhatTheServiceStatedIsNeverOpened
 }
 
 TEST_F(UpdaterControllerTest, AHostilePackageWritesNothingOutsideItsFolder) {
-  serve({}, {{"KEP.dmg", "image"}, {"../../escaped.txt", "owned"}});
+  updater_test::Served hostile;
+  hostile.entries = {{"KEP.dmg", "image"}, {"../../escaped.txt", "owned"}};
+  serve(hostile);
   start();
   ASSERT_TRUE(offered());
   download_and_install();
