@@ -19,8 +19,8 @@ unset KEP_SCREENS
 data="$HOME/Library/KEP"
 mkdir -p "$data"
 chmod 700 "$data"
-# A user category of 25 characters and one abbreviation.
-items=$(for i in $(seq -w 0 24); do printf '字%s,' "$i"; done)
+# A user category of 25 items that each fit a standard button, and one abbreviation.
+items=$(for i in $(seq -w 0 24); do printf '%s,' "$i"; done)
 printf 'zz 二十五 %s\n' "${items%,}" >"$data/vmode.txt"
 printf 'bj 北京市海淀区\n' >"$data/abbr.txt"
 cat >"$data/imkkep.plist" <<PLIST
@@ -84,11 +84,11 @@ click 260 248
 wait_for_state grid '<key>columns</key><integer>10</integer><key>count</key><integer>25</integer>'
 # Button 12: row 1, column 2 of a grid hanging from the top of the scroll view at (8, 24).
 click 90 180
-# The abbreviations tab, then a double click on its first row.
+# The abbreviations tab, then a double click on its first row, below the column titles.
 click 130 278
 wait_for_state abbreviations '<string>Abbreviations</string></array><key>selected</key><integer>1</integer>'
-ui double accessory 100 241
-wait_for_insert 字12
+ui double accessory 100 232
+wait_for_insert 12
 wait_for_insert 北京市海淀区
 
 # The menu again closes the panel.

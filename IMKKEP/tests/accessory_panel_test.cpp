@@ -19,9 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Items "0", "1", ...: each fits a standard 32-point button.
 std::string numbered_items(int count) {
   std::string items;
-  for (int i = 0; i < count; ++i) items += (i ? "," : "") + std::string("字") + std::to_string(i);
+  for (int i = 0; i < count; ++i) items += (i ? "," : "") + std::to_string(i);
   return items;
 }
 
@@ -85,12 +86,12 @@ TEST_F(AccessoryPanelTest, TwentyFiveItemsMakeThreeRowsOfTenAndAClickInsertsItsI
   EXPECT_EQ(grid.rows(), 3);
   EXPECT_EQ(grid.columns(), 10);
   ASSERT_EQ(grid.buttons().size(), 25u);
-  for (int k = 0; k < 25; ++k) EXPECT_EQ(grid.buttons()[k]->title(), "字" + std::to_string(k));
+  for (int k = 0; k < 25; ++k) EXPECT_EQ(grid.buttons()[k]->title(), std::to_string(k));
   // Row 1, column 2 of a grid hanging from the top of its 206 points.
   EXPECT_EQ(grid.buttons()[12]->frame(), (platform::ui::Rect{66, 140, 32, 32}));
 
   grid.buttons()[12]->perform_click();
-  EXPECT_EQ(client.inserted(), std::vector<std::string>{"字12"});
+  EXPECT_EQ(client.inserted(), std::vector<std::string>{"12"});
 }
 
 TEST_F(AccessoryPanelTest, ALongCategoryShowsItsFirst128ItemsInAScrolledGrid) {
@@ -101,7 +102,55 @@ TEST_F(AccessoryPanelTest, ALongCategoryShowsItsFirst128ItemsInAScrolledGrid) {
   EXPECT_EQ(grid.count(), 128);
   EXPECT_EQ(grid.rows(), 13);
   EXPECT_EQ(grid.frame().height, 13 * 33);
-  EXPECT_EQ(grid.buttons().back()->title(), "字127");
+  EXPECT_EQ(grid.buttons().back()->title(), "127");
+}
+
+TEST_F(AccessoryPanelTest, ItemsWiderThanAButtonWidenEveryCellAndFewerFitARow) {
+  const std::vector<std::string> items{"一", "星期一", "星期二", "星期三", "星期四",
+                                       "星期五", "星期六", "星期日", "立春", "雨水"};
+  std::string line = "zz 星期";
+  for (std::size_t i = 0; i < items.size(); ++i) line += (i ? "," : " ") + items[i];
+  write_user_tables(line + "\n");
+  FakeClient client;
+  open(client);
+  accessory_->showAccPanel();
+  choose("zz");
+  const imkkep::CharAccMatrixView& grid = accessory_->charMatrix();
+  ASSERT_EQ(grid.buttons().size(), items.size());
+  const double button = grid.cellWidth() - 1;
+  EXPECT_GT(button, imkkep::CharAccMatrixView::kButton);
+  for (const platform::ui::Button* each : grid.buttons()) {
+    EXPECT_EQ(each->frame().width, button) << each->title();
+    EXPECT_LE(each->fitting_width(), button) << each->title();
+  }
+  // As many as fit across the grid, the rest in the next row.
+  const int across = static_cast<int>((grid.frame().width + 1) / grid.cellWidth());
+  ASSERT_LT(across, 10);
+  EXPECT_EQ(grid.columns(), across);
+  EXPECT_EQ(grid.rows(), 2);
+  EXPECT_LE(grid.buttons()[across - 1]->frame().x + button, grid.frame().width);
+  const platform::ui::Button& first_of_second_row = *grid.buttons()[across];
+  EXPECT_EQ(first_of_second_row.frame().x, 0);
+  EXPECT_EQ(first_of_second_row.title(), items[across]);
+  grid.buttons()[across]->perform_click();
+  EXPECT_EQ(client.inserted(), std::vector<std::string>{items[across]});
+}
+
+TEST_F(AccessoryPanelTest, ALongCategoryWidensThePanelToShowItWhole) {
+  write_user_tables("zz 这是一个用户自己定义的很长很长的符号类别的说明文字 a\n");
+  imkkep::KEPAccPanel& panel = accessory_->panel();
+  accessory_->showAccPanel();
+  const platform::ui::PopUpButton& selector = accessory_->charSelector();
+  const platform::ui::CheckBox& user_only = accessory_->userOnly();
+  EXPECT_GT(panel.frame().width, 350);
+  EXPECT_GE(selector.frame().width, selector.fitting_width());
+  EXPECT_GE(user_only.frame().width, user_only.fitting_width());
+  EXPECT_GE(user_only.frame().x, selector.frame().x + selector.frame().width);
+  EXPECT_LE(user_only.frame().x + user_only.frame().width, panel.frame().width);
+  // Still in the lower right corner of the visible frame, tracked all over.
+  EXPECT_EQ(panel.frame().x + panel.frame().width, 50 + 950 - 6);
+  ASSERT_TRUE(panel.handle_tracking(2, true));
+  EXPECT_EQ(accessory_->tracked(), 1);
 }
 
 TEST_F(AccessoryPanelTest, WithoutAnActiveApplicationAClickInsertsNothing) {

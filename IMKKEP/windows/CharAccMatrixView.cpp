@@ -1,12 +1,42 @@
 #include "IMKKEP/windows/CharAccMatrixView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace imkkep {
+namespace {
+
+// The gap between neighbouring buttons.
+constexpr double kGap = CharAccMatrixView::kCell - CharAccMatrixView::kButton;
+
+// The cell that shows each title whole on a button: the standard one, or wider.
+double cell_width_fitting(const std::vector<std::string>& titles) {
+  double widest = CharAccMatrixView::kButton;
+  platform::ui::Button probe(platform::ui::Rect{0, 0, CharAccMatrixView::kButton,
+                                                CharAccMatrixView::kButton});
+  for (const std::string& title : titles) {
+    probe.set_title(title);
+    widest = std::max(widest, std::ceil(probe.fitting_width()));
+  }
+  return widest + kGap;
+}
+
+}  // namespace
 
 CharAccMatrixView::CharAccMatrixView(platform::ui::Rect frame, SendText send)
     : View(frame), send_(std::move(send)) {}
+
+void CharAccMatrixView::setTitles(const std::vector<std::string>& titles) {
+  const int count = static_cast<int>(titles.size());
+  cell_width_ = cell_width_fitting(titles);
+  const int across =
+      std::clamp(static_cast<int>((frame().width + kGap) / cell_width_), 1, kColumns);
+  const int columns = std::min(count, across);
+  const int rows = count <= across ? 1 : count / across + 1;
+  setRowColumnCount(rows, columns, count);
+  for (int k = 0; k < count; ++k) setTitle(titles[k], k / across, k % across);
+}
 
 void CharAccMatrixView::setRowColumnCount(int rows, int columns, int count) {
   _row = std::max(rows, 0);
@@ -20,10 +50,11 @@ void CharAccMatrixView::setRowColumnCount(int rows, int columns, int count) {
   _buttons.clear();
   // A short grid hangs from the top of the smallest height.
   const int top = _row * kCell < kMinimumHeight ? kMinimumHeight - kCell : _row * kCell - kCell;
+  const double button_width = cell_width_ - kGap;
   for (int r = 0; r < _row && static_cast<int>(_buttons.size()) < _count; ++r) {
     for (int c = 0; c < _col && static_cast<int>(_buttons.size()) < _count; ++c) {
       auto button = std::make_unique<platform::ui::Button>(platform::ui::Rect{
-          static_cast<double>(c * kCell), static_cast<double>(top - r * kCell), kButton, kButton});
+          c * cell_width_, static_cast<double>(top - r * kCell), button_width, kButton});
       button->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
       button->set_tag(static_cast<int>(_buttons.size()));
       button->set_action([this](platform::ui::Button& sender) { sendAccText(sender); });
@@ -35,7 +66,7 @@ void CharAccMatrixView::setRowColumnCount(int rows, int columns, int count) {
 
 void CharAccMatrixView::setTitle(std::string title, int row, int column) {
   if (row < 0 || column < 0 || row >= _row || column >= _col) return;
-  const int index = row * kColumns + column;
+  const int index = row * _col + column;
   if (index >= _count || index >= static_cast<int>(_buttons.size())) return;
   _buttons[index]->set_title(std::move(title));
 }

@@ -1,5 +1,6 @@
 // The accessory panel's grid of characters: up to ten 32-point buttons a row, one per item of
-// the chosen category; a click on a button sends its title to the application.
+// the chosen category; a click on a button sends its title to the application. Buttons widen
+// together when a title needs more than 32 points, and then fewer fit a row.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,9 @@ class CharAccMatrixView : public platform::ui::View {
 
   CharAccMatrixView(platform::ui::Rect frame, SendText send);
 
+  // A button for each title, row by row, in cells wide enough for the widest title and as
+  // many a row as fit across the view (kColumns at most).
+  void setTitles(const std::vector<std::string>& titles);
   // Rebuilds the buttons: `rows` x `columns` cells filled row by row, the first `count` get a
   // button. The view grows to rows x 33 points (at least 206), keeping its origin and width.
   void setRowColumnCount(int rows, int columns, int count);
@@ -32,6 +36,8 @@ class CharAccMatrixView : public platform::ui::View {
   int rows() const { return _row; }
   int columns() const { return _col; }
   int count() const { return _count; }
+  // The width of a cell, the gap after its button included.
+  double cellWidth() const { return cell_width_; }
   const std::vector<platform::ui::Button*>& buttons() const { return _buttons; }
 
  protected:
@@ -44,6 +50,7 @@ class CharAccMatrixView : public platform::ui::View {
   int _row = 0;
   int _col = 0;
   int _count = 0;
+  double cell_width_ = kCell;
   std::vector<platform::ui::Button*> _buttons;
   SendText send_;
 };

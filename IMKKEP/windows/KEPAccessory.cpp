@@ -1,5 +1,8 @@
 #include "IMKKEP/windows/KEPAccessory.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "CoreSource/tables/vmode.h"
 #include "IMKKEP/controller/KEPActiveInputArea.h"
 #include "platform/ui/localized_strings.h"
@@ -21,6 +24,23 @@ constexpr Rect kPanelFrame{0, 0, 350, 290};
 constexpr double kScreenMargin = 6;
 constexpr double kScreenBottom = 5;
 constexpr double kShowingAlpha = 0.5;
+// The category pop-up and the user-only box beside it along the top of the characters page:
+// their widths at the least, the margins before, between and after them.
+constexpr double kSelectorWidth = 230;
+constexpr double kUserOnlyWidth = 100;
+constexpr double kControlsLeft = 8;
+constexpr double kControlsGap = 8;
+constexpr double kControlsRight = 4;
+// Points a table cell keeps free beside its text, on both sides together.
+constexpr double kCellMargins = 8;
+
+// The width of a table cell that shows `text` whole.
+double cell_width(const std::string& text) {
+  platform::ui::TextBox box;
+  box.text = text;
+  box.font = platform::ui::system_font();
+  return std::ceil(platform::ui::measure(box).width) + kCellMargins;
+}
 
 bool describable(const ime_vmode_entry_t& entry) {
   return !entry.key.empty() && platform::text::is_valid_utf8(entry.key) &&
@@ -64,13 +84,13 @@ void KEPAccessory::buildControls() {
       localized_string(kServerBundleIdentifier, "ACC_ABBREVIATIONS", "Abbreviations"));
   const double height = characters.frame().height;
 
-  char_selector_ = &characters.add_subview(
-      std::make_unique<platform::ui::PopUpButton>(Rect{8, height - 30, 230, 24}));
+  char_selector_ = &characters.add_subview(std::make_unique<platform::ui::PopUpButton>(
+      Rect{kControlsLeft, height - 30, kSelectorWidth, 24}));
   char_selector_->set_identifier("category");
   char_selector_->set_action([this](platform::ui::PopUpButton&) { charSelectorChanged(); });
 
   user_only_ = &characters.add_subview(std::make_unique<platform::ui::CheckBox>(
-      Rect{246, height - 30, 100, 24},
+      Rect{kControlsLeft + kSelectorWidth + kControlsGap, height - 30, kUserOnlyWidth, 24},
       localized_string(kServerBundleIdentifier, "ACC_USER_ONLY", "User only")));
   user_only_->set_identifier("user-only");
   user_only_->set_hidden(true);
@@ -90,7 +110,10 @@ void KEPAccessory::buildControls() {
   abbr_view_ = &abbreviations.add_subview(std::make_unique<platform::ui::TableView>(
       Rect{8, 8, abbreviations.frame().width - 16, abbreviations.frame().height - 16}));
   abbr_view_->set_identifier("abbreviations");
-  abbr_view_->add_column({KEPAccAbbrDatasource::kTextColumn, "", abbr_view_->frame().width});
+  abbr_view_->add_column(
+      {KEPAccAbbrDatasource::kTextColumn,
+       localized_string(kServerBundleIdentifier, "ACC_ABBREVIATION_PHRASE", "Phrase"),
+       abbr_view_->frame().width});
   panel_->set_content_view(std::move(root));
 }
 
@@ -159,10 +182,44 @@ void KEPAccessory::reloadAccChar() {
                                kUserCategoryTag + static_cast<int>(i));
     }
   }
+  fitToContents();
   // The choice between the user's categories and all of them matters only when there are some.
   user_only_->set_hidden(user.empty());
   if (user.empty()) user_only_->set_on(false);
   userOnlyChanged();
+}
+
+void KEPAccessory::fitToContents() {
+  const double selector = std::max(kSelectorWidth, std::ceil(char_selector_->fitting_width()));
+  const double user_only = std::max(kUserOnlyWidth, std::ceil(user_only_->fitting_width()));
+  double phrase = 0;
+  if (abbr_source_) {
+    for (const std::string& text : abbr_source_->texts()) phrase = std::max(phrase, cell_width(text));
+  }
+  const double wanted = std::max(kControlsLeft + selector + kControlsGap + user_only + kControlsRight,
+                                 2 * abbr_view_->frame().x + phrase);
+  const double room = platform::ui::main_screen().visible_frame.width - 2 * kScreenMargin;
+  const double width = std::clamp(wanted, kPanelFrame.width, std::max(kPanelFrame.width, room));
+
+  Rect frame = char_selector_->frame();
+  frame.width = width - kControlsLeft - kControlsGap - user_only - kControlsRight;
+  char_selector_->set_frame(frame);
+  frame = user_only_->frame();
+  frame.x = width - kControlsRight - user_only;
+  frame.width = user_only;
+  user_only_->set_frame(frame);
+  if (width == panel_->frame().width) return;
+
+  Rect panel = panel_->frame();
+  panel.width = width;
+  panel_->set_frame(panel);
+  tabs_->set_frame({0, 0, width, kPanelFrame.height});
+  Rect abbreviations = abbr_view_->frame();
+  abbreviations.width = width - 2 * abbreviations.x;
+  abbr_view_->set_frame(abbreviations);
+  // The pointer is tracked over the whole panel.
+  panel_->remove_tracking_rect(tracker_);
+  tracker_ = panel_->add_tracking_rect({0, 0, width, kPanelFrame.height});
 }
 
 void KEPAccessory::charSelectorChanged() {
@@ -176,15 +233,15 @@ void KEPAccessory::charSelectorChanged() {
   const ime_vmode_entry_t* entry = QAVModeGetItem(table[position].key.c_str());
   if (entry == nullptr) return;
 
-  const int count = std::min<int>(static_cast<int>(entry->items.size()), kMaxCharacters);
-  const int columns = count <= CharAccMatrixView::kColumns ? count : CharAccMatrixView::kColumns;
-  const int rows = count <= CharAccMatrixView::kColumns ? 1 : count / CharAccMatrixView::kColumns + 1;
-  char_matrix_->setRowColumnCount(rows, columns, count);
-  for (int k = 0; k < count; ++k) {
-    if (!platform::text::is_valid_utf8(entry->items[k])) continue;
-    char_matrix_->setTitle(entry->items[k], k / CharAccMatrixView::kColumns,
-                           k % CharAccMatrixView::kColumns);
+  const std::size_t count = std::min<std::size_t>(entry->items.size(), kMaxCharacters);
+  std::vector<std::string> titles;
+  titles.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    // An item that is not text keeps its place as a blank button.
+    const std::string& item = entry->items[k];
+    titles.push_back(platform::text::is_valid_utf8(item) ? item : std::string());
   }
+  char_matrix_->setTitles(titles);
   char_scroll_->tile();
   char_scroll_->scroll_to_point({0, char_matrix_->bounds().height});
 }
@@ -214,6 +271,7 @@ void KEPAccessory::reloadAccAbbr() {
   }
   abbr_source_->load();
   abbr_view_->reload_data();
+  fitToContents();
 }
 
 }  // namespace imkkep

@@ -1,6 +1,7 @@
 // The accessory panel: special characters by category (the V-mode tables) and the abbreviation
 // texts, clicked to insert them into the application that has the keyboard. It sits in the
-// lower right corner of the main screen and dims when the pointer is not over it.
+// lower right corner of the main screen and dims when the pointer is not over it; it widens for
+// a category or an abbreviation too long for it, so that every text shows whole.
 #pragma once
 
 #include <memory>
@@ -53,6 +54,9 @@ class KEPAccessory {
 
  private:
   void buildControls();
+  // Widens the panel, up to the main screen's width, so that the pop-up shows the longest
+  // category whole and the abbreviation list the longest phrase.
+  void fitToContents();
   void performFade();
   void cancelFade();
   void display();

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "IMKKEP/windows/KEPAboutFace.h"
-#include "platform/gfx/text.h"
 #include "platform/ui/controls.h"
 
 namespace imkkep {
@@ -41,13 +40,22 @@ void LinkFieldView::mouseExited() {
   set_needs_display();
 }
 
+platform::ui::TextBox LinkFieldView::text_box() const {
+  platform::ui::TextBox box;
+  box.text = text_;
+  box.font = link_font();
+  box.box = bounds();
+  return box;
+}
+
 void LinkFieldView::draw(platform::gfx::Canvas& canvas) const {
-  const platform::gfx::Font font = link_font();
-  const platform::gfx::TextMetrics metrics = platform::gfx::measure(text_, font);
-  platform::gfx::draw_text(canvas, text_, font, {0, metrics.height}, kLinkBlue);
+  const platform::ui::TextBox box = text_box();
+  platform::ui::draw_text_box(canvas, box, kLinkBlue);
   if (hover_) {
-    const double baseline = metrics.height - metrics.ascent - 1;
-    canvas.line({0, baseline}, {metrics.width, baseline}, kLinkBlue, 1);
+    const platform::gfx::TextMetrics metrics = platform::ui::measure(box);
+    const platform::ui::Point origin = platform::ui::text_origin(box, metrics);
+    const double baseline = origin.y - metrics.ascent - 1;
+    canvas.line({origin.x, baseline}, {origin.x + metrics.width, baseline}, kLinkBlue, 1);
   }
 }
 
@@ -66,6 +74,11 @@ void LinkFieldView::mouse_up(const platform::ui::MouseEvent&) {}
 void LinkFieldView::describe_into(platform::plist::Dictionary& shows) const {
   shows.set("text", text_);
   shows.set("hover", hover_);
+}
+
+bool LinkFieldView::text_boxes(std::vector<platform::ui::TextBox>& boxes) const {
+  boxes.push_back(text_box());
+  return true;
 }
 
 void LinkFieldView::view_did_move_to_window() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/view.h"
 
@@ -36,8 +37,12 @@ class LinkFieldView : public platform::ui::View {
   const char* kind() const override { return "link"; }
   void describe_into(platform::plist::Dictionary& shows) const override;
   void view_did_move_to_window() override;
+  bool text_boxes(std::vector<platform::ui::TextBox>& boxes) const override;
 
  private:
+  // The text, one line centred down the view, as drawn.
+  platform::ui::TextBox text_box() const;
+
   std::string text_ = "HelloWorld";
   std::string last_cursor_;
   bool hover_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "candidatewindow/app/notice_log.h"
@@ -49,6 +50,10 @@ CandidateController::CandidateController()
   window.set_content_drawer([this](platform::gfx::Surface& picture) {
     if (!candidateViewHidden_) view.drawRect(picture);
   });
+  auto content = std::make_unique<platform::ui::View>(kInitialCandidateFrame);
+  pageView_ = &content->add_subview(std::make_unique<CandidatePageView>(view));
+  pageView_->set_hidden(true);
+  window.set_content_view(std::move(content));
   vmodePanel.set_level(platform::ui::kFloatingWindowLevel);
 }
 
@@ -177,6 +182,7 @@ void CandidateController::textInput(std::string_view payload) {
                                                   static_cast<double>(message->y)},
                               message->fh);
   if (!window.set_frame(view.windowFrame)) log_line("The candidate page has no drawable frame.");
+  pageView_->followPage();
   platform::plist::Array labels;
   for (const std::string& label : view.shownLabels) labels.emplace_back(label);
   window.show("labels", std::move(labels));
@@ -219,6 +225,7 @@ void CandidateController::giveStatus(const platform::plist::Dictionary& status) 
 void CandidateController::showCandidateWindow(bool hidden) {
   if (hidden != candidateViewHidden_) window.set_needs_display();
   candidateViewHidden_ = hidden;
+  pageView_->set_hidden(hidden);
   if (hidden) {
     window.order_out();
   } else {

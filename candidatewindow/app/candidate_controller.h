@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "candidatewindow/app/candidate_page_view.h"
 #include "candidatewindow/app/q_status_view.h"
 #include "candidatewindow/app/vmode_panel.h"
 #include "candidatewindow/protocol/activation_message.h"
@@ -83,6 +84,8 @@ class CandidateController {
   void giveStatus(const platform::plist::Dictionary& status);
 
   bool candidateViewHidden_ = true;
+  // Over the candidate window's page, reporting its texts (the window's content view owns it).
+  CandidatePageView* pageView_ = nullptr;
   // The text input message of the page the candidate window shows, until something else
   // changes what the view draws.
   std::optional<std::string> shownPage_;

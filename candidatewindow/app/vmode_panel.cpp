@@ -1,6 +1,7 @@
 #include "candidatewindow/app/vmode_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "candidatewindow/protocol/send_to_im.h"
 #include "candidatewindow/skin/screen_placement.h"
 #include "platform/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/localized_strings.h"
 #include "platform/ui/screens.h"
 
 namespace kepcandidatewindow {
@@ -29,8 +32,20 @@ using platform::plist::Value;
 
 // The panel sits this far below the spot the placement rule gives, clear of the caret line.
 constexpr double kPanelDrop = 5;
-// Wide enough for the longest shipped key; the description takes the rest of the panel.
+// At the least: wide enough for the longest shipped key. The description takes the rest.
 constexpr double kKeyColumnWidth = 60;
+// Points a table cell keeps free beside its text, on both sides together.
+constexpr double kCellMargins = 8;
+// A widened panel keeps this far from the main screen's edges.
+constexpr double kScreenMargin = 6;
+
+// The width of a table cell that shows `text` whole.
+double cell_width(const std::string& text) {
+  platform::ui::TextBox box;
+  box.text = text;
+  box.font = platform::ui::system_font();
+  return std::ceil(platform::ui::measure(box).width) + kCellMargins;
+}
 
 Dictionary row_of(const ime_vmode_entry_t& entry) {
   Array items;
@@ -89,14 +104,42 @@ Array mergeVModeRows() {
 }
 
 VModePanel::VModePanel(platform::ui::Window& window, BundleLocator locator, Logger log)
-    : window_(window), locator_(std::move(locator)), log_(std::move(log)) {
+    : window_(window),
+      locator_(std::move(locator)),
+      log_(std::move(log)),
+      minimumWidth_(window.frame().width) {
+  buildTable(kKeyColumnWidth);
+  setScriptRowTarget(&rows_);
+}
+
+void VModePanel::buildTable(double keyWidth) {
+  if (table_ != nullptr && window_.content_view() == table_) table_->set_data_source(nullptr);
+  keyColumnWidth_ = keyWidth;
   window_.set_content_view(std::make_unique<platform::ui::TableView>(platform::ui::Rect{}));
   table_ = static_cast<platform::ui::TableView*>(window_.content_view());
   const double width = window_.frame().width;
-  table_->add_column({kVModeKeyColumn, "", std::min(kKeyColumnWidth, width)});
-  table_->add_column({kVModeDescriptionColumn, "", std::max(0.0, width - kKeyColumnWidth)});
+  table_->add_column({kVModeKeyColumn,
+                      platform::ui::localized_string(kCandidateWindowBundleIdentifier, "VMODE_KEY", "Key"),
+                      keyWidth});
+  table_->add_column({kVModeDescriptionColumn,
+                      platform::ui::localized_string(kCandidateWindowBundleIdentifier,
+                                                     "VMODE_DESCRIPTION", "Description"),
+                      std::max(0.0, width - keyWidth)});
   table_->set_data_source(this);
-  setScriptRowTarget(&rows_);
+}
+
+void VModePanel::fitToRows() {
+  double keyWidth = kKeyColumnWidth;
+  double descriptionWidth = 0;
+  for (const Value& row : rows_) {
+    keyWidth = std::max(keyWidth, cell_width(text_of(row, kVModeRowKey)));
+    descriptionWidth = std::max(descriptionWidth, cell_width(text_of(row, kVModeRowDescription)));
+  }
+  const double room = platform::ui::main_screen().visible_frame.width - 2 * kScreenMargin;
+  platform::ui::Rect frame = window_.frame();
+  frame.width = std::clamp(keyWidth + descriptionWidth, minimumWidth_, std::max(minimumWidth_, room));
+  window_.set_frame(frame);
+  if (keyWidth != keyColumnWidth_) buildTable(keyWidth);
 }
 
 VModePanel::~VModePanel() {
@@ -125,6 +168,7 @@ void VModePanel::loadVMode() {
     QAVModeInit(&*bundle);
     rows_ = mergeVModeRows();
   }
+  fitToRows();
   // Reloaded even when empty: the table must not go on asking for rows that are gone.
   table_->reload_data();
   if (rows_.empty()) {

@@ -1,7 +1,8 @@
 // The V-mode list: the rows of the engine's V-mode tables in a floating panel the server steps
 // through (108 up, 109 down), chooses from (110) and fills from the typed text (111). The panel
-// shows them in a table (key, description); a double click on a row chooses it. A chosen row
-// goes back to the server as message 115.
+// shows them in a table (key, description) whose columns are as wide as their longest text: the
+// panel widens for them, up to the main screen's width. A double click on a row chooses it. A
+// chosen row goes back to the server as message 115.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,9 @@ inline constexpr const char* kVModeRowItems = "Items";
 
 // The input method's bundle: its resources hold the shipped vmode.txt.
 inline constexpr const char* kInputMethodBundleIdentifier = "com.corvana.inputmethod.IMKKEP";
+// The window program's own bundle: its resources hold the panel's column titles.
+inline constexpr const char* kCandidateWindowBundleIdentifier =
+    "com.corvana.inputmethod.IMKKEPCandidateWindow";
 
 // The rows of both tables: a user entry hides the system entry with the same key; sorted by key
 // without regard to case (equal keys keep their table order).
@@ -80,9 +84,16 @@ class VModePanel : public platform::ui::TableDataSource {
   void select(std::size_t row);
   void sendMatched(std::size_t row) const;
   void place(const kepcandidate::VModeShowMessage::Caret& caret, std::int32_t fh, bool skinStyle);
+  // Makes the table the window's content, its key column `keyWidth` points wide.
+  void buildTable(double keyWidth);
+  // Widens the panel and its key column for the longest texts of the rows.
+  void fitToRows();
 
   platform::ui::Window& window_;
-  platform::ui::TableView* table_;  // the window's content view
+  platform::ui::TableView* table_ = nullptr;  // the window's content view
+  // The panel's width when its rows need no more: the window's width as given.
+  double minimumWidth_;
+  double keyColumnWidth_ = 0;
   BundleLocator locator_;
   Logger log_;
   platform::plist::Array rows_;

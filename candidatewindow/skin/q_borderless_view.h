@@ -19,6 +19,7 @@
 #include "platform/gfx/text.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/screens.h"
+#include "platform/ui/text_fit.h"
 
 namespace kepskin {
 
@@ -139,6 +140,19 @@ class QBorderlessView {
   // The labels of the last page as drawn, one per candidate (what the window's state reports).
   std::vector<std::string> shownLabels;
 
+  // What a text of the page is, which decides its colour.
+  enum class TextRole { Title, FirstCandidate, Candidate, TraditionalMarker };
+  struct PageText {
+    platform::ui::TextBox box;  // in the text area's points, y up
+    TextRole role = TextRole::Candidate;
+  };
+  // The part of the window the page's text must stay inside (window points, y up): the rounded
+  // box in the plain style, the layer in the skin style.
+  platform::ui::Rect textArea;
+  // The texts of the last page, each in the box it is drawn in: a box reaches as far right as
+  // the text may go (the page arrows or the area's edge), so a text running past it is cut.
+  std::vector<PageText> pageTexts;
+
   // Paints the view into the window's picture (sized as windowFrame, rows from the top): the
   // layer with its shadow in the skin style, the rounded box in the plain style.
   void drawRect(platform::gfx::Surface& picture) const;
@@ -180,10 +194,24 @@ class QBorderlessView {
   void drawPlain(platform::gfx::Surface& picture) const;
   void drawLayerText(platform::gfx::Canvas& canvas) const;
   void drawLayerPieces(platform::gfx::Canvas& canvas, int width, int height) const;
+  // Sets textArea and lays the page's texts out in pageTexts, for a box `width` wide whose
+  // other measures are laid out already.
+  void placePlainTexts(double width);
+  void placeSkinTexts(double width);
+  // The plain style shows the composition above the candidates (input mode 1).
+  bool showsPlainTitle() const;
+  // Where the page arrows start in the plain style (window points); the candidate line stops
+  // short of them.
+  double plainArrowsX(double width) const;
+  // Points the plain style's candidate line sits lower for the font.
+  int plainBaselineAdjustment() const;
 
   // The last caret position other than (0, 0); pages sent at (0, 0) appear there.
   platform::ui::Point lastCaret_{};
   bool measuredOnce_ = false;  // pySize/hzSize heights hold a measurement
+  // Where the plain style's candidate line and composition line stand (window points).
+  double plainLineBottom_ = 0;
+  double plainTitleBottom_ = 0;
   double lastBoxHeight_ = 0;
 
  private:

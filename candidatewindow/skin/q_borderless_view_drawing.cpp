@@ -1,15 +1,12 @@
 // Drawing a laid-out page: the skin layer (nine pieces, texts, page arrows, separator) painted
 // with its shadow, or the plain rounded box with the composition and candidate lines.
-#include <algorithm>
-#include <cctype>
-#include <cmath>
 
 #include "candidatewindow/skin/layer_areas.h"
 #include "candidatewindow/skin/page_arrows.h"
 #include "candidatewindow/skin/q_borderless_view.h"
 #include "platform/gfx/path.h"
 #include "platform/gfx/shadow.h"
-#include "platform/gfx/text.h"
+#include "platform/ui/text_fit.h"
 
 namespace kepskin {
 
@@ -24,25 +21,11 @@ namespace {
 
 constexpr double kShadowRoom = 15;
 
-// Draws `text` with the bottom-left corner of its layout box at `origin` on a y-up canvas;
-// answers the width it took.
-double draw_from_bottom_left(Canvas& canvas, std::string_view text, const SkinFont& font, Point origin,
-                             const Colour& colour) {
-  const platform::gfx::Font gfx = drawingFont(font);
-  const platform::gfx::TextMetrics metrics = platform::gfx::measure(text, gfx);
-  platform::gfx::draw_text(canvas, text, gfx, {origin.x, origin.y + metrics.height}, colour);
-  return metrics.width;
-}
-
-// Hiragino faces sit lower on the line at larger sizes.
-int baseline_adjustment(const SkinFont& font, int fontHeight) {
-  std::string lowered = font.name;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (lowered.find("hiragino") == std::string::npos) return 0;
-  if (fontHeight > 18) return -1;
-  if (fontHeight >= 14) return -2;
-  return 0;
+// The text's box moved by (dx, dy).
+platform::ui::TextBox moved(platform::ui::TextBox box, double dx, double dy) {
+  box.box.x += dx;
+  box.box.y += dy;
+  return box;
 }
 
 // The picture scaled to width x height (the picture itself when it already has that size).
@@ -90,19 +73,12 @@ void QBorderlessView::drawLayerPieces(Canvas& canvas, int width, int height) con
 }
 
 void QBorderlessView::drawLayerText(Canvas& canvas) const {
-  draw_from_bottom_left(canvas, py, pyFont, pyPoint, pyColor);
-  if (schemeIndex == 2) {
-    const double count = static_cast<double>(shownLabels.size());
-    double row_y = (count - 1) * hzHeight + 5 + hzPoint.y;
-    for (std::size_t i = 0; i < shownLabels.size(); ++i) {
-      draw_from_bottom_left(canvas, shownLabels[i], hzFont, {hzPoint.x, row_y}, i == 0 ? firstColor : hzColor);
-      row_y -= hzHeight;
-    }
-  } else if (schemeIndex == 0) {
-    // One line in two colours: each label starts where the one before it ended.
-    double label_x = hzPoint.x;
-    for (std::size_t i = 0; i < shownLabels.size(); ++i)
-      label_x += draw_from_bottom_left(canvas, shownLabels[i], hzFont, {label_x, hzPoint.y}, i == 0 ? firstColor : hzColor);
+  // The layer is the text area.
+  for (const PageText& text : pageTexts) {
+    const Colour& colour = text.role == TextRole::Title            ? pyColor
+                           : text.role == TextRole::FirstCandidate ? firstColor
+                                                                   : hzColor;
+    platform::ui::draw_text_box(canvas, text.box, colour);
   }
   draw_page_arrows(canvas, {hzPoint.x + hzSize.width + 5, hzPoint.y}, hzFontHeight, page != 1, page < total, hzColor);
 }
@@ -149,30 +125,22 @@ void QBorderlessView::drawPlain(Surface& picture) const {
   }
 
   const int fontHeight = plain.fontHeight;
-  const int adjust = baseline_adjustment(plain.font, fontHeight);
   const Colour& ink = plain.foreground;
-  if (imeMode == 1 && !py.empty() && py != "-") {
-    canvas.line({12.5, fontHeight + 19.5}, {width - 11.5, fontHeight + 19.5}, ink, 1);
-    draw_from_bottom_left(canvas, py, plain.font, {14, fontHeight + 20.0}, ink);
+  if (showsPlainTitle()) canvas.line({12.5, plainTitleBottom_ - 0.5}, {width - 11.5, plainTitleBottom_ - 0.5}, ink, 1);
+  for (const PageText& text : pageTexts) {
+    const platform::ui::TextBox box = moved(text.box, textArea.x, textArea.y);
+    if (text.role != TextRole::TraditionalMarker) {
+      platform::ui::draw_text_box(canvas, box, ink);
+      continue;
+    }
+    // The marker stands inverted: background-coloured on a block of the text colour.
+    const platform::gfx::TextMetrics metrics = platform::ui::measure(box);
+    canvas.fill(Rect{box.box.x, box.box.y, metrics.width, metrics.height}, ink);
+    platform::ui::draw_text_box(canvas, box, plain.background);
   }
-  if (!hz.empty()) {
-    const double descender = -platform::gfx::measure(hz, drawingFont(plain.font)).descent;
-    const Point origin{14, descender + (fontHeight > 18 ? 16 : 15) + adjust};
-    std::string_view rest = hz;
-    double line_x = origin.x;
-    if (traditional && rest.starts_with("繁")) {
-      // The marker stands inverted: background-coloured on a block of the text colour.
-      const std::string_view marker = rest.substr(0, std::string_view("繁").size());
-      const platform::gfx::TextMetrics metrics = platform::gfx::measure(marker, drawingFont(plain.font));
-      canvas.fill(Rect{line_x, origin.y, metrics.width, metrics.height}, ink);
-      line_x += draw_from_bottom_left(canvas, marker, plain.font, {line_x, origin.y}, plain.background);
-      rest.remove_prefix(marker.size());
-    }
-    draw_from_bottom_left(canvas, rest, plain.font, {line_x, origin.y}, ink);
-    if (!showPage) {
-      const double arrow_y = imeMode != 0 ? adjust + 14 : (height - fontHeight) / 2;
-      draw_page_arrows(canvas, {width - 38, arrow_y}, fontHeight, page != 1, page < total, ink);
-    }
+  if (!hz.empty() && !showPage) {
+    const double arrow_y = imeMode != 0 ? plainBaselineAdjustment() + 14 : (height - fontHeight) / 2;
+    draw_page_arrows(canvas, {plainArrowsX(width), arrow_y}, fontHeight, page != 1, page < total, ink);
   }
   canvas.restore();
 }

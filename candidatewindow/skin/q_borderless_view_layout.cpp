@@ -1,6 +1,7 @@
 // One candidate page: the text to show, its measurements, the box size in either style, the
 // pieces' and texts' places in the layer, and where the window goes on screen.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -25,9 +26,44 @@ constexpr double kShadowRoom = 15;
 // Both the layer and the window (the layer plus the shadow room) stay within a picture's bound.
 constexpr double kMaxBoxSide = platform::gfx::kMaxSide - kShadowRoom;
 
+// Starts the plain candidate line of a traditional page, drawn inverted.
+constexpr std::string_view kTraditionalMarker = "繁";
+// The plain style's rounded box lies this far inside the window; its texts start at kPlainTextX.
+constexpr double kPlainInset = 8;
+constexpr double kPlainTextX = 14;
+// Room a line of the plain style keeps beyond its text: the margins, and the page arrows.
+constexpr double kPlainMargins = 30;
+constexpr double kPlainMarginsAndArrows = 55;
+// The plain style's page arrows start this far from the window's right edge.
+constexpr double kPlainArrowsFromRight = 38;
+// The skin style's page arrows start this far after the candidates.
+constexpr double kSkinArrowsGap = 5;
+
 double bounded_side(double side) {
   if (!std::isfinite(side)) return 1;
   return std::clamp(std::floor(side), 1.0, kMaxBoxSide);
+}
+
+platform::ui::TextBox text_box(std::string_view text, const SkinFont& font) {
+  platform::ui::TextBox box;
+  box.text = std::string(text);
+  box.font = drawingFont(font);
+  return box;
+}
+
+// The width `text` takes drawn in `font` on one line.
+double line_width(std::string_view text, const SkinFont& font) {
+  return platform::ui::measure(text_box(text, font)).width;
+}
+
+// One line of `text` whose layout box has its bottom-left corner at `bottom_left`, in a box
+// reaching right to `right`.
+platform::ui::TextBox line_at(std::string_view text, const SkinFont& font, platform::gfx::Point bottom_left,
+                              double right) {
+  platform::ui::TextBox box = text_box(text, font);
+  const double height = platform::ui::measure(box).height;
+  box.box = {bottom_left.x, bottom_left.y, std::max(0.0, right - bottom_left.x), height};
+  return box;
 }
 
 }  // namespace
@@ -105,7 +141,7 @@ int QBorderlessView::displayCandidateString(std::string_view candidates, std::st
 
 void QBorderlessView::layoutPlain(const std::vector<std::string>& candidates, std::string_view title) {
   shownLabels = candidateLabels(candidates, false);
-  hz = traditional ? "繁 " : "";
+  hz = traditional ? std::string(kTraditionalMarker) + " " : "";
   for (const std::string& label : shownLabels) hz += label;
   if (showPage) {
     char suffix[48];
@@ -113,15 +149,27 @@ void QBorderlessView::layoutPlain(const std::vector<std::string>& candidates, st
     hz += suffix;
   }
   const double fontHeight = plain.fontHeight;
+  const bool titled = showsPlainTitle();
   hzSize = WidthForStringDrawing(hz, plain.font, kMeasureWidth);
-  double width = hzSize.width + (showPage ? 30 : 55);
+  const platform::gfx::TextMetrics line = platform::ui::measure(text_box(hz, plain.font));
+  const platform::gfx::TextMetrics title_line = platform::ui::measure(text_box(title, plain.font));
+  double width = hzSize.width + (showPage ? kPlainMargins : kPlainMarginsAndArrows);
+  // The composition line shows whole too, with the margins of a paged candidate line.
+  if (titled) width = std::max(width, title_line.width + kPlainMargins);
+  // The candidate line's baseline stands at a fixed height, and the composition line at a
+  // fixed height above it; a tall font lifts them so that neither leaves the box.
+  plainLineBottom_ = std::max(-line.descent + (fontHeight > 18 ? 16 : 15) + plainBaselineAdjustment(), kPlainInset);
+  plainTitleBottom_ = std::max(fontHeight + 20, plainLineBottom_ + line.height + 1);
   // The skin's font height counts only once a skin was loaded.
   const int skinFontHeight = dictionary ? hzFontHeight : 0;
   double height = fontHeight + (skinFontHeight > 19 ? 27 : 25);
-  if (imeMode == 1 && !title.empty() && title != "-") height += fontHeight + 8;
+  if (titled) height += fontHeight + 8;
+  const double top = titled ? plainTitleBottom_ + title_line.height : plainLineBottom_ + line.height;
+  height = std::max(height, std::ceil(top + kPlainInset));
   width = bounded_side(width);
   height = bounded_side(height);
   boxSize = {width, height};
+  placePlainTexts(width);
 
   const Placement placed =
       viewBoundsForSize(width, height, lastCaret_, fontHeight, false, placementScreens());
@@ -146,10 +194,13 @@ void QBorderlessView::layoutSkin(const std::vector<std::string>& candidates, std
 
   if (horizontal) {
     hz.clear();
-    for (const std::string& label : shownLabels) hz += label;
-    const Size line = WidthForStringDrawing(hz, hzFont, kMeasureWidth);
-    hzSize.width = line.width;
-    if (measureHeights) hzSize.height = line.height + 2;
+    // The labels are drawn one after another: the line is as wide as they are together.
+    hzSize.width = 0;
+    for (const std::string& label : shownLabels) {
+      hz += label;
+      hzSize.width += line_width(label, hzFont);
+    }
+    if (measureHeights) hzSize.height = WidthForStringDrawing(hz, hzFont, kMeasureWidth).height + 2;
   } else if (vertical && !shownLabels.empty()) {
     hz.clear();
     double widest = -1;
@@ -200,6 +251,8 @@ void QBorderlessView::layoutSkin(const std::vector<std::string>& candidates, std
     pyPoint = {static_cast<double>(pyMarge[2]), height - pyMarge[0] - pySize.height - 4};
     hzPoint = {static_cast<double>(hzMarge[2]), pyPoint.y - pyMarge[1] - hzMarge[0] - hzSize.height};
   }
+  textArea = {0, kShadowRoom, width, height};
+  placeSkinTexts(width);
   drawToLayer(static_cast<int>(width), static_cast<int>(height));
   windowFrame = {origin_x, origin_y, width + kShadowRoom, height + kShadowRoom};
 }
@@ -219,6 +272,70 @@ void QBorderlessView::placePieces(double width, double height) {
   }
   const double raise = layout_v[0] == 50 && height > srcImageHeight ? height - srcImageHeight : 0;
   for (int i = 0; i < 9; ++i) pieceRects[static_cast<std::size_t>(i)] = {xs[i], ys[i] + raise, w(i), h(i)};
+}
+
+bool QBorderlessView::showsPlainTitle() const { return imeMode == 1 && !py.empty() && py != "-"; }
+
+int QBorderlessView::plainBaselineAdjustment() const {
+  // Hiragino faces sit lower on the line at larger sizes.
+  std::string lowered = plain.font.name;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lowered.find("hiragino") == std::string::npos) return 0;
+  if (plain.fontHeight > 18) return -1;
+  if (plain.fontHeight >= 14) return -2;
+  return 0;
+}
+
+double QBorderlessView::plainArrowsX(double width) const { return width - kPlainArrowsFromRight; }
+
+void QBorderlessView::placePlainTexts(double width) {
+  textArea = {kPlainInset, kPlainInset, std::max(0.0, width - 2 * kPlainInset),
+              std::max(0.0, boxSize.height - 2 * kPlainInset)};
+  pageTexts.clear();
+  // Placed in window points, kept in the text area's.
+  auto add = [&](std::string_view text, platform::gfx::Point bottom_left, double right, TextRole role) {
+    platform::ui::TextBox box =
+        line_at(text, plain.font, {bottom_left.x - textArea.x, bottom_left.y - textArea.y}, right - textArea.x);
+    const double advance = platform::ui::measure(box).width;
+    pageTexts.push_back({std::move(box), role});
+    return advance;
+  };
+  if (showsPlainTitle()) add(py, {kPlainTextX, plainTitleBottom_}, width - kPlainInset, TextRole::Title);
+  if (hz.empty()) return;
+  const double bottom = plainLineBottom_;
+  // Without the page numbers the page arrows stand at the line's end.
+  const double right = showPage ? width - kPlainInset : plainArrowsX(width);
+  std::string_view rest = hz;
+  double x = kPlainTextX;
+  if (traditional && rest.starts_with(kTraditionalMarker)) {
+    x += add(rest.substr(0, kTraditionalMarker.size()), {x, bottom}, right, TextRole::TraditionalMarker);
+    rest.remove_prefix(kTraditionalMarker.size());
+  }
+  add(rest, {x, bottom}, right, TextRole::Candidate);
+}
+
+void QBorderlessView::placeSkinTexts(double width) {
+  pageTexts.clear();
+  pageTexts.push_back({line_at(py, pyFont, pyPoint, width), TextRole::Title});
+  // The candidates stop short of the page arrows.
+  const double right = hzPoint.x + hzSize.width + kSkinArrowsGap;
+  auto role_of = [](std::size_t i) { return i == 0 ? TextRole::FirstCandidate : TextRole::Candidate; };
+  if (schemeIndex == 2) {
+    double row_y = (static_cast<double>(shownLabels.size()) - 1) * hzHeight + 5 + hzPoint.y;
+    for (std::size_t i = 0; i < shownLabels.size(); ++i) {
+      pageTexts.push_back({line_at(shownLabels[i], hzFont, {hzPoint.x, row_y}, right), role_of(i)});
+      row_y -= hzHeight;
+    }
+  } else if (schemeIndex == 0) {
+    // One line in two colours: each label starts where the one before it ended.
+    double label_x = hzPoint.x;
+    for (std::size_t i = 0; i < shownLabels.size(); ++i) {
+      platform::ui::TextBox box = line_at(shownLabels[i], hzFont, {label_x, hzPoint.y}, right);
+      label_x += platform::ui::measure(box).width;
+      pageTexts.push_back({std::move(box), role_of(i)});
+    }
+  }
 }
 
 }  // namespace kepskin

@@ -52,6 +52,11 @@ void apply(PangoLayout* layout, const TextLayout& options) {
   pango_layout_set_width(layout, static_cast<int>(std::min(options.width, 1e6) * PANGO_SCALE));
   if (options.overflow == TextOverflow::Wrap) {
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    // A path or name broken inside a word must not gain a hyphen it does not have.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
   } else {
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
   }

@@ -28,6 +28,17 @@ std::string name_of(const plist::Dictionary& view) {
   return "view";
 }
 
+int count_checked(const plist::Value& value) {
+  const plist::Dictionary* view = value.as_dictionary();
+  if (view == nullptr || flag(*view, "hidden")) return 0;
+  int count = view->contains("clipped") ? 1 : 0;
+  const plist::Value* subviews = view->find("subviews");
+  if (const plist::Array* each = subviews ? subviews->as_array() : nullptr) {
+    for (const plist::Value& sub : *each) count += count_checked(sub);
+  }
+  return count;
+}
+
 void collect(const plist::Value& value, const std::string& parent, bool include_truncated,
              std::vector<CutView>& found) {
   const plist::Dictionary* view = value.as_dictionary();
@@ -56,6 +67,23 @@ std::vector<CutView> clipped_views(const plist::Value& state, bool include_trunc
     }
   }
   return found;
+}
+
+int views_checked_for_fit(const plist::Value& state) {
+  const plist::Dictionary* window = state.as_dictionary();
+  if (window == nullptr) return 0;
+  int count = 0;
+  for (const char* tree : {"views", "toolbar"}) {
+    if (const plist::Value* root = window->find(tree)) count += count_checked(*root);
+  }
+  return count;
+}
+
+plist::Value written_state(const Window& window) {
+  std::error_code error;
+  const std::optional<std::filesystem::path> path = window.state_path(error);
+  if (!path) return {};
+  return plist::read_file(*path, error).value_or(plist::Value());
 }
 
 std::string describe(const std::vector<CutView>& views) {

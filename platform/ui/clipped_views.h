@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/plist.h"
+#include "platform/ui/window.h"
 
 namespace platform::ui {
 
@@ -24,5 +25,12 @@ std::vector<CutView> clipped_views(const plist::Value& state, bool include_trunc
 
 // One line per view, for a test's failure message.
 std::string describe(const std::vector<CutView>& views);
+
+// How many shown views of `state` say whether their text fits: a sweep that checked none proved
+// nothing.
+int views_checked_for_fit(const plist::Value& state);
+
+// The state the window's last display wrote, read back; a null value when there is none.
+plist::Value written_state(const Window& window);
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/path.h"
 #include "platform/ui/rect_values.h"
 
 namespace platform::ui {
@@ -47,10 +48,29 @@ bool ScrollView::scroll_wheel(Point, double delta_y) {
   return true;
 }
 
+bool ScrollView::has_scroll_bar() const {
+  return document_ != nullptr && document_->frame().height > frame().height;
+}
+
+void ScrollView::draw_over_subviews(gfx::Canvas& canvas) const {
+  if (!has_scroll_bar()) return;
+  // A knob as long as the share of the document seen, where that share lies.
+  constexpr double kKnobWidth = 6;
+  constexpr double kMinKnob = 16;
+  const double track = frame().height;
+  const double whole = document_->frame().height;
+  const double knob = std::max(kMinKnob, track * track / whole);
+  const Rect visible = document_visible_rect();
+  const double below = visible.y / std::max(1.0, whole - track);
+  const Rect bar{frame().width - kKnobWidth - 2, (track - knob) * below, kKnobWidth, knob};
+  canvas.fill(gfx::Path::rounded_rectangle(bar, kKnobWidth / 2), gfx::Colour{0, 0, 0, 0.35});
+}
+
 const char* ScrollView::kind() const { return "scroll"; }
 
 void ScrollView::describe_into(plist::Dictionary& shows) const {
   shows.set("visible", rect_dictionary(document_visible_rect()));
+  shows.set("scrollBar", has_scroll_bar());
 }
 
 void ScrollView::frame_size_did_change() { tile(); }

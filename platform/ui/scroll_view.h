@@ -1,5 +1,6 @@
 // A scroll view: a document view seen through the scroll view's bounds, moved vertically by
-// the scroll wheel or by program.
+// the scroll wheel or by program. While the document is taller than the view, a scroll bar's
+// knob along the right edge shows how much of it is seen and where.
 #pragma once
 
 #include <memory>
@@ -26,11 +27,15 @@ class ScrollView : public View {
   // The document view changed size: keeps the visible origin within range.
   void tile();
 
+  // Whether the document is taller than the view.
+  bool has_scroll_bar() const;
+
   bool scroll_wheel(Point location, double delta_y) override;
+  void draw_over_subviews(gfx::Canvas& canvas) const override;
 
  protected:
   const char* kind() const override;
-  // "visible" (the document's visible rectangle).
+  // "visible" (the document's visible rectangle) and "scrollBar".
   void describe_into(plist::Dictionary& shows) const override;
   void frame_size_did_change() override;
 

@@ -59,8 +59,12 @@ gfx::Font header_font() { return system_font(kSmallSystemFontSize); }
 }  // namespace
 
 TextBox TableView::cell_text_box(std::string text, const Rect& cell) const {
-  return look::single_line_box(std::move(text), system_font(), cell, look::Align::Left,
-                               kCellInset);
+  // A text longer than its column (a name or remark of any length) loses its middle to an
+  // ellipsis, so its start and end stay readable.
+  TextBox box =
+      look::single_line_box(std::move(text), system_font(), cell, look::Align::Left, kCellInset);
+  box.wrap = TextWrap::TruncateMiddle;
+  return box;
 }
 
 void TableView::draw_header(gfx::Canvas& canvas) const {

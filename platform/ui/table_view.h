@@ -42,7 +42,8 @@
 // below it; a click on it selects no row. The state says "header". A table whose columns are
 // all untitled has none.
 //
-// Fit: every shown text cell and header title is drawn on one line in its column; one wider
+// Fit: every shown text cell and header title is drawn on one line in its column. A cell wider
+// than its column loses its middle to an ellipsis (reported truncated); a header title wider
 // than its column is reported clipped (View::describe), so programs give such a column room.
 // Rows not shown are not checked: they are a scroll away.
 #pragma once

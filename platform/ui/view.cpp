@@ -108,6 +108,7 @@ View* View::hit_test(Point in_superview) {
 }
 
 void View::draw(gfx::Canvas&) const {}
+void View::draw_over_subviews(gfx::Canvas&) const {}
 bool View::mouse_down(const MouseEvent&) { return false; }
 void View::mouse_dragged(const MouseEvent&) {}
 void View::mouse_up(const MouseEvent&) {}
@@ -134,10 +135,11 @@ Rect View::visible_rect() const {
     offset_x += view->frame_.x;
     offset_y += view->frame_.y;
     const View& above = *view->superview_;
-    if (dynamic_cast<const ScrollView*>(&above) != nullptr) break;
     left = std::max(left, -offset_x);
-    bottom = std::max(bottom, -offset_y);
     right = std::min(right, above.frame_.width - offset_x);
+    // A scroll view moves its document up and down only.
+    if (dynamic_cast<const ScrollView*>(&above) != nullptr) break;
+    bottom = std::max(bottom, -offset_y);
     top = std::min(top, above.frame_.height - offset_y);
   }
   return Rect{left, bottom, std::max(0.0, right - left), std::max(0.0, top - bottom)};
@@ -199,6 +201,7 @@ void ContentRoot::draw_tree(const View& view, gfx::Canvas& canvas) {
   canvas.clip(view.bounds());
   view.draw(canvas);
   for (const auto& sub : view.subviews()) draw_tree(*sub, canvas);
+  view.draw_over_subviews(canvas);
   canvas.restore();
 }
 

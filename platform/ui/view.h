@@ -73,6 +73,9 @@ class View {
   // Draws the view itself (not its subviews) on a y-up canvas whose origin is this view's
   // bottom-left corner, clipped to its bounds.
   virtual void draw(gfx::Canvas& canvas) const;
+  // Draws over the subviews, on the same canvas as draw (a scroll view's scroll bar); nothing
+  // by default.
+  virtual void draw_over_subviews(gfx::Canvas& canvas) const;
 
   // Mouse events in this view's points. A view that takes the down (true) receives the drags
   // and the up that follow, wherever the pointer goes; an untaken down goes to the superview.
@@ -99,8 +102,8 @@ class View {
   virtual bool flags_changed(std::uint64_t modifier_flags);
 
   // The part of the view that its window can show, in the view's points: its bounds cut by
-  // each superview's, up to a scroll view (what lies beyond a scroll view's edge is a scroll
-  // away). Empty when nothing of it is shown.
+  // each superview's, up to a scroll view, which cuts it across only (what lies above or below
+  // a scroll view's edges is a scroll away). Empty when nothing of it is shown.
   Rect visible_rect() const;
   // Whether a text the view draws is cut (text_fit.h); nullopt for a view that draws none.
   std::optional<bool> is_text_clipped() const;

@@ -1,9 +1,13 @@
 #include "preferences/advancedpane/silent_list_sheet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/gfx/text.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/screens.h"
 #include "platform/ui/window_registry.h"
 #include "platform/ui/workspace_icon.h"
 #include "preferences/advancedpane/pane_texts.h"
@@ -20,6 +24,10 @@ namespace {
 
 constexpr double kWidth = 420;
 constexpr double kHeight = 300;
+constexpr double kMargin = 20;
+constexpr double kIconColumnWidth = 36;
+// What a cell keeps beside its text, with some to spare.
+constexpr double kCellRoom = 12;
 constexpr int kQuitReturn = 1;
 
 }  // namespace
@@ -43,10 +51,11 @@ SilentListSheet::~SilentListSheet() {
 
 void SilentListSheet::build_views() {
   auto root = std::make_unique<platform::ui::View>(Rect{0, 0, kWidth, kHeight});
-  auto table = std::make_unique<platform::ui::TableView>(Rect{20, 60, kWidth - 40, kHeight - 80});
+  auto table = std::make_unique<platform::ui::TableView>(
+      Rect{kMargin, 60, kWidth - 2 * kMargin, kHeight - 80});
   table->set_identifier("silentList");
   table->set_row_height(34);
-  table->add_column({kIconColumn, "", 36, platform::ui::TableCellKind::Image});
+  table->add_column({kIconColumn, "", kIconColumnWidth, platform::ui::TableCellKind::Image});
   table->add_column({kAppNameColumn, text("COLUMN_APPNAME"), kWidth - 80});
   table->set_data_source(this);
   silentList_ = &root->add_subview(std::move(table));
@@ -55,14 +64,35 @@ void SilentListSheet::build_views() {
              [this] { addAppToSilentList(); });
   add_button(*root, Rect{48, 16, 28, 28}, "removeAppFromSilentList", "-",
              [this] { removeAppFromSilentList(); });
-  add_button(*root, Rect{kWidth - 96, 16, 76, 28}, "quitSilentList", text("BUTTON_OK"),
-             [this] { quitSilentList(); });
+  quitButton_ = add_button(*root, Rect{kWidth - 96, 16, 76, 28}, "quitSilentList",
+                           text("BUTTON_OK"), [this] { quitSilentList(); });
   panel_.set_content_view(std::move(root));
 }
 
 void SilentListSheet::reload() {
   silentList_->reload_data();
+  fit_to_paths();
   panekit::redisplay_window_of(silentList_);
+}
+
+void SilentListSheet::fit_to_paths() {
+  // The paths are drawn in the interface font, one a line.
+  double widest = 0;
+  for (const std::string& path : silentListApps_) {
+    widest = std::max(widest, platform::gfx::measure(path, platform::ui::system_font()).width);
+  }
+  const double needed = 2 * kMargin + kIconColumnWidth + std::ceil(widest) + kCellRoom;
+  const double screen = platform::ui::main_screen().visible_frame.width;
+  const double width = std::max(kWidth, std::min(needed, screen));
+  Rect frame = panel_.frame();
+  if (frame.width == width) return;
+  frame.width = width;
+  panel_.set_frame(frame);
+  Rect table = silentList_->frame();
+  table.width = width - 2 * kMargin;
+  silentList_->set_frame(table);
+  quitButton_->set_frame_origin({width - kMargin - quitButton_->frame().width,
+                                 quitButton_->frame().y});
 }
 
 void SilentListSheet::customizeKeepSilentList() {

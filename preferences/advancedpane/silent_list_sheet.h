@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/runloop.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/open_panel.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/table_view.h"
@@ -38,7 +39,7 @@ class SilentListSheet : public platform::ui::TableDataSource {
   void quitSilentList();
 
   bool is_open() const { return panel_.is_sheet(); }
-  // Shows the list as it is now.
+  // Shows the list as it is now, the sheet as wide as its longest path needs.
   void reload();
 
   int number_of_rows(const platform::ui::TableView& table) override;
@@ -49,12 +50,16 @@ class SilentListSheet : public platform::ui::TableDataSource {
 
  private:
   void build_views();
+  // Widens the sheet (up to the screen) so that every path shows on its line, or narrows it
+  // back, never below its own width.
+  void fit_to_paths();
   void didChooseApps(int return_code);
 
   platform::RunLoop& loop_;
   platform::ui::Window& parent_;
   platform::ui::Panel panel_;
   platform::ui::TableView* silentList_ = nullptr;
+  platform::ui::Button* quitButton_ = nullptr;
   std::vector<std::string>& silentListApps_;
   std::unique_ptr<platform::ui::OpenPanel> openPanel_;
   MessageAlert alert_{"SilentListError"};

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "platform/files.h"
@@ -20,6 +22,10 @@ using platform::ui::Rect;
 namespace {
 
 constexpr double kWidth = 440;
+constexpr double kLineHeight = 20;
+constexpr double kStatusBottom = 84;
+// Four lines, between the bar and the form.
+constexpr double kStatusHeight = 66;
 
 bool is_regular_file(const std::string& path) {
   struct stat st {};
@@ -69,13 +75,18 @@ void BuildSheet::build_views() {
     return &root->add_subview(std::move(made));
   };
   label(top, "Source:");
-  _srcFile = field(Rect{130, top, kWidth - 250, 20}, "srcFile");
+  // The chosen file's path, chosen through the panel: a label that wraps a long path.
+  auto source = std::make_unique<platform::ui::TextField>(Rect{130, top, kWidth - 250, kLineHeight});
+  source->set_identifier("srcFile");
+  _srcFile = &root->add_subview(std::move(source));
+  one_line_ = _srcFile->fitting_height();
   _browse = button(Rect{kWidth - 110, top - 4, 90, 28}, "browserFile", "Choose...", [this] { browserFile(); });
   label(top - 30, "Name:");
-  _name = field(Rect{130, top - 30, kWidth - 150, 20}, "name");
-  form_.add_to(*root, 20, top - 64, "new");
+  _name = field(Rect{130, top - 30, kWidth - 150, kLineHeight}, "name");
+  form_.add_to(*root, 20, top - 64, kWidth - 40, "new");
+  for (const auto& view : root->subviews()) upper_.push_back(Placed{view.get(), view->frame()});
 
-  auto status = std::make_unique<platform::ui::TextField>(Rect{20, 84, kWidth - 40, 20});
+  auto status = std::make_unique<platform::ui::TextField>(Rect{20, kStatusBottom, kWidth - 40, kStatusHeight});
   status->set_identifier("buildStatus");
   _buildStatus = &root->add_subview(std::move(status));
   auto bar = std::make_unique<platform::ui::ProgressIndicator>(Rect{20, 60, kWidth - 40, 16}, loop_);
@@ -84,6 +95,38 @@ void BuildSheet::build_views() {
   _cancel = button(Rect{kWidth - 220, 16, 96, 28}, "cancelBuild", "Cancel", [this] { cancelBuild(); });
   _build = button(Rect{kWidth - 116, 16, 96, 28}, "build", "Build", [this] { build(); });
   window_.set_content_view(std::move(root));
+}
+
+void BuildSheet::show_status(const std::string& text) {
+  _buildStatus->set_text(text);
+  place_views();
+}
+
+void BuildSheet::place_views() {
+  // Two texts may need more lines than they have: the source's path grows up from its first
+  // line, with the views beside it, and the status grows up from the bar, with all above it.
+  // The sheet grows by both.
+  const double source_fit = _srcFile->fitting_height();
+  const double source_height = source_fit > one_line_ ? std::ceil(source_fit) : kLineHeight;
+  const double source_extra = source_height - kLineHeight;
+  const double status_height = std::max(kStatusHeight, std::ceil(_buildStatus->fitting_height()));
+  const double status_extra = status_height - kStatusHeight;
+  const auto source = std::find_if(upper_.begin(), upper_.end(),
+                                   [this](const Placed& each) { return each.view == _srcFile; });
+  for (const Placed& each : upper_) {
+    Rect frame = each.base;
+    frame.y += status_extra;
+    if (each.view == _srcFile) {
+      frame.height = source_height;
+    } else if (frame.y + frame.height > source->base.y + status_extra) {
+      frame.y += source_extra;
+    }
+    each.view->set_frame(frame);
+  }
+  _buildStatus->set_frame(Rect{20, kStatusBottom, kWidth - 40, status_height});
+  const Rect frame = window_.frame();
+  window_.set_frame(Rect{frame.x, frame.y, kWidth, sheet_height_ + source_extra + status_extra});
+  panekit::redisplay_window_of(window_.content_view());
 }
 
 void BuildSheet::set_form_enabled(bool enabled) {
@@ -103,9 +146,9 @@ bool BuildSheet::open() {
   form_.max_key_field()->set_text(std::to_string(codetable::kDefaultMaxKeyLength));
   _buildProgress->set_hidden(true);
   _buildStatus->set_hidden(true);
-  _buildStatus->set_text("");
   set_form_enabled(true);
-  window_.set_frame(Rect{0, 0, kWidth, kSheetHeight});
+  sheet_height_ = kSheetHeight;
+  show_status("");
   return window_.begin_sheet(parent_, loop_, [](int) {});
 }
 
@@ -152,12 +195,12 @@ void BuildSheet::build() {
   if (folder_.empty() || !platform::files::make_directories(folder_, 0700, error)) {
     pane_log("Create '" + folder_ + "' failed: " + error.message());
     _buildStatus->set_hidden(false);
-    _buildStatus->set_text(panekit::pane_string("PLUG_CREATE_SCHEME_FAILED"));
+    show_status(panekit::pane_string("PLUG_CREATE_SCHEME_FAILED"));
     return;
   }
-  window_.set_frame(Rect{0, 0, kWidth, kBuildingSheetHeight});
+  sheet_height_ = kBuildingSheetHeight;
   _buildStatus->set_hidden(false);
-  _buildStatus->set_text("");
+  show_status("");
   _buildProgress->set_hidden(false);
   _buildProgress->set_indeterminate(true);
   _buildProgress->start_animation();
@@ -169,7 +212,7 @@ void BuildSheet::build() {
   const std::string name = _name->text();
   const std::string source = _srcFile->text();
   main_ = std::make_shared<panekit::MainThread>(loop_);
-  observer_ = std::make_unique<SheetObserver>(main_, _buildProgress, _buildStatus);
+  observer_ = std::make_unique<SheetObserver>(main_, _buildProgress, _buildStatus, [this] { place_views(); });
   worker_ = std::thread([this, source, name, scheme, main = main_, observer = observer_.get()] {
     std::string failure;
     const int result = codetable::BuildSQLPlug(source, name, folder_, observer, &failure);
@@ -181,17 +224,15 @@ void BuildSheet::buildDone(int result, const std::string& error, const codetable
                            const std::string& name) {
   if (worker_.joinable()) worker_.join();
   if (result != 0) {
-    _buildStatus->set_text(error);
     _cancel->set_enabled(true);
-    panekit::redisplay_window_of(window_.content_view());
+    show_status(error);
     return;
   }
   std::string why;
   if (!codetable::WriteSchemeFile(folder_ + "/" + name + ".pct", scheme, &why)) {
     pane_log("Write the scheme of '" + name + "' failed: " + why);
-    _buildStatus->set_text(panekit::pane_string("PLUG_CREATE_SCHEME_FAILED"));
     _cancel->set_enabled(true);
-    panekit::redisplay_window_of(window_.content_view());
+    show_status(panekit::pane_string("PLUG_CREATE_SCHEME_FAILED"));
     return;
   }
   if (window_.is_sheet()) window_.end_sheet(0);
@@ -209,6 +250,7 @@ void BuildSheet::cancelBuild() {
 
 void BuildSheet::browserFile() {
   if (is_building() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
   openPanel_ = file_panel(parent_, loop_, "CodeTableSourcePanel", {"txt", "TXT"}, defaults_);
   if (!openPanel_) return;
   openPanel_->begin_sheet(window_, [this](int return_code) { browserFileDidEnd(return_code); });
@@ -218,7 +260,7 @@ void BuildSheet::browserFileDidEnd(int return_code) {
   if (return_code != platform::ui::kPanelOKReturn || !openPanel_ || openPanel_->urls().empty()) return;
   _srcFile->set_text(openPanel_->urls().front().string());
   remember_folder(*openPanel_, defaults_);
-  panekit::redisplay_window_of(window_.content_view());
+  place_views();
 }
 
 }  // namespace codetablepane

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runloop.h"
 #include "platform/ui/alert.h"
@@ -62,6 +63,10 @@ class BuildSheet {
   void buildDone(int result, const std::string& error, const codetable::SchemeLine& scheme,
                  const std::string& name);
   void set_form_enabled(bool enabled);
+  void show_status(const std::string& text);
+  // Makes the source's path and the status as tall as their texts and the sheet taller by
+  // what that adds.
+  void place_views();
   void browserFileDidEnd(int return_code);
 
   platform::RunLoop& loop_;
@@ -80,6 +85,16 @@ class BuildSheet {
   platform::ui::Button* _browse = nullptr;
   platform::ui::Button* _build = nullptr;
   platform::ui::Button* _cancel = nullptr;
+  struct Placed {
+    platform::ui::View* view;
+    platform::ui::Rect base;
+  };
+  // The views above the status line, with their frames for one-line texts.
+  std::vector<Placed> upper_;
+  // What a label of the sheet needs for one line (measured empty).
+  double one_line_ = 0;
+  // The sheet's height for one-line texts.
+  double sheet_height_ = kSheetHeight;
   std::shared_ptr<panekit::MainThread> main_;
   std::unique_ptr<SheetObserver> observer_;
   std::thread worker_;

@@ -20,7 +20,10 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr double kWidth = 560;
+constexpr double kWidth = 600;
+// The list of schemes, with room for a name of thirty letters; the options at its right.
+constexpr double kListWidth = 240;
+constexpr double kFormLeft = 20 + kListWidth + 20;
 constexpr double kHeight = 380;
 
 }  // namespace
@@ -81,9 +84,9 @@ void PCTController::build_view() {
   apply->set_action([this](platform::ui::Button&) { applyPCT(); });
   _applyCodeTable = &view->add_subview(std::move(apply));
 
-  auto table = std::make_unique<SchemeTable>(Rect{20, 80, 200, kHeight - 130});
+  auto table = std::make_unique<SchemeTable>(Rect{20, 80, kListWidth, kHeight - 130});
   table->set_identifier("schemeList");
-  table->add_column({"NAME", "Code table", 196});
+  table->add_column({"NAME", "Code table", kListWidth});
   table->set_data_source(this);
   table->set_selection_changed([this](int left, int chosen) {
     saveCurrentScheme(left);
@@ -91,7 +94,7 @@ void PCTController::build_view() {
   });
   _schemeList = &view->add_subview(std::move(table));
 
-  form_.add_to(*view, 240, kHeight - 76, "scheme");
+  form_.add_to(*view, kFormLeft, kHeight - 76, kWidth - 20 - kFormLeft, "scheme");
 
   const auto button = [&view](Rect frame, const char* identifier, const char* title,
                               std::function<void()> action) {
@@ -104,9 +107,9 @@ void PCTController::build_view() {
   _addButton->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
   _removeButton = button(Rect{48, 50, 28, 24}, "removeScheme", "-", [this] { removeScheme(); });
   _removeButton->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
-  _buildButton = button(Rect{240, 46, 140, 28}, "buildCustomTable", "New Table...",
+  _buildButton = button(Rect{kFormLeft, 46, 140, 28}, "buildCustomTable", "New Table...",
                         [this] { buildCustomTable(); });
-  _codeButton = button(Rect{390, 46, 140, 28}, "addNewCode", "Extra Codes...", [this] { addNewCode(); });
+  _codeButton = button(Rect{kFormLeft + 150, 46, 140, 28}, "addNewCode", "Extra Codes...", [this] { addNewCode(); });
 
   _view = view.release();
   form_.show(nullptr);
@@ -252,6 +255,7 @@ void PCTController::buildCustomTable() {
 
 void PCTController::addScheme() {
   if (!ready() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
   openPanel_ = file_panel(*_parentWindow, *loop_, "CodeTableOpenPanel", {"pct", "PCT"}, user_defaults());
   if (!openPanel_) return;
   openPanel_->begin_sheet(*_parentWindow, [this](int return_code) { addSchemeDidEnd(return_code); });
@@ -302,6 +306,7 @@ void PCTController::removeScheme() {
   const int row = selected_row();
   if (!ready() || row < 0 || (question_ && question_->is_running())) return;
   const std::string file = _schemes[row].file;
+  question_.reset();  // one question of this name at a time: the program's port reaches it
   question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
                                                     _parentWindow->program(), "RemoveCodeTable");
   question_->set_message_text(pane_string("INFO_TITLE"));

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "platform/ui/screens.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_registry.h"
 #include "preferences/codetable/extra_codes.h"
 #include "preferences/codetable/extra_codes_text.h"
@@ -19,6 +23,19 @@ namespace {
 
 constexpr double kWidth = 460;
 constexpr double kHeight = 340;
+constexpr double kMargin = 20;
+// What the editor keeps beside its lines (insets, a scroll bar), as first guessed; the sheet
+// widens by steps of it until the lines show whole.
+constexpr double kEditorSides = 16;
+
+// The widest line of `text` as the editor draws it.
+double widest_line(const std::string& text) {
+  platform::ui::TextBox lines;
+  lines.text = text;
+  lines.font = platform::ui::system_font();
+  lines.wrap = platform::ui::TextWrap::LinesFromTop;
+  return std::ceil(platform::ui::measure(lines).width);
+}
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -40,7 +57,7 @@ ExtraCodeSheet::~ExtraCodeSheet() {
 
 void ExtraCodeSheet::build_views() {
   auto root = std::make_unique<platform::ui::View>(Rect{0, 0, kWidth, kHeight});
-  auto text = std::make_unique<platform::ui::TextView>(Rect{20, 60, kWidth - 40, kHeight - 80});
+  auto text = std::make_unique<platform::ui::TextView>(Rect{kMargin, 60, kWidth - 2 * kMargin, kHeight - 80});
   text->set_identifier("newCodeView");
   text->set_editable(true);
   _newCodeView = &root->add_subview(std::move(text));
@@ -48,11 +65,21 @@ void ExtraCodeSheet::build_views() {
     auto made = std::make_unique<platform::ui::Button>(frame, title);
     made->set_identifier(identifier);
     made->set_action([action = std::move(action)](platform::ui::Button&) { action(); });
-    root->add_subview(std::move(made));
+    return &root->add_subview(std::move(made));
   };
-  button(Rect{kWidth - 220, 16, 96, 28}, "quitNewCode", "Cancel", [this] { quitNewCode(); });
-  button(Rect{kWidth - 116, 16, 96, 28}, "saveNewCode", "Save", [this] { saveNewCode(); });
+  _quitButton = button(Rect{kWidth - 220, 16, 96, 28}, "quitNewCode", "Cancel", [this] { quitNewCode(); });
+  _saveButton = button(Rect{kWidth - 116, 16, 96, 28}, "saveNewCode", "Save", [this] { saveNewCode(); });
   window_.set_content_view(std::move(root));
+}
+
+void ExtraCodeSheet::fit_width(double width) {
+  const Rect frame = window_.frame();
+  window_.set_frame(Rect{frame.x, frame.y, width, kHeight});
+  Rect text = _newCodeView->frame();
+  text.width = width - 2 * kMargin;
+  _newCodeView->set_frame(text);
+  _quitButton->set_frame_origin({width - 220, 16});
+  _saveButton->set_frame_origin({width - 116, 16});
 }
 
 void ExtraCodeSheet::error(const std::string& key) {
@@ -74,7 +101,16 @@ bool ExtraCodeSheet::open(const std::string& path) {
     return false;
   }
   path_ = path;
-  _newCodeView->set_text(codetable::FormatExtraCodes(panekit::pane_string("EXDB_HEADER"), codes));
+  const std::string text = codetable::FormatExtraCodes(panekit::pane_string("EXDB_HEADER"), codes);
+  _newCodeView->set_text(text);
+  // The editor keeps lines as typed: the sheet is as wide as its widest line, up to the screen.
+  const double most = platform::ui::main_screen().visible_frame.width;
+  double width = std::max(kWidth, std::min(widest_line(text) + kEditorSides + 2 * kMargin, most));
+  fit_width(width);
+  while (_newCodeView->is_text_clipped().value_or(false) && width < most) {
+    width = std::min(most, width + kEditorSides);
+    fit_width(width);
+  }
   if (!window_.begin_sheet(parent_, loop_, [](int) {})) return false;
   window_.make_first_responder(_newCodeView);
   return true;

@@ -1,5 +1,5 @@
 // The sheet that edits a scheme's extra codes as text: one "code text count" line per code
-// under a commented header. Saving replaces every row of the scheme's ".ex" database by the
+// under a commented header, in a sheet as wide as the widest line (up to the screen's width). Saving replaces every row of the scheme's ".ex" database by the
 // lines, through bound statements, so any text is stored as typed.
 #pragma once
 
@@ -34,6 +34,8 @@ class ExtraCodeSheet {
 
  private:
   void build_views();
+  // Widens the sheet, its editor and its buttons' places to `width`.
+  void fit_width(double width);
   void error(const std::string& key);
   void close();
 
@@ -42,6 +44,8 @@ class ExtraCodeSheet {
   platform::ui::Window window_;
   std::unique_ptr<platform::ui::Alert> alert_;
   platform::ui::TextView* _newCodeView = nullptr;
+  platform::ui::Button* _quitButton = nullptr;
+  platform::ui::Button* _saveButton = nullptr;
   std::string path_;
 };
 

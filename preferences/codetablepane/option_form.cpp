@@ -1,5 +1,6 @@
 #include "preferences/codetablepane/option_form.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace codetablepane {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr double kLabelWidth = 110;
 constexpr double kLine = 26;
+constexpr double kMethodsWidth = 220;
 
 platform::ui::TextField* add_field(platform::ui::View& view, Rect frame, const std::string& identifier,
                                    platform::ui::TextLimits limits) {
@@ -31,7 +33,8 @@ platform::ui::RadioMatrix* add_methods(platform::ui::View& view, Rect frame, con
 
 }  // namespace
 
-void OptionForm::add_to(platform::ui::View& view, double left, double top, const std::string& prefix) {
+void OptionForm::add_to(platform::ui::View& view, double left, double top, double width,
+                        const std::string& prefix) {
   const auto label = [&](double y, const char* text) {
     view.add_subview(std::make_unique<platform::ui::TextField>(Rect{left, y, kLabelWidth, 20}, text));
   };
@@ -45,16 +48,21 @@ void OptionForm::add_to(platform::ui::View& view, double left, double top, const
   wildcard_ = add_field(view, Rect{field_left, top - kLine, 40, 20}, prefix + "WildCard", {});
 
   auto check = [&](double y, const std::string& identifier, const char* title) {
-    auto box = std::make_unique<platform::ui::CheckBox>(Rect{left, y, 240, 22}, title);
+    auto box = std::make_unique<platform::ui::CheckBox>(Rect{left, y, width, 22}, title);
     box->set_identifier(identifier);
+    box->set_frame(Rect{left, y, std::min(width, box->fitting_width()), 22});
     return &view.add_subview(std::move(box));
   };
   auto_confirm_ = check(top - 2 * kLine, prefix + "AutoConfirm", "Confirm a full code at once");
   show_left_ = check(top - 3 * kLine, prefix + "ShowLeft", "Show the codes still to type");
+  // The two methods share what is left of the line beside their label.
+  const double methods_width = std::min(kMethodsWidth, left + width - field_left);
   label(top - 4 * kLine, "Match:");
-  match_ = add_methods(view, Rect{field_left, top - 4 * kLine, 220, 20}, prefix + "Match", "Prefix", "Exact");
+  match_ = add_methods(view, Rect{field_left, top - 4 * kLine, methods_width, 20}, prefix + "Match", "Prefix",
+                       "Exact");
   label(top - 5 * kLine, "Order:");
-  sort_ = add_methods(view, Rect{field_left, top - 5 * kLine, 220, 20}, prefix + "Sort", "Source", "Code");
+  sort_ = add_methods(view, Rect{field_left, top - 5 * kLine, methods_width, 20}, prefix + "Sort", "Source",
+                      "Code");
 }
 
 void OptionForm::show(const codetable::SchemeLine* scheme) {

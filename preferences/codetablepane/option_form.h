@@ -16,9 +16,11 @@ inline constexpr int kMaxKeyLimit = 63;
 
 class OptionForm {
  public:
-  // Adds the controls to `view` with their labels, top line at `top`; their identifiers are
-  // `prefix` + "MaxKey", "WildCard", "AutoConfirm", "ShowLeft", "Match", "Sort".
-  void add_to(platform::ui::View& view, double left, double top, const std::string& prefix);
+  // Adds the controls to `view` with their labels, top line at `top`, within `width` from
+  // `left`; their identifiers are `prefix` + "MaxKey", "WildCard", "AutoConfirm", "ShowLeft",
+  // "Match", "Sort".
+  void add_to(platform::ui::View& view, double left, double top, double width,
+              const std::string& prefix);
 
   // Shows a scheme's options; without one, empty fields, switches on and the first methods.
   void show(const codetable::SchemeLine* scheme);

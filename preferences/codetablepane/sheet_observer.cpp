@@ -13,14 +13,17 @@ namespace codetablepane {
 using platform::ui::ProgressIndicator;
 
 SheetObserver::SheetObserver(std::shared_ptr<panekit::MainThread> main, ProgressIndicator* bar,
-                             platform::ui::TextField* status)
-    : main_(std::move(main)), bar_(bar), status_(status) {}
+                             platform::ui::TextField* status, std::function<void()> status_shown)
+    : main_(std::move(main)), bar_(bar), status_(status), status_shown_(std::move(status_shown)) {}
 
 void SheetObserver::show_text(std::string text) {
-  main_->run([status = status_, text = std::move(text)] {
-    status->set_text(text);
-    panekit::redisplay_window_of(status);
-  });
+  main_->run([this, text = std::move(text)] { set_status_text(text); });
+}
+
+void SheetObserver::set_status_text(const std::string& text) {
+  status_->set_text(text);
+  panekit::redisplay_window_of(status_);
+  if (status_shown_) status_shown_();
 }
 
 void SheetObserver::progress(void (*apply)(ProgressIndicator&, long long), long long value) {
@@ -36,8 +39,7 @@ void SheetObserver::status(std::string_view key) { show_text(panekit::pane_strin
 void SheetObserver::report(std::string_view text) {
   main_->run([this, text = std::string(text)] {
     left_out_ = text;
-    status_->set_text(text);
-    panekit::redisplay_window_of(status_);
+    set_status_text(text);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +22,10 @@ namespace codetablepane {
 
 class SheetObserver : public codetable::BuildObserver {
  public:
-  // `bar` and `status` must live while `main` is open.
+  // `bar` and `status` must live while `main` is open; `status_shown` (may be empty) runs on
+  // the loop's thread after each new status text.
   SheetObserver(std::shared_ptr<panekit::MainThread> main, platform::ui::ProgressIndicator* bar,
-                platform::ui::TextField* status);
+                platform::ui::TextField* status, std::function<void()> status_shown = {});
 
   void status(std::string_view key) override;
   void set_progress_max(long long max) override;
@@ -43,11 +45,14 @@ class SheetObserver : public codetable::BuildObserver {
 
  private:
   void show_text(std::string text);
+  // On the loop's thread.
+  void set_status_text(const std::string& text);
   void progress(void (*apply)(platform::ui::ProgressIndicator&, long long), long long value);
 
   std::shared_ptr<panekit::MainThread> main_;
   platform::ui::ProgressIndicator* bar_;
   platform::ui::TextField* status_;
+  std::function<void()> status_shown_;
   std::string left_out_;  // the loop's thread only
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> progress_messages_{0};

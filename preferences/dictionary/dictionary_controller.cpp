@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -22,7 +23,7 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr double kWidth = 560;
+constexpr double kWidth = 600;
 constexpr double kHeight = 380;
 
 bool exists_unfollowed(const fs::path& path) {
@@ -100,11 +101,13 @@ void DictionaryController::build_view() {
 
   auto table = std::make_unique<platform::ui::TableView>(Rect{20, 130, kWidth - 40, 230});
   table->set_identifier("dictList");
+  // Room for a name or remark of a dozen characters, a date and an eight-digit count; the
+  // count takes what the others leave.
   table->add_column({"TYPE", "", 28, platform::ui::TableCellKind::Image});
-  table->add_column({"NAME", "Name", 180});
-  table->add_column({"AUTHOR", "Author", 140});
-  table->add_column({"DATE", "Date", 90});
-  table->add_column({"COUNT", "Words", 82});
+  table->add_column({"NAME", "Name", 186});
+  table->add_column({"AUTHOR", "Author", 186});
+  table->add_column({"DATE", "Date", 84});
+  table->add_column({"COUNT", "Words", 76});
   table->set_data_source(this);
   _dictList = &view->add_subview(std::move(table));
 
@@ -119,18 +122,22 @@ void DictionaryController::build_view() {
   button(Rect{20, 100, 28, 24}, "addDictionary", "+", [this] { addDictionary(); });
   button(Rect{48, 100, 28, 24}, "removeDictionary", "-", [this] { removeDictionary(); });
 
-  auto check = std::make_unique<platform::ui::CheckBox>(
-      Rect{20, 64, 320, 22}, "Check for dictionary updates automatically");
-  check->set_identifier("checkForUpdates");
-  _checkForUpdates = &view->add_subview(std::move(check));
-  auto hide = std::make_unique<platform::ui::CheckBox>(Rect{20, 38, 320, 22},
-                                                       "Hide the update window");
-  hide->set_identifier("hideUpdateWindow");
-  _hideUpdateWindow = &view->add_subview(std::move(hide));
+  const auto check_box = [&view](double y, const char* identifier, const char* title) {
+    auto made = std::make_unique<platform::ui::CheckBox>(Rect{20, y, 0, 22}, title);
+    made->set_identifier(identifier);
+    made->set_frame(Rect{20, y, made->fitting_width(), 22});
+    return &view->add_subview(std::move(made));
+  };
+  _checkForUpdates =
+      check_box(64, "checkForUpdates", "Check for dictionary updates automatically");
+  _hideUpdateWindow = check_box(38, "hideUpdateWindow", "Hide the update window");
   _updateNow = button(Rect{kWidth - 140, 60, 120, 28}, "updateNow", "Update Now",
                       [this] { updateNow(); });
   _updateNow->set_bezel_style(platform::ui::kRoundedBezelStyle);
-  auto status = std::make_unique<platform::ui::TextField>(Rect{20, 10, kWidth - 40, 20});
+  const double update_width = std::max(120.0, _updateNow->fitting_width());
+  _updateNow->set_frame(Rect{kWidth - 20 - update_width, 60, update_width, 28});
+  // Two lines: a status the service's answer makes longer still shows whole.
+  auto status = std::make_unique<platform::ui::TextField>(Rect{20, 2, kWidth - 40, 34});
   status->set_identifier("updateStatus");
   _updateStatus = &view->add_subview(std::move(status));
 
@@ -215,6 +222,7 @@ platform::ui::UserDefaults* DictionaryController::user_defaults() {
 
 void DictionaryController::addDictionary() {
   if (!ready() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
   openPanel_ = std::make_unique<platform::ui::OpenPanel>(
       *_parentWindow->registry(), *loop_, _parentWindow->program(), "DictionaryOpenPanel");
   openPanel_->set_can_choose_files(true);
@@ -287,6 +295,7 @@ void DictionaryController::removeDictionary() {
   if (row < 0 || row >= static_cast<int>(_dictArray.size())) return;
   const fs::path path = _dictArray[row].path;
   if (path.empty() || (question_ && question_->is_running())) return;
+  question_.reset();  // one question of this name at a time: the program's port reaches it
   question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
                                                     _parentWindow->program(), "DeleteDictionary");
   question_->set_message_text(pane_string("QUESTION_TITLE"));

@@ -1,5 +1,6 @@
 #include "preferences/dictionary/import_sheet.h"
 
+#include <cmath>
 #include <string>
 #include <system_error>
 
@@ -19,7 +20,14 @@ using platform::ui::Rect;
 namespace {
 
 constexpr double kWidth = 440;
-constexpr double kHeight = 220;
+constexpr double kLabelWidth = 90;
+constexpr double kFieldLeft = 115;
+constexpr double kLineHeight = 20;
+constexpr double kRowGap = 6;
+// The status line's top; the header's rows stack above it.
+constexpr double kStatusTop = 106;
+constexpr double kStatusGap = 22;
+constexpr double kTopMargin = 20;
 
 }  // namespace
 
@@ -29,7 +37,7 @@ ImportSheet::ImportSheet(platform::RunLoop& loop, platform::ui::Window& parent,
       parent_(parent),
       dictionaries_(std::move(dictionaries)),
       finished_(std::move(finished)),
-      window_(parent.program(), kImportSheetName, Rect{0, 0, kWidth, kHeight}) {
+      window_(parent.program(), kImportSheetName, Rect{0, 0, kWidth, kLineHeight}) {
   if (parent.registry() != nullptr) parent.registry()->add(window_);
   build_views();
 }
@@ -40,23 +48,28 @@ ImportSheet::~ImportSheet() {
 }
 
 void ImportSheet::build_views() {
-  auto root = std::make_unique<platform::ui::View>(Rect{0, 0, kWidth, kHeight});
-  const auto label = [&root](double y, const char* text) {
-    root->add_subview(std::make_unique<platform::ui::TextField>(Rect{20, y, 90, 20}, text));
+  auto root = std::make_unique<platform::ui::View>(window_.content_rect());
+  const auto label = [&root](const char* text) {
+    return &root->add_subview(
+        std::make_unique<platform::ui::TextField>(Rect{20, 0, kLabelWidth, kLineHeight}, text));
   };
-  const auto field = [&root](double y, const char* identifier) {
-    auto text = std::make_unique<platform::ui::TextField>(Rect{115, y, kWidth - 135, 20});
+  const auto field = [&root](const char* identifier) {
+    auto text = std::make_unique<platform::ui::TextField>(
+        Rect{kFieldLeft, 0, kWidth - kFieldLeft - 20, kLineHeight});
     text->set_identifier(identifier);
     return &root->add_subview(std::move(text));
   };
-  label(kHeight - 40, "Name:");
-  _dictName = field(kHeight - 40, "dictName");
-  label(kHeight - 66, "Remark:");
-  _dictDesc = field(kHeight - 66, "dictDesc");
-  label(kHeight - 92, "Words:");
-  _dictCount = field(kHeight - 92, "dictCount");
-  _importStatus = field(86, "importStatus");
-  _importStatus->set_frame(Rect{20, 86, kWidth - 40, 20});
+  header_ = {HeaderRow{label("Name:"), field("dictName")},
+             HeaderRow{label("Remark:"), field("dictDesc")},
+             HeaderRow{label("Words:"), field("dictCount")}};
+  _dictName = header_[0].field;
+  _dictDesc = header_[1].field;
+  _dictCount = header_[2].field;
+  one_line_ = _dictName->fitting_height();
+  auto status = std::make_unique<platform::ui::TextField>(
+      Rect{20, kStatusTop - kLineHeight, kWidth - 40, kLineHeight});
+  status->set_identifier("importStatus");
+  _importStatus = &root->add_subview(std::move(status));
 
   auto bar = std::make_unique<platform::ui::ProgressIndicator>(Rect{20, 62, kWidth - 40, 16}, loop_);
   bar->set_identifier("importProgress");
@@ -71,6 +84,28 @@ void ImportSheet::build_views() {
   import->set_action([this](platform::ui::Button&) { importDaruz(); });
   _importButton = &root->add_subview(std::move(import));
   window_.set_content_view(std::move(root));
+  place_header();
+}
+
+void ImportSheet::place_header() {
+  // Bottom up: each row as tall as its text wrapped at the field's width, its label beside
+  // the first line; the sheet ends a margin above the name.
+  double bottom = kStatusTop + kStatusGap;
+  for (auto row = header_.rbegin(); row != header_.rend(); ++row) {
+    Rect frame = row->field->frame();
+    // A text longer than a line gets the lines it wraps into.
+    const double fit = row->field->fitting_height();
+    frame.height = fit > one_line_ ? std::ceil(fit) : kLineHeight;
+    frame.y = bottom;
+    row->field->set_frame(frame);
+    const double top = frame.y + frame.height;
+    Rect label = row->label->frame();
+    label.y = top - kLineHeight;
+    row->label->set_frame(label);
+    bottom = top + kRowGap;
+  }
+  window_.set_frame(Rect{window_.frame().x, window_.frame().y, kWidth,
+                         bottom - kRowGap + kTopMargin});
 }
 
 void ImportSheet::show_error(const std::string& message) {
@@ -106,6 +141,7 @@ bool ImportSheet::open(const fs::path& file) {
   _dictName->set_text(reader_->name());
   _dictDesc->set_text(reader_->remark());
   _dictCount->set_text(std::to_string(reader_->wordCount()));
+  place_header();
   _importStatus->set_text("");
   _importButton->set_enabled(true);
   _importProgress->set_hidden(true);

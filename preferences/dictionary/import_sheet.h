@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "celldict/scel_reader.h"
 #include "celldict/update/staged_import.h"
@@ -58,6 +59,8 @@ class ImportSheet {
 
  private:
   void build_views();
+  // Fits the header's rows to their texts (a long remark wraps) and the sheet to them.
+  void place_header();
   void importDaruzDone(const celldict::update::ImportResult& result);
   void show_error(const std::string& message);
   void redisplay();
@@ -70,6 +73,14 @@ class ImportSheet {
   Finished finished_;
   platform::ui::Window window_;
   std::unique_ptr<platform::ui::Alert> alert_;
+  struct HeaderRow {
+    platform::ui::TextField* label = nullptr;
+    platform::ui::TextField* field = nullptr;
+  };
+  // Name, remark and words, from the top.
+  std::vector<HeaderRow> header_;
+  // What a header field needs for one line (measured empty).
+  double one_line_ = 0;
   platform::ui::TextField* _dictName = nullptr;
   platform::ui::TextField* _dictDesc = nullptr;
   platform::ui::TextField* _dictCount = nullptr;

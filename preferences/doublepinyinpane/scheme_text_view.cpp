@@ -1,9 +1,12 @@
 #include "preferences/doublepinyinpane/scheme_text_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/ui/control_drawing.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_fit.h"
 
 namespace dpypane {
 
@@ -24,6 +27,11 @@ void SchemeTextView::show_text(std::string text) {
   }
 }
 
+void SchemeTextView::set_editable(bool editable) {
+  TextView::set_editable(editable);
+  fit_to_text();
+}
+
 bool SchemeTextView::key_down(const platform::ui::KeyEvent& event) {
   const bool taken = TextView::key_down(event);
   fit_to_text();
@@ -31,11 +39,22 @@ bool SchemeTextView::key_down(const platform::ui::KeyEvent& event) {
   return taken;
 }
 
+double SchemeTextView::text_height() const {
+  std::vector<platform::ui::TextBox> boxes;
+  text_boxes(boxes);
+  if (boxes.empty()) return 0;
+  // Laid out at the view's whole width: a view as tall as its text needs no scroll bar of its
+  // own.
+  platform::ui::TextBox box = boxes.front();
+  box.box.width = frame().width;
+  box.scrolls = false;
+  return std::ceil(platform::ui::measure(box).height) + 2 * box.inset;
+}
+
 void SchemeTextView::fit_to_text() {
   auto* scroll = dynamic_cast<platform::ui::ScrollView*>(superview());
   if (scroll == nullptr) return;
-  const auto lines = static_cast<double>(std::count(text().begin(), text().end(), '\n') + 1);
-  const double height = std::max(scroll->frame().height, lines * text_line_height() + 2 * kMargin);
+  const double height = std::max(scroll->frame().height, text_height());
   if (height == frame().height) return;
   platform::ui::Rect grown = frame();
   grown.height = height;

@@ -5,13 +5,13 @@
 #include "platform/gfx/shadow.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
+#include "platform/ui/text_fit.h"
 #include "preferences/hotkeypane/pane_texts.h"
 
 namespace hotkeypane {
 namespace {
 
 using platform::gfx::Colour;
-using platform::gfx::Point;
 
 constexpr std::uint16_t kReturnKeyCode = 36;
 constexpr std::uint16_t kEscapeKeyCode = 53;
@@ -22,6 +22,8 @@ constexpr Colour kSideLines{0.82, 0.82, 0.82, 1};
 constexpr Colour kTopLine{0.5, 0.5, 0.5, 1};
 constexpr double kTopLineWidth = 2.5;
 constexpr int kTopShadowBlur = 2;
+// Keeps the text clear of the side lines and the focus ring.
+constexpr double kTextInset = 4;
 constexpr Colour kRecordingText{0, 0, 1, 1};
 constexpr Colour kShortcutText{0.25, 0.25, 0.25, 1};
 
@@ -173,10 +175,22 @@ void HotField::draw(platform::gfx::Canvas& canvas) const {
     }
   }
 
-  const platform::gfx::TextMetrics size = platform::gfx::measure(_s, field_font());
-  const Point top_left{(width - size.width) / 2, (height + size.height) / 2};
-  platform::gfx::draw_text(canvas, _s, field_font(), top_left,
-                           _flag ? kRecordingText : kShortcutText);
+  platform::ui::draw_text_box(canvas, text_box(), _flag ? kRecordingText : kShortcutText);
+}
+
+platform::ui::TextBox HotField::text_box() const {
+  platform::ui::TextBox box;
+  box.text = _s;
+  box.font = field_font();
+  box.box = bounds();
+  box.align = platform::gfx::TextAlign::Centre;
+  box.inset = kTextInset;
+  return box;
+}
+
+bool HotField::text_boxes(std::vector<platform::ui::TextBox>& boxes) const {
+  boxes.push_back(text_box());
+  return true;
 }
 
 void HotField::describe_into(platform::plist::Dictionary& shows) const {

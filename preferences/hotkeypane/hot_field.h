@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
@@ -44,11 +45,14 @@ class HotField : public platform::ui::View {
  protected:
   const char* kind() const override { return "hotfield"; }
   void describe_into(platform::plist::Dictionary& shows) const override;
+  // The shown text, centred.
+  bool text_boxes(std::vector<platform::ui::TextBox>& boxes) const override;
 
  private:
   void start_recording();
   // Ends the recording; the shortcut stays as it was unless set before.
   void stop_recording();
+  platform::ui::TextBox text_box() const;
   // The modifiers' symbols and the key as shown ("⇧⌃ S").
   static std::string shortcut_text(std::uint64_t modifiers, std::optional<char> key);
 

@@ -10,6 +10,7 @@
 #include "platform/gfx/shadow.h"
 #include "platform/gfx/surface.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/text_fit.h"
 
 namespace palettepane {
 
@@ -149,15 +150,33 @@ void PalPreview::draw(Canvas& canvas) const {
   if (!filled) canvas.fill(outline, backColor_);
   canvas.restore();
 
-  const platform::gfx::Font font = drawing_font();
-  const platform::gfx::TextMetrics metrics = platform::gfx::measure(previewStr_, font);
+  const platform::ui::TextBox line = line_box();
+  platform::ui::draw_text_box(canvas, line, foreColor_);
+  if (!showPage_) {
+    // After the line as drawn: a shortened one ends before its measured width.
+    const double drawn = std::min(w_, platform::ui::measure(line).width);
+    drawTriangle(canvas, {kTextX + drawn, line.box.y}, h_, false, true);
+  }
+}
+
+platform::ui::TextBox PalPreview::line_box() const {
+  platform::ui::TextBox box;
+  box.text = previewStr_;
+  box.font = drawing_font();
+  const platform::gfx::TextMetrics metrics = platform::gfx::measure(previewStr_, box.font);
   const double descender = font_ ? -metrics.descent : 0;
   const double adjust = font_ && names_hiragino(font_->family) ? -kHiraginoDrop : 0;
-  const Point origin{kTextX, kTextBaseY + descender + adjust};
-  // The point is the box's bottom-left corner; the text is drawn from its top-left.
-  platform::gfx::draw_text(canvas, previewStr_, font, {origin.x, origin.y + metrics.height},
-                           foreColor_);
-  if (!showPage_) drawTriangle(canvas, {kTextX + w_, origin.y}, h_, false, true);
+  // The room setCandidates gave the line: its whole width until the bar stops growing.
+  const double room = showPage_ ? kPageNumbersRoom : kArrowsRoom;
+  box.box = {kTextX, kTextBaseY + descender + adjust,
+             std::max(0.0, frame().width - kFrameRoom - room), metrics.height};
+  box.wrap = platform::ui::TextWrap::TruncateMiddle;
+  return box;
+}
+
+bool PalPreview::text_boxes(std::vector<platform::ui::TextBox>& boxes) const {
+  boxes.push_back(line_box());
+  return true;
 }
 
 void PalPreview::drawTriangle(Canvas& canvas, Point at, double height, bool left,

@@ -1,11 +1,13 @@
 // A live sample of the plain-style candidate window: a rounded bar with a fixed row of sample
 // candidates in the chosen font, colours, opacity and shadow, ending in either the page numbers
 // or the two page arrows. The view sizes itself to its content when the count, the page mode or
-// the font changes; the caller redisplays after changing colours, opacity, shadow or font.
+// the font changes; the caller redisplays after changing colours, opacity, shadow or font. A
+// line longer than the widest bar loses its middle to an ellipsis.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/colour.h"
 #include "platform/gfx/text.h"
@@ -63,10 +65,14 @@ class PalPreview : public platform::ui::View {
   // "sample", "candidates", "show_page", "shadow", "opacity", "foreground" and "background"
   // ("#rrggbbaa"), "font" and "font_size" once a font is set.
   void describe_into(platform::plist::Dictionary& shows) const override;
+  // The sample line, as drawn.
+  bool text_boxes(std::vector<platform::ui::TextBox>& boxes) const override;
 
  private:
   // The font the text is drawn in: the one set, else the interface font.
   platform::gfx::Font drawing_font() const;
+  // The sample line in the bar, left of the page arrows when they show.
+  platform::ui::TextBox line_box() const;
   void drawTriangle(platform::gfx::Canvas& canvas, platform::gfx::Point at, double height,
                     bool left, bool right) const;
 

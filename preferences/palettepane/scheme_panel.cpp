@@ -16,6 +16,9 @@ using platform::ui::Rect;
 namespace {
 
 constexpr int kNewNameTries = 1000;
+// The wells' labels: from right of the add and remove buttons to just short of the wells.
+constexpr double kLabelLeft = 84;
+constexpr double kLabelGap = 5;
 // Where the scheme panel first opens, from the preferences window's origin.
 constexpr platform::ui::Point kSchemePanelOffset{120, -60};
 
@@ -53,10 +56,13 @@ void CandidatePaletteController::build_scheme_panel() {
   remove->set_action([this](platform::ui::Button&) { removeScheme(); });
   _removeSchemeButton = &content->add_subview(std::move(remove));
 
+  // Each well's label takes the room left of it, ending next to it.
   const auto well = [&content](Rect frame, const char* identifier, std::string_view label_key,
                                std::function<void()> action) {
-    content->add_subview(std::make_unique<platform::ui::TextField>(
-        Rect{frame.x - 75, frame.y + 2, 70, 22}, text(label_key)));
+    auto label = std::make_unique<platform::ui::TextField>(
+        Rect{kLabelLeft, frame.y + 2, frame.x - kLabelGap - kLabelLeft, 22}, text(label_key));
+    label->set_alignment(platform::ui::TextAlignment::Right);
+    content->add_subview(std::move(label));
     auto made = std::make_unique<platform::ui::ColourWell>(frame);
     made->set_identifier(identifier);
     made->set_action([action = std::move(action)](platform::ui::ColourWell&) { action(); });

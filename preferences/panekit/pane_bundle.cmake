@@ -12,7 +12,8 @@
 
 # A pane's test program compiles this in: the pane as the preferences program holds it. Set in
 # each including folder, ahead of the guard.
-set(KEP_PANE_FIXTURE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/testing/pane_fixture.cpp)
+set(KEP_PANE_FIXTURE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/testing/pane_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testing/window_fit.cpp)
 
 include_guard(GLOBAL)
 

@@ -22,7 +22,7 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr double kWidth = 600;
+constexpr double kWidth = 700;
 constexpr double kHeight = 420;
 constexpr const char* kCheckedColumn = "CHECKED";
 constexpr const char* kPreviewColumn = "PREVIEW";
@@ -84,12 +84,14 @@ void SkinController::build_view() {
 
   auto table = std::make_unique<SkinTable>(Rect{20, 96, kWidth - 40, kHeight - 146});
   table->set_identifier("skinList");
+  // Each text column has room for "No Information", what a skin that says nothing of itself
+  // shows, and the name for ten characters more; the date takes what the others leave.
   table->add_column({kCheckedColumn, "", 24, platform::ui::TableCellKind::Image});
-  table->add_column({kPreviewColumn, text("SKIN_COLUMN_PREVIEW"), 230, platform::ui::TableCellKind::Image});
-  table->add_column({"NAME", text("SKIN_COLUMN_NAME"), 110});
-  table->add_column({"AUTHOR", text("SKIN_COLUMN_AUTHOR"), 90});
-  table->add_column({"VERSION", text("SKIN_COLUMN_VERSION"), 50});
-  table->add_column({"DATE", text("SKIN_COLUMN_DATE"), 56});
+  table->add_column({kPreviewColumn, text("SKIN_COLUMN_PREVIEW"), 212, platform::ui::TableCellKind::Image});
+  table->add_column({"NAME", text("SKIN_COLUMN_NAME"), 140});
+  table->add_column({"AUTHOR", text("SKIN_COLUMN_AUTHOR"), 114});
+  table->add_column({"VERSION", text("SKIN_COLUMN_VERSION"), 60});
+  table->add_column({"DATE", text("SKIN_COLUMN_DATE"), 110});
   table->set_data_source(this);
   table->set_drop_action([this](const SkinTable::Files& files) { importSkins(files); });
   _skinList = &view->add_subview(std::move(table));

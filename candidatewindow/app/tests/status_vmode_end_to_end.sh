@@ -84,11 +84,12 @@ wait_for_state candidate '<string>1，</string>' ||
   fail "vbd did not offer bd's items: $(state_of candidate)"
 grep -q '<key>selected</key><integer>0<' <<<"$(state_of vmode)" ||
   fail "the V-mode panel's first row is not selected: $(state_of vmode)"
-for row in 0 1 2 3 4 5 6 7; do
-  "$check" ink "$windows/vmode.png" 0 $((row * 18)) 240 18 >/dev/null ||
+# Rows of 18 points below the 17 of the column titles, seven whole ones in the panel.
+for row in 0 1 2 3 4 5 6; do
+  "$check" ink "$windows/vmode.png" 0 $((17 + row * 18)) 240 18 >/dev/null ||
     fail "row $row of the V-mode panel's picture holds no text"
 done
-"$bin/kep-ui" IMKKEPCandidateWindow double vmode 100 115 >/dev/null ||
+"$bin/kep-ui" IMKKEPCandidateWindow double vmode 100 98 >/dev/null ||
   fail "kep-ui could not double-click the V-mode panel"
 wait_for_state candidate '<string>1^_^</string>' ||
   fail "the double click did not offer bq's items: $(state_of candidate)"

@@ -169,6 +169,11 @@ TEST_F(VModePanelTest, RowsAreSortedIgnoringCaseAndUserEntriesHideShippedOnes) {
   EXPECT_EQ(panel.object_value(table, kVModeKeyColumn, -1), std::nullopt);
   EXPECT_EQ(table.selected_row(), 0);
   EXPECT_EQ(panel.selectedRow(), 0u);
+  // Titled columns, the key's wide enough for the longest shipped key.
+  ASSERT_EQ(table.columns().size(), 2u);
+  EXPECT_EQ(table.columns()[0].title, "Key");
+  EXPECT_EQ(table.columns()[1].title, "Description");
+  EXPECT_EQ(table.column_widths(), (std::vector<double>{60, 180}));
 }
 
 TEST_F(VModePanelTest, TypedTextSelectsTheFirstRowItBeginsAndSendsExactMatches) {
@@ -252,7 +257,8 @@ TEST_F(VModePanelTest, ChoosingSendsTheSelectedRow) {
   EXPECT_EQ(received[1].items, std::vector<std::string>{"d1"});
 }
 
-// Pixels of the rendered panel, rows counted from the top as the table shows them.
+// Pixels of the rendered panel, rows counted from the top as the table shows them, below the
+// header with the column titles.
 class PanelPicture {
  public:
   explicit PanelPicture(const platform::ui::Window& window) : picture_(window.render()) {
@@ -272,7 +278,8 @@ class PanelPicture {
 
  private:
   static constexpr int kRow = static_cast<int>(platform::ui::TableView::kRowHeight);
-  static int top(int row) { return row * kRow; }
+  static constexpr int kHeader = static_cast<int>(platform::ui::TableView::kHeaderHeight);
+  static int top(int row) { return kHeader + row * kRow; }
   std::optional<platform::gfx::Surface> picture_;
 };
 
@@ -303,7 +310,8 @@ TEST_F(VModePanelTest, DoubleClickOnARowSelectsAndSendsIt) {
   FakeServer server;
   VModePanel panel(window_, locator(), logger());
   panel.showFor(typed("v"), false);
-  const platform::ui::Point third{100, 160 - 2.5 * platform::ui::TableView::kRowHeight};
+  const platform::ui::Point third{
+      100, 160 - platform::ui::TableView::kHeaderHeight - 2.5 * platform::ui::TableView::kRowHeight};
 
   // One click only selects.
   window_.handle_mouse({platform::ui::MouseEventType::Down, third, 1});

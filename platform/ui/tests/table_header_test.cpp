@@ -53,6 +53,9 @@ struct DictionaryList {
   std::optional<bool> clipped() const {
     return test_support::bool_at(described(*table), "clipped");
   }
+  bool truncated() const {
+    return test_support::bool_at(described(*table), "truncated").value_or(false);
+  }
 };
 
 bool is_bezel(const gfx::Pixel& p) {
@@ -186,7 +189,7 @@ TEST(TableHeaderTest, ColumnsFollowTheTablesWidth) {
   EXPECT_EQ(list.table->column_widths(), (std::vector<double>{180, 220}));
 }
 
-TEST(TableHeaderTest, ACellOrTitleWiderThanItsColumnIsClipped) {
+TEST(TableHeaderTest, ACellWiderThanItsColumnLosesItsMiddleAndATitleIsClipped) {
   const std::string long_name =
       "A cell dictionary whose name is far longer than its column, of place names";
   struct Case {
@@ -195,12 +198,13 @@ TEST(TableHeaderTest, ACellOrTitleWiderThanItsColumnIsClipped) {
     std::string last_name;
     std::string author_title;
     bool clipped;
+    bool truncated;
   };
   const Case cases[] = {
-      {"everything fits", "name0", "name19", "Author", false},
-      {"a shown cell too long", long_name, "name19", "Author", true},
-      {"a row not shown is not checked", "name0", long_name, "Author", false},
-      {"a title too long", "name0", "name19", "The author of the dictionary, in full", true},
+      {"everything fits", "name0", "name19", "Author", false, false},
+      {"a shown cell too long", long_name, "name19", "Author", false, true},
+      {"a row not shown is not checked", "name0", long_name, "Author", false, false},
+      {"a title too long", "name0", "name19", "The author of the dictionary, in full", true, false},
   };
   for (const Case& c : cases) {
     DictionaryList list("Name", c.author_title);
@@ -208,32 +212,34 @@ TEST(TableHeaderTest, ACellOrTitleWiderThanItsColumnIsClipped) {
     list.rows.last_name = c.last_name;
     list.table->reload_data();
     EXPECT_EQ(list.clipped(), c.clipped) << c.what;
-    const std::vector<CutView> cut = clipped_views(list.window.state());
-    EXPECT_EQ(cut.size(), c.clipped ? 1u : 0u) << c.what << "\n" << describe(cut);
-    if (!cut.empty()) {
-      EXPECT_EQ(cut.front().path, "list") << c.what;
-      const plist::Dictionary shown = described(*list.table);
-      EXPECT_EQ(test_support::strings(test_support::array_at(shown, "clipped_texts")),
-                std::vector<std::string>{c.first_name == long_name ? long_name : c.author_title})
-          << c.what << ": the table names the texts that are cut";
-    }
+    EXPECT_EQ(list.truncated(), c.truncated) << c.what;
+    const std::vector<CutView> cut = clipped_views(list.window.state(), true);
+    EXPECT_EQ(cut.size(), c.clipped || c.truncated ? 1u : 0u) << c.what << "\n" << describe(cut);
+    if (!cut.empty()) EXPECT_EQ(cut.front().path, "list") << c.what;
+    const plist::Dictionary shown = described(*list.table);
+    const std::vector<std::string> named =
+        c.clipped ? std::vector<std::string>{c.author_title} : std::vector<std::string>{};
+    EXPECT_EQ(test_support::strings(test_support::array_at(shown, "clipped_texts")), named)
+        << c.what << ": the table names the texts that are cut";
   }
 
   // Scrolled into view, the long last row is checked.
   DictionaryList scrolled;
   scrolled.rows.last_name = long_name;
   scrolled.table->reload_data();
-  EXPECT_EQ(scrolled.clipped(), false);
+  EXPECT_FALSE(scrolled.truncated());
   scrolled.table->scroll_row_to_visible(19);
-  EXPECT_EQ(scrolled.clipped(), true);
+  EXPECT_TRUE(scrolled.truncated());
+  EXPECT_EQ(scrolled.clipped(), false);
 }
 
 TEST(TableHeaderTest, TheCellBeingEditedIsLeftToItsFieldEditor) {
   DictionaryList list;
   list.rows.first_name = std::string(200, 'x');
   list.table->reload_data();
-  EXPECT_EQ(list.clipped(), true);
+  EXPECT_TRUE(list.truncated());
   ASSERT_TRUE(list.table->edit_column("name", 0));
+  EXPECT_FALSE(list.truncated());
   EXPECT_EQ(list.clipped(), false);
 }
 

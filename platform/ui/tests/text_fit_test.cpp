@@ -9,6 +9,7 @@
 
 #include "platform/ui/clipped_views.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
@@ -139,6 +140,34 @@ TEST(TextFitTest, ATextViewWrapsAndScrollsWhatItCannotShow) {
   view.set_text("short");
   EXPECT_EQ(view.scroll_offset(), 0);
   EXPECT_TRUE(window.render().has_value());
+}
+
+TEST(TextFitTest, AScrollViewsDocumentIsCutAcrossButNotAboveOrBelow) {
+  Window window("TestProgram", "scroll", Rect{0, 0, 200, 100});
+  window.set_content_view(std::make_unique<View>());
+  auto& scroll = window.content_view()->add_subview(std::make_unique<ScrollView>(Rect{0, 0, 200, 100}));
+  auto document = std::make_unique<View>(Rect{0, 0, 200, 400});
+  // A label at the document's bottom, out of sight until scrolled to, yet whole.
+  auto& below = document->add_subview(std::make_unique<TextField>(Rect{0, 0, 190, 20}, "Below"));
+  // A label wider than the scroll view, which never scrolls across.
+  auto& wide = document->add_subview(std::make_unique<TextField>(Rect{0, 40, 400, 20}, kLongPath));
+  wide.set_editable(true);
+  scroll.set_document_view(std::move(document));
+  EXPECT_EQ(clipped_of(below), false);
+  EXPECT_EQ(clipped_of(wide), true);
+  EXPECT_TRUE(scroll.has_scroll_bar());
+
+  // The knob sits at the top of the right edge while the document's top shows, and at the bottom
+  // once scrolled there.
+  const auto knob_at = [&](int row) {
+    const std::optional<gfx::Surface> picture = window.render();
+    return picture && picture->pixel(195, row).red < 200;
+  };
+  EXPECT_TRUE(knob_at(5));
+  EXPECT_FALSE(knob_at(95));
+  scroll.scroll_to_point(Point{0, 0});
+  EXPECT_FALSE(knob_at(5));
+  EXPECT_TRUE(knob_at(95));
 }
 
 TEST(TextFitTest, AWindowIsNeverNarrowerThanItsToolbarsItems) {

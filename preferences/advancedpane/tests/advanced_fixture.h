@@ -100,6 +100,31 @@ class AdvancedPaneTest : public panekit_test::PaneFixture {
       window(window_name)->handle_key(event);
     }
   }
+  // An application bundle (a folder) in the scratch folder.
+  fs::path make_app(const std::string& name) {
+    fs::create_directories(scratch() / name / "Contents");
+    return scratch() / name;
+  }
+  // Adds applications to the open silent list sheet through its open panel, answered with
+  // `apps`, and waits for the panel to end.
+  void choose_apps(const std::vector<fs::path>& apps) {
+    std::string answer = "answer open-panel";
+    for (const fs::path& app : apps) {
+      std::string escaped;
+      for (char c : app.string()) {
+        if (c == ' ' || c == '\\') escaped += '\\';
+        escaped += c;
+      }
+      answer += " " + escaped;
+    }
+    ASSERT_EQ(command(answer), "ok");
+    ASSERT_TRUE(click_in(kSilentPanel, "addAppToSilentList"));
+    ASSERT_TRUE(run_until([&] {
+      auto* panel = window("AddAppOpenPanel");
+      return panel != nullptr && !panel->is_visible();
+    }));
+    settle();
+  }
   void press_escape(const std::string& window_name) {
     window(window_name)->handle_key(platform::ui::key_event_for_code(platform::imk::kKeyEscape, 0));
   }

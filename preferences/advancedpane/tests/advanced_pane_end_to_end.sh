@@ -27,9 +27,10 @@ page_turns "]" && fail "']' turns the page before the pane saves"
 start_preferences
 ui click Preferences Advanced
 ui click Preferences modifyKeyMap
-# The key sheet's table (the sheet's points: 260 wide from x 20, rows of 18 from y 400 down) in
-# code order: "," is the twelfth row, its value cell right of the key column.
-ui double KeyMapPanel 180 193
+# The key sheet's table (the sheet's points: 260 wide from x 20, its top at y 400, a header row
+# of 17 with the column titles, then rows of 18) in code order: "," is the twelfth row, its value
+# cell right of the key column.
+ui double KeyMapPanel 180 176
 ui key KeyMapPanel "、"
 ui keycode KeyMapPanel 36 0
 ui click KeyMapPanel saveKeyMap

@@ -50,10 +50,6 @@ class AdvancedOptionsTest : public AdvancedPaneTest {
     return prefs;
   }
   fs::path dock_file() const { return home() / "Library/Preferences/com.apple.dock.plist"; }
-  fs::path make_app(const std::string& name) {
-    fs::create_directories(scratch() / name / "Contents");
-    return scratch() / name;
-  }
   // The silent list sheet of a pane shown with KeepSilent on and an empty list.
   void open_silent_list() {
     Dictionary prefs;
@@ -64,24 +60,6 @@ class AdvancedOptionsTest : public AdvancedPaneTest {
   }
   TableView* silent_list() const { return table_in(kSilentPanel, "silentList"); }
   std::vector<std::string> silent_rows() const { return column_of(*silent_list(), "APPNAME"); }
-  void choose_apps(const std::vector<fs::path>& apps) {
-    std::string answer = "answer open-panel";
-    for (const fs::path& app : apps) {
-      std::string escaped;
-      for (char c : app.string()) {
-        if (c == ' ' || c == '\\') escaped += '\\';
-        escaped += c;
-      }
-      answer += " " + escaped;
-    }
-    ASSERT_EQ(command(answer), "ok");
-    ASSERT_TRUE(click_in(kSilentPanel, "addAppToSilentList"));
-    ASSERT_TRUE(run_until([&] {
-      auto* panel = window("AddAppOpenPanel");
-      return panel != nullptr && !panel->is_visible();
-    }));
-    settle();
-  }
 };
 
 TEST_F(AdvancedOptionsTest, TheBundleNamesItsClassAndCarriesItsTipAndIcon) {

@@ -75,9 +75,12 @@ TEST_F(BuildSheetTest, BuildsATableWithItsSchemeLine) {
   ASSERT_EQ(command("answer open-panel " + (scratch() / "src.txt").string()), "ok");
   ASSERT_TRUE(click_in(kSheet, "browserFile"));
   ASSERT_TRUE(run_until([&] { return !sheet_field("srcFile")->text().empty(); }));
+  // The path may take more lines than one: the sheet is as tall as they need.
+  const double chosen_height = window(kSheet)->frame().height;
+  EXPECT_GE(chosen_height, 390);
 
   ASSERT_TRUE(click_in(kSheet, "build"));
-  EXPECT_EQ(window(kSheet)->frame().height, 400);
+  EXPECT_EQ(window(kSheet)->frame().height, chosen_height + 10);
   EXPECT_FALSE(find_in_as<platform::ui::Button>(kSheet, "cancelBuild")->is_enabled());
   ASSERT_TRUE(run_until([&] { return !window(kSheet)->is_sheet(); }));
 

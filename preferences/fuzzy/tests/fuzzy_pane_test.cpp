@@ -1,7 +1,5 @@
 // The fuzzy pinyin pane as the preferences program sees it: the staged bundle loaded through the
 // plug-in loader and driven only through the pane protocol and the views it hands out.
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -17,9 +15,9 @@
 #include "platform/tests/test_support.h"
 #include "platform/ui/check_box_matrix.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/plugin.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
+#include "preferences/fuzzy/tests/fuzzy_bundle.h"
 #include "preferences/host/pane_protocol.h"
 
 namespace preferences {
@@ -31,6 +29,7 @@ using platform::plist::Value;
 using platform::ui::CheckBox;
 using platform::ui::CheckBoxMatrix;
 using platform::ui::View;
+using fuzzy_test::LoadedBundle;
 
 constexpr const char* kEnableKey = "EnableFuzzyPinyin";
 
@@ -48,43 +47,6 @@ const std::vector<Cell> kCells = {
     {"fuzzy_an2ang", 2, 0, "an = ang"},   {"fuzzy_en2eng", 2, 1, "en = eng"},
     {"fuzzy_in2ing", 2, 2, "in = ing"},   {"fuzzy_ian2iang", 3, 0, "ian = iang"},
     {"fuzzy_uan2uang", 3, 1, "uan = uang"}, {"fuzzy_l2r", 3, 2, "l = r"},
-};
-
-// The staged bundle, copied once into a private folder where its library is writable by its
-// owner only (whatever the build's umask made of it), and loaded for the whole test program.
-class LoadedBundle {
- public:
-  static LoadedBundle& get() {
-    static LoadedBundle loaded;
-    return loaded;
-  }
-
-  const fs::path& path() const { return bundle_; }
-  PreferencePanesFactory factory() const { return factory_; }
-  const std::string& failure() const { return failure_; }
-
- private:
-  LoadedBundle() : bundle_(temp_.path() / "FuzzyPane.bundle") {
-    fs::copy(KEP_FUZZY_PANE_BUNDLE, bundle_, fs::copy_options::recursive);
-    ::chmod((bundle_ / "Contents/MacOS/FuzzyPane").c_str(), 0755);
-    const platform::ui::ClassProtocol protocol{kPaneProtocolName, kPaneAbiVersion,
-                                               {kPreferencePanesEntry}};
-    platform::ui::ClassRegistry registry;
-    auto result = platform::ui::load_plugin(bundle_, protocol, registry);
-    if (!result.loaded) {
-      failure_ = std::string(platform::ui::refusal_name(result.failure->refusal)) + ": " +
-                 result.failure->detail;
-      return;
-    }
-    class_name_ = result.loaded->class_name;
-    factory_ = result.loaded->entry<PreferencePanesFactory>(kPreferencePanesEntry);
-  }
-
-  platform::testing_support::TempDir temp_;
-  fs::path bundle_;
-  std::string class_name_;
-  PreferencePanesFactory factory_ = nullptr;
-  std::string failure_;
 };
 
 View* find_view(View& root, const std::string& identifier) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/ui/alert.h"
 #include "platform/ui/plugin.h"
+#include "preferences/panekit/testing/window_fit.h"
 
 namespace panekit_test {
 
@@ -79,6 +81,18 @@ LoadedBundle::LoadedBundle(const fs::path& staged_bundle)
       preferences::kPreferencePanesEntry);
 }
 
+std::string LoadedBundle::text(const std::string& key) const {
+  std::error_code error;
+  const auto strings = platform::plist::read_file(
+      bundle_ / "Contents/Resources/English.lproj/Localizable.strings", error);
+  const platform::plist::Value* found =
+      strings && strings->as_dictionary() ? strings->as_dictionary()->find(key) : nullptr;
+  const std::string* text = found != nullptr ? found->as_string() : nullptr;
+  EXPECT_NE(text, nullptr) << key << " is not among the texts of " << bundle_.string() << " "
+                           << error.message();
+  return text != nullptr ? *text : std::string();
+}
+
 void PaneFixture::start_pane(const fs::path& staged_bundle, bool with_defaults) {
   fs::create_directories(home());
   fs::create_directories(temp_.path() / "runtime");
@@ -106,6 +120,8 @@ void PaneFixture::show_in_window(const std::string& name, double height) {
   pane_->setParentWindow(window_.get());
   platform::ui::View* view = pane_->paneView();
   ASSERT_NE(view, nullptr);
+  // As wide as the pane, as the program makes its window.
+  window_->set_frame(platform::ui::Rect{0, 0, view->frame().width, height});
   auto root = std::make_unique<platform::ui::View>();
   root->add_subview(std::unique_ptr<platform::ui::View>(view));
   window_->set_content_view(std::move(root));
@@ -140,6 +156,21 @@ platform::ui::View* PaneFixture::find_in(const std::string& window_name,
                                          const std::string& identifier) const {
   platform::ui::Window* found = window(window_name);
   return found != nullptr ? found->find_view(identifier) : nullptr;
+}
+
+void PaneFixture::expect_alert_whole(const std::string& what, const std::string& title,
+                                     const std::string& text,
+                                     const std::vector<std::pair<std::string, std::string>>& buttons) {
+  ASSERT_FALSE(buttons.empty()) << what;
+  platform::ui::Alert alert(registry_, loop_, window_->program(), "FitAlert");
+  alert.set_message_text(title);
+  alert.set_informative_text(text);
+  for (const auto& [key, button_title] : buttons) alert.add_button(key, button_title);
+  ASSERT_TRUE(alert.begin_sheet(*window_, [](int) {})) << what;
+  expect_texts_whole(alert, what, /*whole_texts=*/true);
+  std::string error;
+  ASSERT_TRUE(alert.click_view(buttons.front().first, &error)) << what << ": " << error;
+  ASSERT_TRUE(run_until([&] { return window_->attached_sheet() == nullptr; })) << what;
 }
 
 bool PaneFixture::click(const std::string& identifier) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runloop.h"
@@ -47,6 +48,8 @@ class LoadedBundle {
   const fs::path& path() const { return bundle_; }
   preferences::PreferencePanesFactory factory() const { return factory_; }
   const std::string& failure() const { return failure_; }
+  // The text of `key` in the bundle's own strings file; a failed expectation and "" when none.
+  std::string text(const std::string& key) const;
 
  private:
   explicit LoadedBundle(const fs::path& staged_bundle);
@@ -63,7 +66,8 @@ class PaneFixture : public ::testing::Test {
   // The scratch home and run-time folder, the program's services and the pane, made from the
   // bundle. `with_defaults`: the program offers its user defaults too.
   void start_pane(const fs::path& staged_bundle, bool with_defaults = true);
-  // The preferences window of that name with the pane's view in it, as the program shows a pane.
+  // The preferences window of that name with the pane's view in it, as the program shows a pane:
+  // as wide as the view, `height` tall.
   void show_in_window(const std::string& name, double height);
   // The pane first, as when the program ends: it waits for its workers.
   void stop_pane();
@@ -88,6 +92,12 @@ class PaneFixture : public ::testing::Test {
   platform::ui::Window* window(const std::string& name) const { return registry_.find(name); }
   // "ok" or the reason a control command was refused.
   std::string command(const std::string& text) { return registry_.perform(text); }
+  // An alert made as the panes make theirs (a title, a text, buttons by key and title), shown
+  // as a sheet on the pane's window: the test fails unless it shows every text whole. It has
+  // ended when this returns. `what` names the case.
+  void expect_alert_whole(const std::string& what, const std::string& title,
+                          const std::string& text,
+                          const std::vector<std::pair<std::string, std::string>>& buttons);
   // Clicks an enabled button; false when there is none.
   bool click(const std::string& identifier);
   bool click_in(const std::string& window_name, const std::string& identifier);
