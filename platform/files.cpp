@@ -92,11 +92,56 @@ bool make_directories(const fs::path& path, unsigned mode, std::error_code& erro
   return true;
 }
 
-std::optional<std::string> read_file(const fs::path& path, std::error_code& error) {
+namespace {
+
+class RefusalCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "kep-file"; }
+  std::string message(int code) const override {
+    switch (static_cast<Refusal>(code)) {
+      case Refusal::NotRegularFile: return "not a regular file";
+      case Refusal::TooLarge: return "larger than the size this file may have";
+      case Refusal::NotPropertyList: return "not a property list";
+      case Refusal::NestedTooDeeply: return "a property list nested too deeply";
+    }
+    return "refused";
+  }
+};
+
+}  // namespace
+
+const std::error_category& refusal_category() {
+  static const RefusalCategory category;
+  return category;
+}
+
+std::error_code make_error_code(Refusal refusal) {
+  return {static_cast<int>(refusal), refusal_category()};
+}
+
+std::optional<std::string> read_file(const fs::path& path, std::error_code& error,
+                                     std::size_t max_bytes) {
   error.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = last_error();
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = last_error();
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = make_error_code(Refusal::NotRegularFile);
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+    error = make_error_code(Refusal::TooLarge);
+    ::close(fd);
     return std::nullopt;
   }
   std::string out;
@@ -110,6 +155,13 @@ std::optional<std::string> read_file(const fs::path& path, std::error_code& erro
       return std::nullopt;
     }
     if (n == 0) break;
+    // A file that grows while it is read (or says it is empty, as /proc files do) is held to
+    // the limit too.
+    if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
+      error = make_error_code(Refusal::TooLarge);
+      ::close(fd);
+      return std::nullopt;
+    }
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);

@@ -30,8 +30,27 @@ fs::path under_root(std::string_view absolute_path);
 // Creates a folder and its missing parents; newly created folders get `mode`.
 bool make_directories(const fs::path& path, unsigned mode, std::error_code& error);
 
-// Reads a whole file; nullopt (with `error` set) when it cannot be read.
-std::optional<std::string> read_file(const fs::path& path, std::error_code& error);
+// Why a file was refused unread, as error codes of their own category, so that the message a
+// user reads names the cause.
+enum class Refusal {
+  NotRegularFile = 1,  // a folder, FIFO, socket or device (a link is followed first)
+  TooLarge,            // beyond the size limit the reader gave
+  NotPropertyList,     // not an XML or binary property list
+  NestedTooDeeply,     // a property list nested deeper than its readers go
+};
+const std::error_category& refusal_category();
+std::error_code make_error_code(Refusal refusal);
+
+// Files the system reads whole; data tables are far below it.
+inline constexpr std::size_t kMaxReadBytes = 256u << 20;
+// Settings, user defaults, schemes and other small files a user or another program can place.
+inline constexpr std::size_t kMaxSettingsBytes = 8u << 20;
+
+// Reads a whole regular file of at most `max_bytes`; nullopt (with `error` set) when it cannot
+// be read or is refused. It is opened without blocking, so a FIFO put in its place is refused
+// at once rather than waited on.
+std::optional<std::string> read_file(const fs::path& path, std::error_code& error,
+                                     std::size_t max_bytes = kMaxReadBytes);
 
 // Writes all of `data` to a descriptor, retrying short writes and interruptions.
 bool write_all(int fd, std::string_view data);
@@ -144,3 +163,8 @@ std::optional<fs::path> make_temp_directory(const fs::path& parent, std::string_
                                             std::error_code& error);
 
 }  // namespace platform::files
+
+namespace std {
+template <>
+struct is_error_code_enum<platform::files::Refusal> : true_type {};
+}  // namespace std

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/plist_nul_check.h"
+#include "platform/plist_shape_check.h"
 
 namespace platform::plist {
 
@@ -224,9 +225,24 @@ std::optional<Value> from_node(plist_t node, int depth) {
 
 }  // namespace
 
-std::optional<Value> parse(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  if (may_hold_nul_in_string(bytes)) return std::nullopt;
+namespace {
+
+// Why `bytes` cannot be parsed before libplist sees them; no error when they may be.
+std::error_code refusal_before_parsing(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+    return files::Refusal::NotPropertyList;
+  }
+  if (may_hold_nul_in_string(bytes)) return files::Refusal::NotPropertyList;
+  switch (check_shape(bytes)) {
+    case Shape::Acceptable: return {};
+    case Shape::TooDeep: return files::Refusal::NestedTooDeeply;
+    case Shape::TooLarge: return files::Refusal::TooLarge;
+    case Shape::Unreadable: break;
+  }
+  return files::Refusal::NotPropertyList;
+}
+
+std::optional<Value> parse_unchecked(std::string_view bytes) {
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   if (!root) return std::nullopt;
@@ -235,11 +251,19 @@ std::optional<Value> parse(std::string_view bytes) {
   return value;
 }
 
+}  // namespace
+
+std::optional<Value> parse(std::string_view bytes) {
+  if (refusal_before_parsing(bytes)) return std::nullopt;
+  return parse_unchecked(bytes);
+}
+
 std::optional<Value> read_file(const std::filesystem::path& path, std::error_code& error) {
-  auto bytes = files::read_file(path, error);
+  auto bytes = files::read_file(path, error, files::kMaxSettingsBytes);
   if (!bytes) return std::nullopt;
-  auto value = parse(*bytes);
-  if (!value) error = std::make_error_code(std::errc::illegal_byte_sequence);
+  if ((error = refusal_before_parsing(*bytes))) return std::nullopt;
+  auto value = parse_unchecked(*bytes);
+  if (!value) error = files::Refusal::NotPropertyList;
   return value;
 }
 

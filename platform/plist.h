@@ -102,9 +102,13 @@ class Value {
 inline std::size_t Dictionary::size() const { return entries_.size(); }
 inline bool Dictionary::empty() const { return entries_.empty(); }
 
-// Parses an XML or binary property list; nullopt for anything else, and for a list holding a
-// NUL character inside a string or a key.
+// Parses an XML or binary property list; nullopt for anything else, for a list holding a NUL
+// character inside a string or a key, and for one nested or expanding beyond what its readers
+// take (plist_shape_check.h), which is measured before any parsing.
 std::optional<Value> parse(std::string_view bytes);
+// Reads a property list a user or another program may have placed: a regular file within
+// files::kMaxSettingsBytes, parsed as parse() does; nullopt with the reason in `error` (a
+// files::Refusal when the file was refused or is no property list).
 std::optional<Value> read_file(const std::filesystem::path& path, std::error_code& error);
 
 std::string to_xml(const Value& value);

@@ -4,24 +4,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/plist_binary.h"
+
 namespace platform::plist {
 namespace {
 
-constexpr std::string_view kBinaryMagic = "bplist00";
-constexpr std::size_t kTrailerSize = 32;
-
-// A big-endian unsigned number of 1 to 8 bytes at `offset`; nullopt when it is not all there.
-std::optional<std::uint64_t> read_big_endian(std::string_view bytes, std::uint64_t offset,
-                                             std::size_t width) {
-  if (width == 0 || width > 8 || offset > bytes.size() || width > bytes.size() - offset) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
-  }
-  return value;
-}
+using binary::kTrailerSize;
+using binary::read_big_endian;
+constexpr std::string_view kBinaryMagic = binary::kMagic;
 
 // Whether the object at `offset` of `objects` is an ASCII (marker 0x5N) or UTF-16 (0x6N)
 // string with a zero character. N is the length, or 15 for "an integer object follows with

@@ -45,7 +45,10 @@ extern int ime_system_inited;
 extern int ime_valid;
 // Engine settings that start-up resets and the configuration reload sets from the settings.
 extern int ime_page_size;
-extern int ime_mode;  // 0 full pinyin, 1 double pinyin, 2 code table; -1 asks for a fresh choice
+extern int ime_mode;  // one of the schemes below; -1 asks for a fresh choice
+inline constexpr int IME_SCHEME_FULL_PINYIN = 0;
+inline constexpr int IME_SCHEME_DOUBLE_PINYIN = 1;
+inline constexpr int IME_SCHEME_CODE_TABLE = 2;
 extern char ime_candidate_fcolor[7];
 extern char ime_candidate_bcolor[7];
 // The suggested-split mode of the splitter, cleared at start.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include "base/datafolder.h"
 #include "base/freq.h"
@@ -87,16 +88,48 @@ int read_page_size() {
   return held;
 }
 
-// The input scheme is chosen from the settings only when the host asked for a fresh choice
-// (-1); a scheme the host set survives reloads.
+// The settings that choose the input scheme, as one reload read them.
+struct SchemeSettings {
+  int double_pinyin = 0;
+  int plug = 0;
+  std::string double_pinyin_scheme;
+  std::string code_table;
+  bool operator==(const SchemeSettings&) const = default;
+};
+
+SchemeSettings read_scheme_settings() {
+  SchemeSettings read;
+  read.double_pinyin = ime_setting_bool("EnableDoublePinyin");
+  read.plug = ime_setting_bool("EnablePlug");
+  // The string getters share one buffer: each is copied before the next is read.
+  if (const char* spc = ime_setting_string("SPC")) read.double_pinyin_scheme = spc;
+  if (const char* table = ime_setting_string("CodeTableScheme")) read.code_table = table;
+  return read;
+}
+
+std::optional<SchemeSettings>& last_scheme_settings() {
+  static std::optional<SchemeSettings> last;
+  return last;
+}
+
+// The input scheme is chosen from the settings when the host asks for a fresh choice (-1, as
+// at start) and when the settings that choose it changed since the last reload; a scheme the
+// host set from its menu survives reloads that change none of them.
 void choose_scheme() {
+  const SchemeSettings now = read_scheme_settings();
+  std::optional<SchemeSettings>& last = last_scheme_settings();
+  if (last && *last != now) {
+    IME_DEBUG("The input scheme's settings changed; choosing the scheme again.");
+    ime_mode = -1;
+  }
+  last = now;
   if (ime_mode != -1) return;
-  if (ime_setting_bool("EnableDoublePinyin")) {
-    ime_mode = 1;
-  } else if (ime_setting_bool("EnablePlug")) {
-    ime_mode = 2;
+  if (now.double_pinyin) {
+    ime_mode = IME_SCHEME_DOUBLE_PINYIN;
+  } else if (now.plug) {
+    ime_mode = IME_SCHEME_CODE_TABLE;
   } else {
-    ime_mode = 0;
+    ime_mode = IME_SCHEME_FULL_PINYIN;
   }
 }
 

@@ -216,23 +216,52 @@ TEST_F(ConfigReloadTest, ColoursAreKeptOnlyAsSixHexDigits) {
   }
 }
 
-TEST_F(ConfigReloadTest, TheSchemeIsChosenOnlyWhenTheHostAsksForIt) {
-  struct Case {
-    int mode_before;
+TEST_F(ConfigReloadTest, TheSchemeIsChosenWhenTheHostAsksForItOrItsSettingsChange) {
+  struct SchemeKeys {
     bool double_pinyin;
     bool plug;
+    const char* spc;
+    const char* table;
+  };
+  struct Case {
+    const char* name;
+    SchemeKeys before;
+    // What the host chose from its menu after the first reload; -1 for nothing.
+    int menu_choice;
+    SchemeKeys after;
     int mode_after;
   };
+  const SchemeKeys full{false, false, "ziranma.sp", ""};
+  const SchemeKeys shuang{true, false, "ziranma.sp", ""};
+  const SchemeKeys table{false, true, "ziranma.sp", "wubi.txt"};
   const Case cases[] = {
-      {-1, false, false, 0}, {-1, true, false, 1}, {-1, false, true, 2}, {-1, true, true, 1},
-      {2, true, false, 2},   {0, true, true, 0},   {1, false, true, 1},
+      {"a fresh start chooses full pinyin", full, -1, full, 0},
+      {"a fresh start chooses double pinyin", shuang, -1, shuang, 1},
+      {"a fresh start chooses the code table", table, -1, table, 2},
+      {"double pinyin before the code table", {true, true, "ziranma.sp", ""}, -1, {true, true, "ziranma.sp", ""}, 1},
+      {"double pinyin switched on", full, -1, shuang, 1},
+      {"double pinyin switched off", shuang, -1, full, 0},
+      {"the code table switched on", full, -1, table, 2},
+      {"another double-pinyin scheme", shuang, 0, {true, false, "xiaohe.sp", ""}, 1},
+      {"another code table", table, 0, {false, true, "ziranma.sp", "cangjie.txt"}, 2},
+      {"the menu's choice survives an unchanged reload", shuang, 0, shuang, 0},
+      {"the menu's code table survives an unchanged reload", full, 2, full, 2},
+  };
+  const auto set_keys = [this](const SchemeKeys& keys) {
+    settings_.set("EnableDoublePinyin", Value(keys.double_pinyin));
+    settings_.set("EnablePlug", Value(keys.plug));
+    settings_.set("SPC", Value(keys.spc));
+    settings_.set("CodeTableScheme", Value(keys.table));
   };
   for (const Case& c : cases) {
-    settings_.set("EnableDoublePinyin", Value(c.double_pinyin));
-    settings_.set("EnablePlug", Value(c.plug));
-    ime_mode = c.mode_before;
+    SCOPED_TRACE(c.name);
+    set_keys(c.before);
+    ime_mode = -1;
     ime_config_reload();
-    EXPECT_EQ(ime_mode, c.mode_after) << c.mode_before << c.double_pinyin << c.plug;
+    if (c.menu_choice >= 0) ime_mode = c.menu_choice;
+    set_keys(c.after);
+    ime_config_reload();
+    EXPECT_EQ(ime_mode, c.mode_after);
   }
 }
 

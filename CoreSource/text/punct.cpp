@@ -78,7 +78,8 @@ int ime_load_punct() {
   }
   IME_DEBUG("Loading punct from '%s' ...", path);
   std::error_code error;
-  std::optional<std::string> text = platform::files::read_file(path, error);
+  std::optional<std::string> text =
+      platform::files::read_file(path, error, platform::files::kMaxSettingsBytes);
   if (!text) {
     IME_ERROR("Open file \"%s\" failed!:%s", path, error.message().c_str());
     return -1;

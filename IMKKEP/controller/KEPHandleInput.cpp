@@ -238,7 +238,8 @@ bool drive_engine(KEPInputController* controller, int code, std::optional<int> h
   if (result == IME_MATCH_COMMITTED || c->inoff == 0) {
     ime_convs_reset(c);
     hide_windows(controller);
-  } else if (c->pynum != IME_PY_NOT_SPLIT) {
+  } else if (c->pynum != IME_PY_NOT_SPLIT || ime_mode == IME_SCHEME_CODE_TABLE) {
+    // A code table's keys are never split into syllables, yet its answers are a page too.
     show_composition(controller);
   }
   KEPLog("Now end of the handle event. [%d]", result);

@@ -58,7 +58,7 @@ struct FileState {
 FileState read_state(const fs::path& path) {
   FileState state;
   std::error_code error;
-  std::optional<std::string> bytes = files::read_file(path, error);
+  std::optional<std::string> bytes = files::read_file(path, error, files::kMaxSettingsBytes);
   if (!bytes) {
     if (error == std::errc::no_such_file_or_directory) {
       state.values.emplace();

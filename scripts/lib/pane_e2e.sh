@@ -37,7 +37,9 @@ start_server() {
 }
 
 # Starts the preferences program and waits until its window shows; $preferences is its id.
+# A state left by an earlier run is removed first, so the wait is for this one's window.
 start_preferences() {
+  rm -f "$state"
   "$program" 2>>"$work/preferences.log" &
   preferences=$!
   pids+=("$preferences")

@@ -146,7 +146,7 @@ TEST_F(UserDefaultsTest, ADamagedOrUnreadableFileReadsEmptyAndIsNeverWrittenOver
     EXPECT_EQ(defaults.load_error(), c.expected);
     EXPECT_TRUE(defaults.values().empty());
     if (c.folder) {
-      EXPECT_EQ(defaults.read_error(), std::errc::is_a_directory);
+      EXPECT_EQ(defaults.read_error(), files::Refusal::NotRegularFile);
     }
 
     plist::Dictionary registered;

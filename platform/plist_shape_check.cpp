@@ -1,0 +1,200 @@
+#include "platform/plist_shape_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/plist_binary.h"
+
+namespace platform::plist {
+namespace {
+
+using binary::kTrailerSize;
+using binary::read_big_endian;
+constexpr std::string_view kBinaryMagic = binary::kMagic;
+
+// XML ---------------------------------------------------------------------------------------
+
+// Skips from `at` (just past "<") to past the end of a comment, declaration or processing
+// instruction; npos when it never ends.
+std::size_t skip_markup(std::string_view text, std::size_t at) {
+  if (text.substr(at).starts_with("!--")) {
+    const std::size_t end = text.find("-->", at + 3);
+    return end == std::string_view::npos ? end : end + 3;
+  }
+  if (text.substr(at).starts_with("![CDATA[")) {
+    const std::size_t end = text.find("]]>", at + 8);
+    return end == std::string_view::npos ? end : end + 3;
+  }
+  const std::size_t end = text.find('>', at);
+  return end == std::string_view::npos ? end : end + 1;
+}
+
+bool names(std::string_view tag, std::string_view name) {
+  if (!tag.starts_with(name)) return false;
+  if (tag.size() == name.size()) return true;
+  const char next = tag[name.size()];
+  return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
+}
+
+Shape check_xml(std::string_view text) {
+  int depth = 0;
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+    ++at;
+    if (at >= text.size()) break;
+    const char first = text[at];
+    if (first == '!' || first == '?') {
+      at = skip_markup(text, at);
+      if (at == std::string_view::npos) break;
+      continue;
+    }
+    const std::size_t end = text.find('>', at);
+    if (end == std::string_view::npos) break;
+    const std::string_view tag = text.substr(at, end - at + 1);
+    at = end + 1;
+    const bool closing = tag.starts_with('/');
+    const std::string_view name = closing ? tag.substr(1) : tag;
+    if (!names(name, "dict") && !names(name, "array")) continue;
+    if (closing) {
+      --depth;
+    } else if (!tag.ends_with("/>") && ++depth > kMaxNesting) {
+      return Shape::TooDeep;
+    }
+  }
+  return Shape::Acceptable;
+}
+
+// Binary ------------------------------------------------------------------------------------
+
+
+struct BinaryLayout {
+  std::string_view bytes;
+  std::size_t offset_size = 0;
+  std::size_t ref_size = 0;
+  std::uint64_t object_count = 0;
+  std::uint64_t top = 0;
+  std::uint64_t table = 0;
+};
+
+std::optional<BinaryLayout> layout_of(std::string_view bytes) {
+  if (bytes.size() < kBinaryMagic.size() + kTrailerSize) return std::nullopt;
+  const std::size_t trailer = bytes.size() - kTrailerSize;
+  BinaryLayout layout;
+  layout.bytes = bytes;
+  layout.offset_size = static_cast<unsigned char>(bytes[trailer + 6]);
+  layout.ref_size = static_cast<unsigned char>(bytes[trailer + 7]);
+  layout.object_count = *read_big_endian(bytes, trailer + 8, 8);
+  layout.top = *read_big_endian(bytes, trailer + 16, 8);
+  layout.table = *read_big_endian(bytes, trailer + 24, 8);
+  if (layout.offset_size == 0 || layout.offset_size > 8 || layout.ref_size == 0 ||
+      layout.ref_size > 8 || layout.table > trailer ||
+      layout.object_count > (trailer - layout.table) / layout.offset_size ||
+      layout.top >= layout.object_count) {
+    return std::nullopt;
+  }
+  return layout;
+}
+
+struct Object {
+  bool container = false;
+  // The objects a container refers to (keys and values of a dictionary).
+  std::vector<std::uint64_t> references;
+};
+
+// nullopt when the object or its references cannot be read.
+std::optional<Object> object_at(const BinaryLayout& layout, std::uint64_t object) {
+  const auto offset =
+      read_big_endian(layout.bytes, layout.table + object * layout.offset_size, layout.offset_size);
+  if (!offset || *offset >= layout.table) return std::nullopt;
+  const auto marker = read_big_endian(layout.bytes, *offset, 1);
+  if (!marker) return std::nullopt;
+  const unsigned kind = static_cast<unsigned>(*marker >> 4);
+  // Arrays (0xA), sets (0xC) and dictionaries (0xD, twice as many references).
+  if (kind != 0xA && kind != 0xC && kind != 0xD) return Object{};
+  std::uint64_t count = *marker & 0xF;
+  std::uint64_t start = *offset + 1;
+  if (count == 0xF) {
+    const auto length_marker = read_big_endian(layout.bytes, start, 1);
+    if (!length_marker || (*length_marker >> 4) != 0x1) return std::nullopt;
+    const std::size_t width = std::size_t{1} << (*length_marker & 0x3);
+    const auto length = read_big_endian(layout.bytes, start + 1, width);
+    if (!length) return std::nullopt;
+    count = *length;
+    start += 1 + width;
+  }
+  if (kind == 0xD) {
+    if (count > layout.table) return std::nullopt;
+    count *= 2;
+  }
+  if (count > (layout.table - std::min(start, layout.table)) / layout.ref_size) return std::nullopt;
+  Object container{true, {}};
+  container.references.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto reference = read_big_endian(layout.bytes, start + i * layout.ref_size, layout.ref_size);
+    if (!reference || *reference >= layout.object_count) return std::nullopt;
+    container.references.push_back(*reference);
+  }
+  return container;
+}
+
+// Walks the object graph from the top without recursion, each object once, computing how deep
+// containers nest below it and how many objects it expands to when every reference is copied.
+Shape check_binary(std::string_view bytes) {
+  const std::optional<BinaryLayout> layout = layout_of(bytes);
+  if (!layout) return Shape::Unreadable;
+  enum class Mark : std::uint8_t { Unseen, Open, Done };
+  std::vector<Mark> marks(static_cast<std::size_t>(layout->object_count), Mark::Unseen);
+  std::vector<int> depth(marks.size(), 0);
+  std::vector<std::size_t> expanded(marks.size(), 1);
+  struct Frame {
+    std::uint64_t index;
+    Object object;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  const auto open = [&](std::uint64_t index) -> Shape {
+    std::optional<Object> object = object_at(*layout, index);
+    if (!object) return Shape::Unreadable;
+    marks[index] = Mark::Open;
+    stack.push_back(Frame{index, std::move(*object)});
+    if (static_cast<int>(stack.size()) > kMaxNesting + 1) return Shape::TooDeep;
+    return Shape::Acceptable;
+  };
+  if (Shape opened = open(layout->top); opened != Shape::Acceptable) return opened;
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const std::vector<std::uint64_t>& references = frame.object.references;
+    if (frame.next < references.size()) {
+      const std::uint64_t child = references[frame.next++];
+      if (marks[child] == Mark::Open) return Shape::TooDeep;  // holds itself
+      if (marks[child] == Mark::Unseen) {
+        if (Shape opened = open(child); opened != Shape::Acceptable) return opened;
+      }
+      continue;
+    }
+    int deepest = 0;
+    std::size_t total = 1;
+    for (std::uint64_t child : references) {
+      deepest = std::max(deepest, depth[child]);
+      total += expanded[child];
+      if (total > kMaxExpandedObjects) return Shape::TooLarge;
+    }
+    // Only containers count towards the nesting.
+    const std::uint64_t index = frame.index;
+    depth[index] = frame.object.container ? deepest + 1 : 0;
+    expanded[index] = total;
+    marks[index] = Mark::Done;
+    stack.pop_back();
+  }
+  return depth[layout->top] > kMaxNesting ? Shape::TooDeep : Shape::Acceptable;
+}
+
+}  // namespace
+
+Shape check_shape(std::string_view bytes) {
+  if (bytes.starts_with(kBinaryMagic)) return check_binary(bytes);
+  return check_xml(bytes);
+}
+
+}  // namespace platform::plist

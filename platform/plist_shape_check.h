@@ -1,0 +1,26 @@
+// libplist parses by recursion, and a binary list may name one object from many places, which
+// its parser copies out each time: a hostile file can recurse it off the stack or make it build
+// a tree far larger than the file. The bytes are therefore measured before libplist sees them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform::plist {
+
+// Containers nested deeper than this are refused.
+inline constexpr int kMaxNesting = 64;
+// A binary list that expands to more objects than this is refused.
+inline constexpr std::size_t kMaxExpandedObjects = 1'000'000;
+
+enum class Shape {
+  Acceptable,
+  TooDeep,      // containers nested deeper than kMaxNesting (or a container holding itself)
+  TooLarge,     // a binary list whose shared objects expand beyond kMaxExpandedObjects
+  Unreadable,   // a binary list whose layout cannot be followed
+};
+
+// Measures an XML list's nesting by its tags, a binary one by following its object references.
+Shape check_shape(std::string_view bytes);
+
+}  // namespace platform::plist

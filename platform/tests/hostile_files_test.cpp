@@ -1,0 +1,144 @@
+// Files a user or another program can place are read only when they are regular files of a
+// bounded size and, for property lists, of a bounded depth: a hostile one is refused at once,
+// with its reason, never crashes or hangs the reader.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/plist.h"
+#include "platform/plist_shape_check.h"
+#include "platform/tests/test_support.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string xml_nested(int depth) {
+  std::string bytes = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < depth; ++i) bytes += "<array>";
+  for (int i = 0; i < depth; ++i) bytes += "</array>";
+  return bytes + "</plist>";
+}
+
+// A binary list of `count` objects, object i an array of the references `refs(i)` (one byte
+// each); the root is object 0.
+template <typename References>
+std::string binary_arrays(int count, References refs) {
+  std::string out = "bplist00";
+  std::string offsets;
+  for (int i = 0; i < count; ++i) {
+    offsets.push_back(static_cast<char>(out.size() >> 8));
+    offsets.push_back(static_cast<char>(out.size() & 0xff));
+    const std::string children = refs(i);
+    out.push_back(static_cast<char>(0xA0 | children.size()));
+    out += children;
+  }
+  const std::size_t table = out.size();
+  out += offsets;
+  std::string trailer(32, '\0');
+  trailer[6] = 2;  // offsets of two bytes
+  trailer[7] = 1;  // references of one byte
+  trailer[31 - 16] = static_cast<char>(count);
+  trailer[30] = static_cast<char>(table >> 8);
+  trailer[31] = static_cast<char>(table & 0xff);
+  return out + trailer;
+}
+
+TEST(PlistShapeTest, NestingIsMeasuredBeforeParsing) {
+  using plist::Shape;
+  EXPECT_EQ(plist::check_shape(xml_nested(plist::kMaxNesting)), Shape::Acceptable);
+  EXPECT_TRUE(plist::parse(xml_nested(plist::kMaxNesting)));
+  EXPECT_EQ(plist::check_shape(xml_nested(plist::kMaxNesting + 1)), Shape::TooDeep);
+  // Empty containers, comments and text that looks like tags do not count.
+  EXPECT_EQ(plist::check_shape("<plist><!-- <array><array> --><array/><string>&lt;array&gt;"
+                               "</string><dict></dict></plist>"),
+            Shape::Acceptable);
+
+  // A chain of arrays, each holding the next.
+  const auto chain = [](int length) {
+    return binary_arrays(length, [length](int i) {
+      return i + 1 < length ? std::string(1, static_cast<char>(i + 1)) : std::string();
+    });
+  };
+  EXPECT_EQ(plist::check_shape(chain(plist::kMaxNesting)), Shape::Acceptable);
+  EXPECT_TRUE(plist::parse(chain(plist::kMaxNesting)));
+  EXPECT_EQ(plist::check_shape(chain(plist::kMaxNesting + 1)), Shape::TooDeep);
+  // An array holding itself.
+  EXPECT_EQ(plist::check_shape(binary_arrays(1, [](int) { return std::string(1, '\0'); })),
+            Shape::TooDeep);
+  // Thirty levels of an array holding the next one twice: a tiny file that copies out to 2^30
+  // objects.
+  const std::string doubling = binary_arrays(31, [](int i) {
+    return i < 30 ? std::string(2, static_cast<char>(i + 1)) : std::string();
+  });
+  EXPECT_EQ(plist::check_shape(doubling), Shape::TooLarge);
+  EXPECT_FALSE(plist::parse(doubling));
+}
+
+class HostileFileTest : public testing::Test {
+ protected:
+  fs::path path(const char* name) const { return dir_.path() / name; }
+  testing_support::TempDir dir_;
+};
+
+TEST_F(HostileFileTest, ADeeplyNestedSettingsFileIsRefusedWithItsReason) {
+  const fs::path file = path("imkkep.plist");
+  std::error_code error;
+  ASSERT_TRUE(files::write_atomic(file, xml_nested(200'000), error));
+  EXPECT_FALSE(plist::read_file(file, error));
+  EXPECT_EQ(error, files::Refusal::NestedTooDeeply);
+  EXPECT_EQ(error.message(), "a property list nested too deeply");
+}
+
+TEST_F(HostileFileTest, ATruncatedPropertyListIsSaidToBeNone) {
+  const fs::path file = path("imkkep.plist");
+  std::error_code error;
+  ASSERT_TRUE(files::write_atomic(file, "<?xml version=\"1.0\"?><plist><dict><key>a</key>", error));
+  EXPECT_FALSE(plist::read_file(file, error));
+  EXPECT_EQ(error.message(), "not a property list");
+}
+
+TEST_F(HostileFileTest, AFifoOrADeviceIsRefusedWithoutWaiting) {
+  const fs::path fifo = path("fifo.plist");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = path("zero.plist");
+  fs::create_symlink("/dev/zero", zero);
+  for (const fs::path& each : {fifo, zero, dir_.path()}) {
+    std::error_code error;
+    // Nobody writes to the FIFO: a blocking open would never return.
+    EXPECT_FALSE(files::read_file(each, error)) << each;
+    EXPECT_EQ(error, files::Refusal::NotRegularFile) << each;
+    EXPECT_FALSE(plist::read_file(each, error)) << each;
+    EXPECT_EQ(error.message(), "not a regular file");
+  }
+}
+
+TEST_F(HostileFileTest, AFileBeyondItsLimitIsRefusedUnread) {
+  const fs::path file = path("big.plist");
+  {
+    std::error_code error;
+    ASSERT_TRUE(files::write_atomic(file, "", error));
+  }
+  // Sparse: 16 MiB that take no room on disk.
+  ASSERT_EQ(::truncate(file.c_str(), 16 << 20), 0);
+  std::error_code error;
+  EXPECT_FALSE(plist::read_file(file, error));
+  EXPECT_EQ(error, files::Refusal::TooLarge);
+  EXPECT_FALSE(files::read_file(file, error, 1 << 20));
+  EXPECT_EQ(error, files::Refusal::TooLarge);
+  // Within the limit it reads whole.
+  auto bytes = files::read_file(file, error);
+  ASSERT_TRUE(bytes) << error.message();
+  EXPECT_EQ(bytes->size(), std::size_t{16} << 20);
+}
+
+}  // namespace
+}  // namespace platform
