@@ -1,9 +1,12 @@
 // Reading double-pinyin scheme files into ime_schema.
-#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/imelog.h"
+#include "platform/files.h"
 #include "split/imesp.h"
 
 ime_sp_schema_t ime_schema = {};
@@ -75,32 +78,27 @@ void ime_sp_clear_schema() { ime_schema = {}; }
 
 int ime_load_sp_config(const char* path) {
   if (path == nullptr) return -1;
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) {
-    IME_ERROR("Open double pinyin scheme %s failed.", path);
+  // A scheme the user placed: only a regular file of a settings file's size is read.
+  std::error_code error;
+  const std::optional<std::string> text =
+      platform::files::read_file(path, error, platform::files::kMaxSettingsBytes);
+  if (!text) {
+    IME_ERROR("Open double pinyin scheme %s failed: %s", path, error.message().c_str());
     return -1;
   }
   ime_sp_clear_schema();
 
   Section section = Section::kNone;
-  char buffer[IME_SP_LINE_BYTES + 2];  // the line, its line feed and the NUL
-  bool overlong = false;
-  while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-    std::size_t length = std::strlen(buffer);
-    const bool complete = length > 0 && buffer[length - 1] == '\n';
-    // The rest of a line that did not fit is no line of its own: read on to its end.
-    if (overlong) {
-      overlong = !complete;
-      continue;
-    }
-    if (!complete && !std::feof(file)) {
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.size() > IME_SP_LINE_BYTES) {
       IME_ERROR("Scheme %s: a line longer than %d bytes is refused.", path, IME_SP_LINE_BYTES);
-      overlong = true;
       continue;
     }
-    if (complete) --length;
-    parse_line(std::string_view(buffer, length), &section, path);
+    parse_line(line, &section, path);
   }
-  std::fclose(file);
   return 0;
 }

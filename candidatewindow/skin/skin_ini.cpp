@@ -65,8 +65,8 @@ int read_skin_ini(const fs::path& folder, SkinIni& result) {
   if (!fs::exists(ini, error)) return kSkinNoIni;
   const auto identity = file_identity(ini);
   if (!identity || identity->size > kMaxSkinIniBytes) return kSkinUnreadable;
-  const auto bytes = platform::files::read_file(ini, error);
-  if (!bytes || bytes->size() > kMaxSkinIniBytes) return kSkinUnreadable;
+  const auto bytes = platform::files::read_file(ini, error, kMaxSkinIniBytes);
+  if (!bytes) return kSkinUnreadable;
   std::string text;
   if (const int code = decode_skin_ini(*bytes, text); code != kSkinLoaded) return code;
   IniDictionary dictionary = parse_ini_text(text);

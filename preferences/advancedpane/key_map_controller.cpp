@@ -21,7 +21,8 @@ void KeyMapController::loadPunctuationWithFile(const std::optional<std::filesyst
   const std::filesystem::path path = file ? *file : user_punct_file();
   std::error_code error;
   if (!path.empty() && std::filesystem::exists(path, error)) {
-    if (std::optional<std::string> text = platform::files::read_file(path, error)) {
+    if (std::optional<std::string> text =
+            platform::files::read_file(path, error, platform::files::kMaxSettingsBytes)) {
       for (const RefusedLine& refused : overlay_punct_text(*text, slots)) {
         log_line(path.string() + " line " + std::to_string(refused.line) +
                  " is skipped: " + refused.why + ".");

@@ -133,8 +133,8 @@ ReadScheme read_scheme(const SchemeRecord& scheme) {
   if (!fs::exists(scheme.file(), error)) return read;
   read.outcome = ReadScheme::Outcome::Unreadable;
   if (fs::file_size(scheme.file(), error) > kMaxSchemeBytes || error) return read;
-  std::optional<std::string> text = platform::files::read_file(scheme.file(), error);
-  if (!text || text->size() > kMaxSchemeBytes || !platform::text::is_valid_utf8(*text)) return read;
+  std::optional<std::string> text = platform::files::read_file(scheme.file(), error, kMaxSchemeBytes);
+  if (!text || !platform::text::is_valid_utf8(*text)) return read;
   read.outcome = ReadScheme::Outcome::Read;
   read.text = std::move(*text);
   return read;
