@@ -6,11 +6,11 @@
 #include "CoreSource/base/datafolder.h"
 #include "IMKKEP/companions/KEPCompanions.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
+#include "IMKKEP/controller/KEPActiveInputArea.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "platform/ui/localized_strings.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
-#include "platform/bundle.h"
 #include "platform/imk/keys.h"
 #include "platform/workspace.h"
 
@@ -90,31 +90,33 @@ KEPAppDelegate& KEPAppDelegate::shared() {
 KEPAppDelegate::KEPAppDelegate() { buildMenu(); }
 
 void KEPAppDelegate::buildMenu() {
-  auto add_group = [this](const auto& group) {
+  platform::ui::Menu& menu = KEPInputMenu::shared().menu();
+  auto add_group = [&menu](const auto& group) {
     for (const ModeItem& mode : group) {
       platform::ui::MenuItem item;
       item.tag = mode.tag;
       item.title = localized_string(kServerBundleIdentifier, mode.title_key, mode.default_title);
-      item.action = [this, action = mode.action](platform::ui::MenuItem& sender) {
-        if (target_ != nullptr) (target_->*action)(sender);
+      item.action = [action = mode.action](platform::ui::MenuItem& sender) {
+        KEPInputController* target = KEPInputMenu::shared().target();
+        if (target != nullptr) (target->*action)(sender);
       };
-      menu_.add(std::move(item));
+      menu.add(std::move(item));
     }
   };
   add_group(kWidthItems);
-  menu_.add_separator();
+  menu.add_separator();
   add_group(kSchemeItems);
-  menu_.add_separator();
+  menu.add_separator();
   add_group(kOutputItems);
-  menu_.add_separator();
+  menu.add_separator();
   platform::ui::MenuItem accessory;
   accessory.tag = kMenuAccessory;
   accessory.title = localized_string(kServerBundleIdentifier, "MENU_ACCESSORY", "Accessory Panel");
   accessory.key_equivalent = "A";
   accessory.key_modifiers = platform::imk::kShiftFlag | platform::imk::kOptionFlag;
   accessory.action = [this](platform::ui::MenuItem&) { showAccPanel(); };
-  menu_.add(std::move(accessory));
-  menu_.add_separator();
+  menu.add(std::move(accessory));
+  menu.add_separator();
   addCommandItems();
 }
 
@@ -133,12 +135,12 @@ void KEPAppDelegate::addCommandItems() {
         case kMenuOtherSoftware: showOtherSoftware(); break;
         case kMenuBlog: showBlog(); break;
         case kMenuAbout:
-          if (about_) about_->showAbout();
+          if (windows_) windows_->about().showAbout();
           break;
         default: break;
       }
     };
-    menu_.add(std::move(item));
+    KEPInputMenu::shared().menu().add(std::move(item));
   }
 }
 
@@ -180,43 +182,21 @@ void KEPAppDelegate::showBlog() { open_web_page("/wordpress/?cat=1"); }
 
 void KEPAppDelegate::createWindows(platform::RunLoop& loop,
                                    platform::ui::WindowRegistry* registry) {
-  accessory_ = std::make_unique<KEPAccessory>(loop, registry);
-  const std::optional<platform::Bundle> bundle = platform::Bundle::find(kServerBundleIdentifier);
-  about_ = std::make_unique<KEPAbout>(loop, registry,
-                                      bundle ? bundle->resources_path() : std::filesystem::path());
-  KEPSetReloadListener([this] { reloadAccessoryLists(); });
+  windows_ = std::make_unique<KEPServerWindows>(loop, registry, KEPSendAccText);
 }
 
-void KEPAppDelegate::destroyWindows() {
-  KEPSetReloadListener(nullptr);
-  about_.reset();
-  accessory_.reset();
-}
+void KEPAppDelegate::destroyWindows() { windows_.reset(); }
 
 void KEPAppDelegate::showAccPanel() {
-  if (accessory_) accessory_->showAccPanel();
+  if (windows_) windows_->showAccPanel();
 }
 
 void KEPAppDelegate::closeAccPanel() {
-  if (accessory_) accessory_->closeAccPanel();
-}
-
-void KEPAppDelegate::reloadAccessoryLists() {
-  if (!accessory_ || !accessory_->hasAbbrDatasource()) return;
-  accessory_->reloadAccAbbr();
-  accessory_->reloadAccChar();
+  if (windows_) windows_->closeAccPanel();
 }
 
 bool KEPAppDelegate::perform(int tag, KEPInputController& controller) {
-  KEPInputController* previous = target_;
-  target_ = &controller;
-  const bool performed = menu_.perform(tag);
-  target_ = previous;
-  return performed;
-}
-
-platform::ui::MenuItem* IMEGetMenuItem(int tag) {
-  return KEPAppDelegate::shared().menu().item_with_tag(tag);
+  return KEPInputMenu::shared().perform(tag, controller);
 }
 
 }  // namespace imkkep

@@ -1,12 +1,12 @@
-// The server's application delegate: it owns the input menu that every controller lists, whose
-// check marks are the server's record of the modes the user sees.
+// The server's application delegate: it fills the input menu that every controller lists with
+// its items and their actions, keeps the server's windows and observes other programs.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "IMKKEP/windows/KEPAbout.h"
-#include "IMKKEP/windows/KEPAccessory.h"
+#include "IMKKEP/base/KEPInputMenu.h"
+#include "IMKKEP/windows/KEPServerWindows.h"
 #include "platform/notify.h"
 #include "platform/runloop.h"
 #include "platform/ui/menu.h"
@@ -16,36 +16,14 @@ namespace imkkep {
 
 class KEPInputController;
 
-// Tags of the input menu's items. The mode items keep the tags clients know; the commands that
-// open something outside the server have tags of their own so that clients can invoke them.
-enum KEPMenuTag : int {
-  kMenuFullPunct = 1002,
-  kMenuFullWidthRoman = 1003,
-  kMenuFullWidthSpace = 1004,
-  kMenuRoman = 1005,
-  kMenuPinyin = 1006,
-  kMenuDoublePinyin = 1007,
-  kMenuPlug = 1008,
-  kMenuSilent = 1009,
-  kMenuTradOutput = 1010,
-  kMenuPreferences = 1101,
-  kMenuUserDictionaryManager = 1102,
-  kMenuReleaseNote = 1103,
-  kMenuHelp = 1104,
-  kMenuOtherSoftware = 1105,
-  kMenuBlog = 1106,
-  kMenuAbout = 1107,
-  kMenuAccessory = 1200,
-};
-
 class KEPAppDelegate {
  public:
-  // The one delegate of the process, built with its menu on first use.
+  // The one delegate of the process, filling the input menu on first use.
   static KEPAppDelegate& shared();
   KEPAppDelegate(const KEPAppDelegate&) = delete;
   KEPAppDelegate& operator=(const KEPAppDelegate&) = delete;
 
-  platform::ui::Menu& menu() { return menu_; }
+  platform::ui::Menu& menu() { return KEPInputMenu::shared().menu(); }
 
   // Runs the item's action on behalf of `controller`: the mode actions act on it. false when
   // the item does nothing.
@@ -72,13 +50,11 @@ class KEPAppDelegate {
   void createWindows(platform::RunLoop& loop, platform::ui::WindowRegistry* registry);
   void destroyWindows();
   // nullptr before createWindows().
-  KEPAccessory* accessory() { return accessory_.get(); }
-  KEPAbout* about() { return about_.get(); }
+  KEPAccessory* accessory() { return windows_ ? &windows_->accessory() : nullptr; }
+  KEPAbout* about() { return windows_ ? &windows_->about() : nullptr; }
   // The accessory panel opened, or closed when open; closed.
   void showAccPanel();
   void closeAccPanel();
-  // After a settings reload: the panel's lists are read again once it has been opened.
-  void reloadAccessoryLists();
 
  private:
   KEPAppDelegate();
@@ -94,19 +70,11 @@ class KEPAppDelegate {
   void showOtherSoftware();
   void showBlog();
 
-  platform::ui::Menu menu_;
-  // The controller whose menu is being used, while an item runs.
-  KEPInputController* target_ = nullptr;
   std::unique_ptr<platform::notify::DistributedCenter> distributed_;
   platform::notify::ObserverId close_accessory_observer_ = 0;
   platform::RunLoop* companions_loop_ = nullptr;
   platform::RunLoop::SourceId companions_timer_ = 0;
-  std::unique_ptr<KEPAccessory> accessory_;
-  std::unique_ptr<KEPAbout> about_;
+  std::unique_ptr<KEPServerWindows> windows_;
 };
-
-
-// The input menu's item with `tag`; nullptr when there is none.
-platform::ui::MenuItem* IMEGetMenuItem(int tag);
 
 }  // namespace imkkep

@@ -54,9 +54,10 @@ int main() {
                  error.message().c_str());
     return 1;
   }
+  // The input menu is filled before anything can set its check marks.
+  KEPAppDelegate& delegate = KEPAppDelegate::shared();
   std::unique_ptr<KEPConvertEngine> engine = KEPConvertEngine::create(loop);
   kConvertEngine = engine.get();
-  KEPAppDelegate& delegate = KEPAppDelegate::shared();
   delegate.registerObservers(loop);
   // The server's own windows answer the control port like every program's with windows.
   std::unique_ptr<platform::ui::ControlServer> controls =

@@ -1,7 +1,6 @@
 #include "IMKKEP/companions/KEPStatus.h"
 
-#include "IMKKEP/app/KEPAppDelegate.h"
-#include "IMKKEP/engine/KEPInputModes.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 
 namespace imkkep {
 

@@ -12,6 +12,7 @@
 #include "CoreSource/text/candidate_text.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/base/server_log.h"
+#include "IMKKEP/base/server_state.h"
 #include "platform/text.h"
 
 namespace imkkep {
@@ -105,6 +106,15 @@ int KEPSendStringToClient(KEPInputController* controller, std::string_view text)
   platform::imk::Client& client = controller->client();
   client.insert_text(text, Range{client.not_found(), 0});
   return 0;
+}
+
+void KEPSendAccText(std::string_view text) {
+  // The panel is clicked between key events; the application it writes to must still be there.
+  if (gActiveSession == nullptr) {
+    KEPLog("No active application for the accessory text.");
+    return;
+  }
+  KEPSendStringToClient(gActiveSession, text);
 }
 
 }  // namespace imkkep

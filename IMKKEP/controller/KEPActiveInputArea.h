@@ -22,4 +22,8 @@ int KEPUpdateActiveInputArea(KEPInputController* controller, int fix);
 // not UTF-8 (logged; nothing reaches the client).
 int KEPSendStringToClient(KEPInputController* controller, std::string_view text);
 
+// Inserts `text` (the accessory panel's clicks) into the application of the controller
+// activated last; nothing when no controller is active.
+void KEPSendAccText(std::string_view text);
+
 }  // namespace imkkep

@@ -17,13 +17,13 @@
 #include "CoreSource/text/candidate_text.h"
 #include "CoreSource/text/punct.h"
 #include "IMKKEP/controller/KEPActiveInputArea.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
 #include "IMKKEP/controller/KEPHandleInput_keys.h"
 #include "platform/imk/keys.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
+#include "IMKKEP/windows/KEPServerWindows.h"
 
 namespace imkkep {
 namespace {
@@ -353,7 +353,7 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
       c->lastkey = ' ';
       return true;
     case KeyMeaning::Cancel:
-      if (KEPAbout* about = KEPAppDelegate::shared().about()) about->closeAbout();
+      if (KEPServerWindows* windows = KEPServerWindows::current()) windows->about().closeAbout();
       clear_composition(controller);
       hide_windows(controller);
       return true;

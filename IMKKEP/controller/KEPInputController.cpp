@@ -8,13 +8,13 @@
 #include "CoreSource/start/config_reload.h"
 #include "CoreSource/text/candidate_text.h"
 #include "IMKKEP/controller/KEPActiveInputArea.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
 #include "IMKKEP/controller/KEPAppInputState.h"
 #include "IMKKEP/companions/KEPCompanions.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
 #include "IMKKEP/controller/KEPSilentList.h"
+#include "IMKKEP/windows/KEPServerWindows.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
 #include "platform/bundle.h"
@@ -181,7 +181,7 @@ void KEPInputController::applySilentList(const platform::imk::ClientInfo& info) 
       const std::string& name =
           verdict.listed_path.empty() ? info.application_path : verdict.listed_path;
       PostGrowlLocalizedString("Silent Mode", name, "GO_SILENT_MODE", " enter silent mode.");
-      KEPAppDelegate::shared().closeAccPanel();
+      if (KEPServerWindows* windows = KEPServerWindows::current()) windows->closeAccPanel();
     }
   }
   KEPLog("Setup the silent menu item.");
@@ -200,8 +200,8 @@ void KEPInputController::deactivateServer(platform::imk::Client& client,
       (new_input_source.size() != std::string_view(kServerInputSourceName).size() ||
        strncasecmp(new_input_source.data(), kServerInputSourceName, new_input_source.size()) !=
            0)) {
-    KEPAccessory* accessory = KEPAppDelegate::shared().accessory();
-    if (accessory != nullptr && accessory->panel().is_visible()) {
+    KEPServerWindows* windows = KEPServerWindows::current();
+    if (windows != nullptr && windows->accessory().panel().is_visible()) {
       platform::notify::NotificationCenter::local().post({"CLOSEACC", ""});
     }
     SendMessageToUI2(kDeactivateMessage, {});

@@ -4,7 +4,7 @@
 #include "CoreSource/record/conversation.h"
 #include "CoreSource/record/engine_globals.h"
 #include "CoreSource/start/config_reload.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
@@ -22,7 +22,7 @@ constexpr int kCodeTable = 2;
 
 std::vector<platform::imk::MenuItem> KEPInputController::menu() {
   std::vector<platform::imk::MenuItem> listed;
-  for (const platform::ui::MenuItem& item : KEPAppDelegate::shared().menu().items()) {
+  for (const platform::ui::MenuItem& item : KEPInputMenu::shared().menu().items()) {
     listed.push_back({item.tag, item.title, item.state, item.key_equivalent, item.key_modifiers,
                       item.enabled, item.separator});
   }
@@ -32,7 +32,7 @@ std::vector<platform::imk::MenuItem> KEPInputController::menu() {
 void KEPInputController::invokeMenuItem(int tag, platform::imk::Client& /*client*/) {
   // A menu action changes the engine's modes as a key would.
   std::lock_guard<std::mutex> lock(_handleLocker);
-  KEPAppDelegate::shared().perform(tag, *this);
+  KEPInputMenu::shared().perform(tag, *this);
 }
 
 void KEPInputController::applyModesToMenu() {

@@ -12,7 +12,7 @@
 #include "CoreSource/text/candidate_text.h"
 #include "CoreSource/text/mode_strings.h"
 #include "IMKKEP/controller/KEPActiveInputArea.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/controller/KEPHandleInput.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/engine/KEPInputModes.h"

@@ -4,7 +4,7 @@
 
 #include "CoreSource/base/config.h"
 #include "CoreSource/match/imeconvs1.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/controller/KEPHandleInput.h"
 #include "IMKKEP/controller/KEPHandleInput_keys.h"
 #include "platform/imk/keys.h"

@@ -119,7 +119,8 @@ int IMEConfigLoad() {
   if (!read || !read->is_dictionary()) {
     // A file being edited or damaged: the settings in force stay, and the date is not taken,
     // so the file is read again once it is whole.
-    KEPLogAlways("Load configure dictionary from '%s' failed!", path.c_str());
+    KEPLogAlways("Load configure dictionary from '%s' failed! (%s)", path.c_str(),
+                 read ? "not a dictionary" : error.message().c_str());
     return 0;
   }
   settings = std::move(*read->as_dictionary());

@@ -1,21 +1,9 @@
 #include "IMKKEP/engine/KEPInputModes.h"
 
 #include "CoreSource/record/conversation.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
 
 namespace imkkep {
-
-void KEPSetMenuItemOn(int tag, bool on) {
-  if (platform::ui::MenuItem* item = IMEGetMenuItem(tag)) {
-    item->state = on ? platform::ui::kStateOn : platform::ui::kStateOff;
-  }
-}
-
-bool KEPMenuItemOn(int tag) {
-  const platform::ui::MenuItem* item = IMEGetMenuItem(tag);
-  return item != nullptr && item->state == platform::ui::kStateOn;
-}
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "IMKKEP/base/KEPInputMenu.h"
+
 struct ime_conversation_t;
 
 namespace imkkep {
@@ -27,11 +29,6 @@ int KEPSwitchSimplTrad(ime_conversation_t* conversation);
 // Applies the engine-wide scheme `ime_mode`, falling back to full pinyin when its double-pinyin
 // scheme or code table cannot be used, and tells the candidate window (message 100).
 int KEPSetPinyinMode(KEPInputController* controller);
-
-// Sets the check mark of the menu item with `tag`; nothing when the menu has no such item.
-void KEPSetMenuItemOn(int tag, bool on);
-// Whether that item is checked (state exactly 1); a missing item reads as off.
-bool KEPMenuItemOn(int tag);
 
 // The options of a code table, from the first line of its ".pct" file: "|"-separated fields,
 // empty ones counted, at least five.

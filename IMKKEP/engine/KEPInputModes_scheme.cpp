@@ -1,6 +1,8 @@
 // The engine-wide input scheme: full pinyin, a double-pinyin scheme or a user code table.
 #include <charconv>
-#include <fstream>
+#include <algorithm>
+#include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,11 @@
 #include "CoreSource/dict/cmphplug.h"
 #include "CoreSource/record/engine_globals.h"
 #include "CoreSource/split/imesp.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
 #include "IMKKEP/base/server_log.h"
+#include "platform/files.h"
 
 namespace imkkep {
 namespace {
@@ -42,11 +45,15 @@ std::vector<std::string_view> split_keeping_empty(std::string_view line, char se
   }
 }
 
+// A table the user placed: read only when it is a regular file of a table's size.
 std::string first_line(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string line;
-  if (!file || !std::getline(file, line)) return {};
-  if (line.size() > kSchemeLineBytes) line.resize(kSchemeLineBytes);
+  std::error_code error;
+  const std::optional<std::string> text = platform::files::read_file(path, error);
+  if (!text) {
+    KEPLogAlways("The code table '%s' cannot be read: %s", path.c_str(), error.message().c_str());
+    return {};
+  }
+  std::string line = text->substr(0, std::min(text->find('\n'), kSchemeLineBytes));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

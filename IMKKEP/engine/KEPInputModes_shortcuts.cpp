@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CoreSource/base/config.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/base/server_log.h"
 #include "platform/imk/keys.h"

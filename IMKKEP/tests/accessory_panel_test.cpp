@@ -8,6 +8,7 @@
 
 #include "IMKKEP/windows/KEPAccessory.h"
 #include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/controller/KEPActiveInputArea.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
 #include "IMKKEP/base/server_state.h"
 #include "keyroad_fixture.h"
@@ -30,7 +31,7 @@ class AccessoryPanelTest : public KeyRoadTest {
  protected:
   void SetUp() override {
     KeyRoadTest::SetUp();
-    accessory_ = std::make_unique<imkkep::KEPAccessory>(loop_, nullptr);
+    accessory_ = std::make_unique<imkkep::KEPAccessory>(loop_, nullptr, imkkep::KEPSendAccText);
   }
   void TearDown() override {
     accessory_.reset();

@@ -131,7 +131,7 @@ TEST_F(EngineStartTest, AnUnreadableSettingsFileKeepsTheSettingsInForce) {
   ASSERT_NE(kIMEConfigureDictionary, nullptr);
   EXPECT_EQ(imkkep::pagedown_mask, 2);
   EXPECT_TRUE(ServerLogCapture::logged("Load configure dictionary from '" + file.string() +
-                                       "' failed!"));
+                                       "' failed! (not a property list)"));
 
   // Mended within the same second: still read, since the damaged file's date was not taken.
   mine.set("PageDownMask", 3);

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "CoreSource/record/engine_globals.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/tests/host_window_fixture.h"
 

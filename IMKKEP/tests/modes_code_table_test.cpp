@@ -3,7 +3,7 @@
 
 #include "CoreSource/dict/cmphplug.h"
 #include "CoreSource/record/engine_globals.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "modes_fixture.h"
 #include "table_build.h"

@@ -5,7 +5,7 @@
 #include "CoreSource/dict/cmphplug.h"
 #include "CoreSource/record/conversation.h"
 #include "CoreSource/record/engine_globals.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/companions/KEPStatus.h"
 #include "IMKKEP/tests/host_window_fixture.h"

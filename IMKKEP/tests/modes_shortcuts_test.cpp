@@ -3,7 +3,7 @@
 
 #include "CoreSource/base/config.h"
 #include "CoreSource/tests/engine_test_support.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 
 namespace {

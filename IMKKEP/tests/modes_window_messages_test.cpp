@@ -5,7 +5,7 @@
 #include "CoreSource/record/conversation.h"
 #include "CoreSource/record/engine_globals.h"
 #include "candidatewindow/protocol/ComData.h"
-#include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
 #include "IMKKEP/tests/host_window_fixture.h"

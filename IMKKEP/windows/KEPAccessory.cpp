@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "CoreSource/tables/vmode.h"
-#include "IMKKEP/controller/KEPActiveInputArea.h"
 #include "platform/ui/localized_strings.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
@@ -49,17 +49,12 @@ bool describable(const ime_vmode_entry_t& entry) {
 
 }  // namespace
 
-void KEPSendAccText(std::string_view text) {
-  // The panel is clicked between key events; the application it writes to must still be there.
-  if (gActiveSession == nullptr) {
-    KEPLog("No active application for the accessory text.");
-    return;
-  }
-  KEPSendStringToClient(gActiveSession, text);
-}
-
-KEPAccessory::KEPAccessory(platform::RunLoop& loop, platform::ui::WindowRegistry* registry)
-    : loop_(loop), registry_(registry), panel_(std::make_unique<KEPAccPanel>(loop, kPanelFrame)) {
+KEPAccessory::KEPAccessory(platform::RunLoop& loop, platform::ui::WindowRegistry* registry,
+                           SendText send_text)
+    : loop_(loop),
+      registry_(registry),
+      send_text_(std::move(send_text)),
+      panel_(std::make_unique<KEPAccPanel>(loop, kPanelFrame)) {
   panel_->set_title(
       localized_string(kServerBundleIdentifier, "ACC_PANEL_TITLE", "Accessory Panel"));
   buildControls();
@@ -103,7 +98,7 @@ void KEPAccessory::buildControls() {
            CharAccMatrixView::kMinimumHeight}));
   char_scroll_->set_identifier("characters");
   auto matrix = std::make_unique<CharAccMatrixView>(
-      Rect{0, 0, grid_width, CharAccMatrixView::kMinimumHeight}, KEPSendAccText);
+      Rect{0, 0, grid_width, CharAccMatrixView::kMinimumHeight}, send_text_);
   char_matrix_ = matrix.get();
   char_scroll_->set_document_view(std::move(matrix));
 
@@ -266,7 +261,7 @@ void KEPAccessory::userOnlyChanged() {
 
 void KEPAccessory::reloadAccAbbr() {
   if (!abbr_source_) {
-    abbr_source_ = std::make_unique<KEPAccAbbrDatasource>(KEPSendAccText);
+    abbr_source_ = std::make_unique<KEPAccAbbrDatasource>(send_text_);
     abbr_view_->set_data_source(abbr_source_.get());
   }
   abbr_source_->load();

@@ -4,6 +4,7 @@
 // a category or an abbreviation too long for it, so that every text shows whole.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -26,9 +27,14 @@ class KEPAccessory {
   static constexpr int kUserCategoryTag = 10000;
   static constexpr int kMaxCharacters = 128;
   static constexpr std::chrono::seconds kFadeDelay{2};
+  // Inserts a clicked character or abbreviation where the user types; set up by whoever
+  // builds the panel, since the windows know nothing of the controllers.
+  using SendText = std::function<void(std::string_view text)>;
 
-  // The panel, closed, in `registry` (nullptr: unreachable by the control port).
-  KEPAccessory(platform::RunLoop& loop, platform::ui::WindowRegistry* registry);
+  // The panel, closed, in `registry` (nullptr: unreachable by the control port); its clicks
+  // go to `send_text`.
+  KEPAccessory(platform::RunLoop& loop, platform::ui::WindowRegistry* registry,
+               SendText send_text);
   ~KEPAccessory();
   KEPAccessory(const KEPAccessory&) = delete;
   KEPAccessory& operator=(const KEPAccessory&) = delete;
@@ -63,6 +69,7 @@ class KEPAccessory {
 
   platform::RunLoop& loop_;
   platform::ui::WindowRegistry* registry_;
+  SendText send_text_;
   std::unique_ptr<KEPAccPanel> panel_;
   platform::ui::TabView* tabs_ = nullptr;
   platform::ui::PopUpButton* char_selector_ = nullptr;
@@ -76,9 +83,5 @@ class KEPAccessory {
   int tracked_ = 1;
   platform::RunLoop::SourceId fade_timer_ = 0;
 };
-
-// Inserts `text` into the application of the controller activated last; nothing when no
-// controller is active.
-void KEPSendAccText(std::string_view text);
 
 }  // namespace imkkep

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <system_error>
 
 #include "platform/files.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/localized_strings.h"
 #include "platform/ui/plugin.h"
 #include "platform/ui/view.h"
@@ -22,12 +24,29 @@ namespace {
 
 constexpr double kContentWidth = 350;
 constexpr double kContentHeight = 200;
+// The strip along the window's bottom edge that holds the restore button, below the panes.
+constexpr double kBottomStripHeight = 44;
+constexpr double kStripMargin = 14;
+constexpr double kStripButtonHeight = 28;
 
 std::string format1(std::string_view pattern, std::string_view value) {
   std::string text(pattern);
   std::size_t at = text.find("%@");
   if (at != std::string::npos) text.replace(at, 2, value);
   return text;
+}
+
+// Fills the pattern's "%@" in order; a value holding "%@" itself stays as it is.
+std::string format(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string text;
+  auto next = values.begin();
+  std::size_t from = 0;
+  for (std::size_t at = pattern.find("%@"); at != std::string_view::npos && next != values.end();
+       at = pattern.find("%@", from)) {
+    text.append(pattern.substr(from, at - from)).append(*next++);
+    from = at + 2;
+  }
+  return text.append(pattern.substr(from));
 }
 
 }  // namespace
@@ -163,8 +182,23 @@ void SS_PrefsController::createPreferencesWindow() {
   Rect frame = window_->frame();
   window_->set_frame_origin({frame.x - 300, frame.y + 100});
   window_->set_content_view(std::make_unique<platform::ui::View>());
+  if (restoreDefaults_) {
+    auto button = std::make_unique<platform::ui::Button>(
+        Rect{kStripMargin, (kBottomStripHeight - kStripButtonHeight) / 2, 0, kStripButtonHeight},
+        localized("RESTORE_DEFAULTS_BUTTON", "Restore Defaults…"));
+    button->set_identifier(kRestoreDefaultsButton);
+    Rect fitted = button->frame();
+    fitted.width = button->fitting_width();
+    button->set_frame(fitted);
+    button->set_action([this](platform::ui::Button&) { restoreDefaults_(); });
+    restoreButton_ = &window_->content_view()->add_subview(std::move(button));
+  }
   window_->set_delegate(delegate_);
   registry_.add(*window_);
+}
+
+double SS_PrefsController::bottomStripHeight() const {
+  return restoreButton_ != nullptr ? kBottomStripHeight : 0;
 }
 
 bool SS_PrefsController::createPreferencesWindowAndDisplay() {
@@ -237,14 +271,21 @@ bool SS_PrefsController::loadPrefsPaneNamed(const std::string& name, bool displa
   bool held = false;
   for (const auto& subview : holder->subviews()) {
     if (subview.get() == view) held = true;
-    subview->set_hidden(subview.get() != view);
+    if (subview.get() != restoreButton_) subview->set_hidden(subview.get() != view);
   }
   if (!held) holder->add_subview(std::unique_ptr<platform::ui::View>(view));
-  view->set_frame_origin({0, 0});
+  // The pane sits on the strip of the restore button, never over it.
+  const double strip = bottomStripHeight();
+  view->set_frame_origin({0, strip});
   const Rect old_frame = window_->frame();
   const double toolbar_height = window_->toolbar() ? window_->toolbar()->height() : 0;
   const Rect view_frame = view->frame();
-  Rect frame{old_frame.x, 0, view_frame.width, view_frame.height + toolbar_height};
+  double width = view_frame.width;
+  if (restoreButton_ != nullptr) {
+    const Rect button = restoreButton_->frame();
+    width = std::max(width, button.x + button.width + kStripMargin);
+  }
+  Rect frame{old_frame.x, 0, width, view_frame.height + strip + toolbar_height};
   frame.y = old_frame.y + old_frame.height - frame.height;
   window_->set_min_size({0, 0});
   window_->set_max_size({std::numeric_limits<double>::max(), std::numeric_limits<double>::max()});
@@ -303,13 +344,17 @@ bool IMKPreferencesController::awakeFromNib(bool debug) {
   const fs::path file = settingsFile();
   std::error_code error;
   std::optional<Value> read;
+  // Why the user's file is left alone; "" when it was read or there is none.
+  std::string unreadable_reason;
   if (fs::exists(file, error)) {
     read = platform::plist::read_file(file, error);
     if (!read || !read->as_dictionary()) {
       settings_unreadable_ = true;
+      unreadable_reason = read ? localized("SETTINGS_NOT_A_DICTIONARY", "not a dictionary")
+                               : error.message();
       log_("The settings file " + file.string() +
-           " cannot be read; it is left as it is and no setting will be saved." +
-           (error ? " (" + error.message() + ")" : std::string()));
+           " cannot be read; it is left as it is and no setting will be saved. (" +
+           unreadable_reason + ")");
       read.reset();
     }
   }
@@ -331,9 +376,28 @@ bool IMKPreferencesController::awakeFromNib(bool debug) {
   prefs.setAlwaysShowsToolbar(true);
   prefs.setSharedPrefs(&settings_);
   prefs.setDelegate(this);
+  prefs.setRestoreDefaultsAction([this] { restoreToDefault(); });
   if (!prefs.createPreferencesWindowAndDisplay()) return false;
+  if (settings_unreadable_) showUnreadableSettings(unreadable_reason);
   fs::create_directories(paths_.settingsFolder / "PlugCodeTable", error);
   return true;
+}
+
+void IMKPreferencesController::showUnreadableSettings(const std::string& reason) {
+  auto alert = std::make_unique<platform::ui::Alert>(registry_, loop_, kProgramName,
+                                                     kUnreadableSettingsAlert);
+  alert->set_message_text(
+      localized("SETTINGS_UNREADABLE_TITLE", "The settings file could not be read"));
+  alert->set_informative_text(
+      format(localized("SETTINGS_UNREADABLE_INFO",
+                       "%@ is left as it is and no setting will be saved. Reason: %@."),
+             {settingsFile().string(), reason}));
+  alert->add_button("OK", localized("OK", "OK"));
+  // A window of its own: it leaves the window free for the panes' sheets and the restore
+  // question.
+  alert->begin([](int) {});
+  alert->display_reporting_errors();
+  unreadable_alert_ = std::move(alert);
 }
 
 void IMKPreferencesController::reportFailure(const std::string& message) {
@@ -369,6 +433,10 @@ void IMKPreferencesController::window_will_close(platform::ui::Window&) {
 }
 
 void IMKPreferencesController::restoreToDefault() {
+  // Asked already: a second click leaves the question that shows.
+  if (alert_ && alert_->is_running()) return;
+  // The last question leaves first, so that the new one takes its name in the registry.
+  alert_.reset();
   auto alert = std::make_unique<platform::ui::Alert>(registry_, loop_, kProgramName);
   alert->set_message_text(localized("QUESTION_TITLE", "Question"));
   alert->set_informative_text(localized("RESTORE_DEFAULT", "Restore the default settings?"));

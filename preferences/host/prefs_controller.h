@@ -14,6 +14,7 @@
 #include "platform/bundle.h"
 #include "platform/plist.h"
 #include "platform/runloop.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/plugin.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/user_defaults.h"
@@ -25,6 +26,10 @@ namespace preferences {
 
 inline constexpr const char* kProgramName = "IMKKEPPreferences";
 inline constexpr const char* kPreferencesWindowName = "Preferences";
+// The window's button that asks whether to restore the shipped settings.
+inline constexpr const char* kRestoreDefaultsButton = "RestoreDefaults";
+// The alert telling that the user's settings file could not be read.
+inline constexpr const char* kUnreadableSettingsAlert = "settings-alert";
 
 // Where the program's messages go (stderr in the program, a list in tests).
 using MessageLog = std::function<void(const std::string& message)>;
@@ -48,6 +53,11 @@ class SS_PrefsController {
   void setClassRegistry(platform::ui::ClassRegistry& classes) { classes_ = &classes; }
   // The dictionary every pane loads from and saves into; not owned.
   void setSharedPrefs(platform::plist::Dictionary* prefs) { prefs_ = prefs; }
+  // With an action, the window has a "Restore Defaults…" button along its bottom edge, below
+  // every pane; set before the window is built.
+  void setRestoreDefaultsAction(std::function<void()> action) {
+    restoreDefaults_ = std::move(action);
+  }
 
   // Loads the panes the first time, then builds the window and shows the last-used pane (or
   // another one). False, with the alert answered, when no pane could be loaded.
@@ -72,6 +82,8 @@ class SS_PrefsController {
   std::string localized(std::string_view key, std::string_view text) const;
   bool loadPreferencePanes();
   void createPreferencesWindow();
+  // The height of the strip below the panes that holds the restore button (0 without one).
+  double bottomStripHeight() const;
 
   platform::ui::WindowRegistry& registry_;
   platform::RunLoop& loop_;
@@ -87,6 +99,9 @@ class SS_PrefsController {
   platform::ui::WindowDelegate* delegate_ = nullptr;
   platform::ui::ClassRegistry* classes_ = &platform::ui::ClassRegistry::shared();
   platform::plist::Dictionary* prefs_ = nullptr;
+  std::function<void()> restoreDefaults_;
+  // Owned by the window's tree.
+  platform::ui::View* restoreButton_ = nullptr;
   std::optional<platform::ui::UserDefaults> defaults_;
   std::vector<std::unique_ptr<PreferencePane>> panes_;
   std::map<std::string, PreferencePane*, std::less<>> preferencePanes_;
@@ -121,10 +136,14 @@ class IMKPreferencesController : public platform::ui::WindowDelegate {
   SS_PrefsController& prefsController() { return prefs_controller_; }
   const platform::plist::Dictionary& settings() const { return settings_; }
   std::filesystem::path settingsFile() const { return paths_.settingsFolder / "imkkep.plist"; }
+  // Whether the user's file could not be read, so that nothing is saved over it.
+  bool settingsUnreadable() const { return settings_unreadable_; }
 
  private:
   std::string localized(std::string_view key, std::string_view text) const;
   void reportFailure(const std::string& message);
+  // Tells the user, in an alert of its own, that their file is left alone and why.
+  void showUnreadableSettings(const std::string& reason);
   void restore();
 
   platform::ui::WindowRegistry& registry_;
@@ -138,7 +157,8 @@ class IMKPreferencesController : public platform::ui::WindowDelegate {
   platform::plist::Dictionary read_settings_;
   // The user's file exists but could not be read: it is never written over.
   bool settings_unreadable_ = false;
-  std::unique_ptr<platform::ui::Window> alert_;
+  std::unique_ptr<platform::ui::Alert> alert_;
+  std::unique_ptr<platform::ui::Alert> unreadable_alert_;
   SS_PrefsController prefs_controller_;
 };
 

@@ -270,6 +270,18 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
       stored_key && *stored_key >= 0 && *stored_key < kHotKeys ? static_cast<int>(*stored_key) : 0;
   _hotkey->select_cell(0, column);
   redisplay();
+  tell_schemes_unreadable();
+}
+
+void CandidatePaletteController::tell_schemes_unreadable() {
+  const std::optional<std::string>& why = _palLoader->user_file_unreadable();
+  if (!why || schemesUnreadableTold_) return;
+  schemesUnreadableTold_ = true;
+  log_line("The colour schemes in " + _palLoader->user_file().string() +
+           " cannot be read; the file is left as it is: " + *why);
+  show_alert(text("SCHEMES_UNREADABLE"),
+             panekit::format_with(text("SCHEMES_UNREADABLE_INFO"),
+                                  {_palLoader->user_file().string(), *why}));
 }
 
 void CandidatePaletteController::savePrefs(Dictionary& prefs) {

@@ -88,6 +88,9 @@ class CandidatePaletteController : public panekit::FixedPane,
   void show_font(const std::string& family, double size);
   void redisplay();
   void show_error(const std::string& message);
+  void show_alert(const std::string& message, const std::string& informative);
+  // Once per pane: the user's schemes file could not be read and is left alone.
+  void tell_schemes_unreadable();
 
   CandidatePaletteView* _view = nullptr;
   platform::ui::TextField* _font = nullptr;
@@ -112,6 +115,7 @@ class CandidatePaletteController : public panekit::FixedPane,
   std::optional<platform::gfx::Font> _candidateFont;
   std::unique_ptr<PalLoader> _palLoader;
   bool _loaded = false;
+  bool schemesUnreadableTold_ = false;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
   // Expires with the pane, for the font panel, which the program keeps longer.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

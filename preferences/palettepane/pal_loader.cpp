@@ -16,18 +16,26 @@ namespace {
 
 constexpr platform::gfx::Colour kBuiltinText{0.5, 0.5, 0.5, 1};
 
-// The scheme dictionaries of a list file in file order; none when the file is missing or is
-// not a list (an entry that is not a dictionary is passed over).
-std::vector<Scheme> read_schemes(const fs::path& file) {
+// The scheme dictionaries of a list file in file order; none when the file is missing. Why a
+// file that exists could not be read goes to `unreadable`: a list holding anything but
+// dictionaries counts as unreadable too, as saving the rows read would lose the rest.
+std::vector<Scheme> read_schemes(const fs::path& file, std::optional<std::string>& unreadable) {
   std::vector<Scheme> rows;
+  unreadable.reset();
   if (file.empty()) return rows;
   std::error_code error;
   const std::optional<Value> root = platform::plist::read_file(file, error);
-  const Array* list = root ? root->as_array() : nullptr;
-  if (list == nullptr) return rows;
-  for (const Value& entry : *list) {
-    if (const Dictionary* scheme = entry.as_dictionary()) rows.push_back(*scheme);
+  if (!root) {
+    if (error != std::errc::no_such_file_or_directory) unreadable = error.message();
+    return rows;
   }
+  const Array* list = root->as_array();
+  const auto is_scheme = [](const Value& entry) { return entry.as_dictionary() != nullptr; };
+  if (list == nullptr || !std::all_of(list->begin(), list->end(), is_scheme)) {
+    unreadable = "not a list of colour schemes";
+    return rows;
+  }
+  for (const Value& entry : *list) rows.push_back(*entry.as_dictionary());
   return rows;
 }
 
@@ -37,12 +45,14 @@ PalLoader::PalLoader(fs::path builtin, fs::path user)
     : builtin_(std::move(builtin)), user_(std::move(user)) {}
 
 int PalLoader::load() {
-  std::vector<Scheme> rows = read_schemes(builtin_);
+  // The shipped file is never written: a damaged one only gives no rows.
+  std::optional<std::string> builtin_unreadable;
+  std::vector<Scheme> rows = read_schemes(builtin_, builtin_unreadable);
   // The shipped file marks its rows itself; one that does not is still the shipped list.
   for (Scheme& row : rows) {
     if (!row.contains(kInternalKey)) row.set(kInternalKey, Value(true));
   }
-  for (Scheme& row : read_schemes(user_)) rows.push_back(std::move(row));
+  for (Scheme& row : read_schemes(user_, userUnreadable_)) rows.push_back(std::move(row));
   db_ = std::move(rows);
   return count();
 }
@@ -50,6 +60,11 @@ int PalLoader::load() {
 bool PalLoader::save(std::string* why) const {
   if (user_.empty()) {
     if (why != nullptr) *why = "no home folder to write the user's schemes in";
+    return false;
+  }
+  // Written over, the file's schemes would be lost for good.
+  if (userUnreadable_) {
+    if (why != nullptr) *why = user_.string() + " could not be read (" + *userUnreadable_ + ")";
     return false;
   }
   Array rows;

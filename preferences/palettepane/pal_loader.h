@@ -53,10 +53,15 @@ class PalLoader : public platform::ui::TableDataSource {
   PalLoader(std::filesystem::path builtin, std::filesystem::path user);
 
   void set_pane(SchemePane* pane) { pane_ = pane; }
+  const std::filesystem::path& user_file() const { return user_; }
 
-  // The built-in rows, then the user's (a missing or damaged file gives none); the row count.
+  // The built-in rows, then the user's (a missing or unreadable file gives none); the row count.
   int load();
-  // Writes the user rows, in list order, atomically; false (the old file kept) on failure.
+  // Why the user's file, which exists, could not be read at the last load; nullopt when it was
+  // read or is missing. Such a file is left as it is: save then writes nothing.
+  const std::optional<std::string>& user_file_unreadable() const { return userUnreadable_; }
+  // Writes the user rows, in list order, atomically; false (the old file kept) on failure or
+  // when the user's file could not be read.
   bool save(std::string* why = nullptr) const;
 
   int count() const { return static_cast<int>(db_.size()); }
@@ -115,6 +120,7 @@ class PalLoader : public platform::ui::TableDataSource {
   std::filesystem::path builtin_;
   std::filesystem::path user_;
   std::vector<Scheme> db_;
+  std::optional<std::string> userUnreadable_;
   std::optional<std::string> currentTitle_;
   SchemePane* pane_ = nullptr;
 };

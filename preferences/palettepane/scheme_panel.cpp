@@ -248,14 +248,19 @@ void CandidatePaletteController::reload_scheme_table() {
 }
 
 void CandidatePaletteController::show_error(const std::string& message) {
+  show_alert(text("ERROR_TITLE"), message);
+}
+
+void CandidatePaletteController::show_alert(const std::string& message,
+                                            const std::string& informative) {
   platform::RunLoop* loop = panekit::host_run_loop();
   if (_parentWindow == nullptr || _parentWindow->registry() == nullptr || loop == nullptr) return;
   // Kept until the next one, so the program's control port can still describe it.
   errorAlert_.reset();
   errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop,
                                                       _parentWindow->program(), "PaletteError");
-  errorAlert_->set_message_text(text("ERROR_TITLE"));
-  errorAlert_->set_informative_text(message);
+  errorAlert_->set_message_text(message);
+  errorAlert_->set_informative_text(informative);
   errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
   errorAlert_->run_modal();
 }

@@ -1,9 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/tests/test_support.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/clipped_views.h"
 #include "platform/ui/dialog_log.h"
 #include "preferences/host/prefs_controller.h"
 #include "preferences/host/tests/pane_folder.h"
@@ -159,6 +162,21 @@ class PrefsHostTest : public ::testing::Test {
     return value && value->as_dictionary() ? *value->as_dictionary() : Dictionary{};
   }
   fs::path settings_file() const { return home_ / "Library/KEP/imkkep.plist"; }
+  // The view named `identifier` under the window's content in `window_state`.
+  static Dictionary view(const Dictionary& window_state, std::string_view identifier) {
+    std::vector<Dictionary> pending{sub(window_state, "views")};
+    while (!pending.empty()) {
+      Dictionary each = std::move(pending.back());
+      pending.pop_back();
+      if (text(each, "identifier") == identifier) return each;
+      const Value* subviews = each.find("subviews");
+      if (!subviews || !subviews->as_array()) continue;
+      for (const auto& child : *subviews->as_array()) {
+        if (child.as_dictionary()) pending.push_back(*child.as_dictionary());
+      }
+    }
+    return {};
+  }
 
   TempDir temp_;
   fs::path home_;
@@ -188,12 +206,16 @@ TEST_F(PrefsHostTest, ToolbarHoldsTheLoadedPanesInTheLocalizedOrderAndShowsTheFi
   EXPECT_EQ(text(sub(shown, "toolbar"), "selected"), "General");
   EXPECT_EQ(shown.find("visible")->bool_value(), true);
   // The page's own size under the toolbar; not resizable either way.
+  // The page's own size under the toolbar, on the strip of the restore button; not resizable
+  // either way.
   Dictionary frame = sub(shown, "frame");
   const double toolbar_height = run->controller->prefsController().window()->toolbar()->height();
+  const double strip = number(sub(view(shown, "GeneralPage"), "frame"), "y");
+  EXPECT_GT(strip, 0);
   EXPECT_EQ(number(frame, "width"), 380);
-  EXPECT_EQ(number(frame, "height"), 220 + toolbar_height);
+  EXPECT_EQ(number(frame, "height"), 220 + strip + toolbar_height);
   EXPECT_EQ(number(sub(shown, "minSize"), "width"), 380);
-  EXPECT_EQ(number(sub(shown, "maxSize"), "height"), 220 + toolbar_height);
+  EXPECT_EQ(number(sub(shown, "maxSize"), "height"), 220 + strip + toolbar_height);
 
   const std::string shared = (app_ / "Contents/SharedSupport").string();
   const std::string prefix = "[--- PREFERENCES DEBUG MESSAGE ---]\r";
@@ -382,29 +404,199 @@ TEST_F(PrefsHostTest, RestoreReplacesTheFileOnYesAndChangesNothingOnNo) {
   auto run = start();
   ASSERT_TRUE(run->shown);
   auto page_count = [&] {
-    Dictionary views = sub(state(), "views");
-    const Value* subviews = views.find("subviews");
-    if (!subviews || !subviews->as_array() || subviews->as_array()->empty()) return -1.0;
-    return number(*subviews->as_array()->front().as_dictionary(), "count");
+    Dictionary page = view(state(), "GeneralPage");
+    return page.empty() ? -1.0 : number(page, "count");
   };
   EXPECT_EQ(page_count(), 5);
 
+  // The question asked by the window's button, a sheet on the window.
+  ASSERT_EQ(run->windows.perform("click Preferences RestoreDefaults"), "ok");
+  auto* question = static_cast<platform::ui::Alert*>(run->windows.find("alert"));
+  ASSERT_TRUE(question && question->is_running());
+  EXPECT_EQ(question->informative_text(), "Restore all settings to their defaults?");
+  EXPECT_EQ(text(state(), "attachedSheet"), "alert");
+  // A second click while it shows asks nothing more.
+  ASSERT_EQ(run->windows.perform("click Preferences RestoreDefaults"), "ok");
+  EXPECT_EQ(run->windows.find("alert"), question);
   ASSERT_EQ(run->windows.perform("answer alert BUTTON_NO"), "ok");
-  run->controller->restoreToDefault();
-  ASSERT_TRUE(run_until(*run, [&] { return !run->windows.find("alert") ||
-                                           !static_cast<platform::ui::Alert*>(
-                                                run->windows.find("alert"))->is_running(); }));
+  ASSERT_TRUE(run_until(*run, [&] { return !question->is_running(); }));
   run->loop.run_for(50ms);
   EXPECT_EQ(read_bytes(settings_file()), bytes);
   EXPECT_FALSE(run->logged("Restore resource"));
+  EXPECT_EQ(page_count(), 5);
 
   ASSERT_EQ(run->windows.perform("answer alert BUTTON_YES"), "ok");
-  run->controller->restoreToDefault();
+  ASSERT_EQ(run->windows.perform("click Preferences RestoreDefaults"), "ok");
   ASSERT_TRUE(run_until(*run, [&] { return run->logged("Reload the configuration..."); }));
   EXPECT_EQ(read_bytes(settings_file()), read_bytes(shipped_));
   EXPECT_TRUE(run->logged("Restore resource " + shipped_.string() + " to " +
                           settings_file().string()));
   EXPECT_EQ(page_count(), 0);  // the shown page reads the shipped values at once
+}
+
+TEST_F(PrefsHostTest, TheRestoreButtonSitsBelowEveryPaneAndShowsWhole) {
+  add_pages();
+  auto run = start();
+  ASSERT_TRUE(run->shown);
+  for (const std::string pane : {"General", "Advanced", "PagesPaneController"}) {
+    ASSERT_TRUE(run->controller->prefsController().loadPrefsPaneNamed(pane, true)) << pane;
+    const Dictionary shown = state();
+    const Dictionary button = view(shown, "RestoreDefaults");
+    ASSERT_FALSE(button.empty()) << pane;
+    EXPECT_EQ(text(button, "title"), "Restore Defaults…");
+    EXPECT_FALSE(button.find("hidden")) << pane;
+    const std::string page_name = pane == "PagesPaneController" ? "NamelessPage" : pane + "Page";
+    const Dictionary page = sub(view(shown, page_name), "frame");
+    const Dictionary frame = sub(button, "frame");
+    EXPECT_GT(number(frame, "x"), 0) << pane;
+    EXPECT_GT(number(frame, "y"), 0) << pane;
+    EXPECT_LE(number(frame, "y") + number(frame, "height"), number(page, "y")) << pane;
+    EXPECT_LE(number(frame, "x") + number(frame, "width"), number(sub(shown, "frame"), "width"));
+    const auto cut = platform::ui::clipped_views(Value(shown), /*include_truncated=*/true);
+    EXPECT_TRUE(cut.empty()) << pane << ":\n" << platform::ui::describe(cut);
+  }
+  close(*run);
+}
+
+// What shows the file was left alone: the same inode, type, size and time, and for a regular
+// file of settings size the same bytes.
+struct FileMark {
+  ino_t inode = 0;
+  mode_t mode = 0;
+  off_t size = 0;
+  timespec modified{};
+  std::string bytes;
+
+  static FileMark of(const fs::path& path) {
+    FileMark mark;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return mark;
+    mark = {info.st_ino, info.st_mode, info.st_size, info.st_mtim, {}};
+    if (S_ISREG(info.st_mode) && info.st_size < (1 << 20)) mark.bytes = read_bytes(path);
+    return mark;
+  }
+  bool operator==(const FileMark& other) const {
+    return inode == other.inode && mode == other.mode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && bytes == other.bytes;
+  }
+};
+
+struct BadSettingsFile {
+  const char* name;
+  // Puts the bad file in place.
+  std::function<void(const fs::path& file, const fs::path& shipped)> make;
+  const char* reason;
+};
+
+TEST_F(PrefsHostTest, AnUnreadableSettingsFileIsToldInAnAlertAndLeftAlone) {
+  add_pages();
+  const std::vector<BadSettingsFile> cases = {
+      {"a FIFO, which must not be waited on",
+       [](const fs::path& file, const fs::path&) {
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       "not a regular file"},
+      {"a link to a device",
+       [](const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); },
+       "not a regular file"},
+      {"a list nested 200,000 deep",
+       [](const fs::path& file, const fs::path&) {
+         std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+         for (int i = 0; i < 200'000; ++i) bytes += "<array>";
+         for (int i = 0; i < 200'000; ++i) bytes += "</array>";
+         write_bytes(file, bytes + "</plist>\n");
+       },
+       "a property list nested too deeply"},
+      {"a sparse 64 MiB file",
+       [](const fs::path& file, const fs::path&) {
+         write_bytes(file, "");
+         fs::resize_file(file, 64u << 20);
+       },
+       "larger than the size this file may have"},
+      {"a truncated file",
+       [](const fs::path& file, const fs::path& shipped) {
+         const std::string whole = read_bytes(shipped);
+         write_bytes(file, whole.substr(0, whole.size() / 2));
+       },
+       "not a property list"},
+      {"an array instead of a dictionary",
+       [](const fs::path& file, const fs::path&) {
+         write_bytes(file,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                     "<array><string>GeneralClicks</string></array></plist>\n");
+       },
+       "not a dictionary"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    fs::remove_all(home_ / "Library/KEP");
+    fs::remove_all(runtime_ / "windows");
+    fs::create_directories(settings_file().parent_path());
+    bad.make(settings_file(), shipped_);
+    const FileMark before = FileMark::of(settings_file());
+    ASSERT_NE(before.inode, 0u);
+
+    auto run = start();
+    ASSERT_TRUE(run->shown);
+    EXPECT_EQ(state().find("visible")->bool_value(), true);
+    EXPECT_TRUE(run->controller->settingsUnreadable());
+    EXPECT_TRUE(run->logged("(" + std::string(bad.reason) + ")"));
+
+    std::error_code error;
+    const auto alert = platform::plist::read_file(window_file("settings-alert.state"), error);
+    ASSERT_TRUE(alert && alert->as_dictionary()) << error.message();
+    EXPECT_EQ(alert->as_dictionary()->find("visible")->bool_value(), true);
+    const Dictionary shows = sub(*alert->as_dictionary(), "shows");
+    EXPECT_EQ(text(shows, "message"), "The settings file could not be read");
+    EXPECT_EQ(text(shows, "informative"),
+              settings_file().string() +
+                  " is left as it is and no setting will be saved. Reason: " + bad.reason + ".");
+    EXPECT_EQ(shows.find("running")->bool_value(), true);
+    const auto cut = platform::ui::clipped_views(*alert, /*include_truncated=*/true);
+    EXPECT_TRUE(cut.empty()) << platform::ui::describe(cut);
+    EXPECT_TRUE(fs::exists(window_file("settings-alert.png")));
+
+    // A change in a pane, then the close: nothing is written over the file.
+    ASSERT_EQ(run->windows.perform("click Preferences GeneralPage"), "ok");
+    ASSERT_EQ(run->windows.perform("answer alert OK"), "ok");
+    close(*run);
+    EXPECT_TRUE(run->logged("Settings are not saved"));
+    EXPECT_TRUE(FileMark::of(settings_file()) == before);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(settings_file().parent_path())) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"PlugCodeTable", "imkkep.plist"}));
+  }
+}
+
+TEST_F(PrefsHostTest, ARestoreReplacesAnUnreadableFileAndSavesAgain) {
+  add_pages();
+  write_bytes(settings_file(), "<plist><dict><key>broken");
+  auto run = start();
+  ASSERT_TRUE(run->shown);
+  ASSERT_TRUE(run->controller->settingsUnreadable());
+  // The alert about the file ends first; the question then takes the answer.
+  ASSERT_EQ(run->windows.perform("click settings-alert OK"), "ok");
+  ASSERT_TRUE(run_until(*run, [&] {
+    return !static_cast<platform::ui::Alert*>(run->windows.find("settings-alert"))->is_running();
+  }));
+  ASSERT_EQ(run->windows.perform("answer alert BUTTON_YES"), "ok");
+  ASSERT_EQ(run->windows.perform("click Preferences RestoreDefaults"), "ok");
+  ASSERT_TRUE(run_until(*run, [&] { return run->logged("Reload the configuration..."); }));
+  EXPECT_EQ(read_bytes(settings_file()), read_bytes(shipped_));
+  EXPECT_FALSE(run->controller->settingsUnreadable());
+
+  // Settings are saved again.
+  ASSERT_EQ(run->windows.perform("click Preferences GeneralPage"), "ok");
+  close(*run);
+  EXPECT_FALSE(run->logged("Settings are not saved"));
+  const Dictionary saved = user_settings();
+  const Value* clicks = saved.find("GeneralClicks");
+  ASSERT_TRUE(clicks);
+  EXPECT_EQ(clicks->integer_value(), 1);
 }
 
 }  // namespace

@@ -56,7 +56,15 @@ const Dictionary* find_view(const Dictionary& view, std::string_view identifier)
   return nullptr;
 }
 
-TEST_F(ProgramTest, RestoreReplacesTheUserFileWithTheShippedOneOnlyOnYes) {
+// The window's own button, and a pane's through the host's restore function.
+class RestoreTest : public StagedProgramTest,
+                    public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Buttons, RestoreTest,
+                         ::testing::Values("RestoreDefaults", "RestoreButton"));
+
+TEST_P(RestoreTest, RestoreReplacesTheUserFileWithTheShippedOneOnlyOnYes) {
+  const std::string click = std::string("click Preferences ") + GetParam();
   panes().add("Pages", KEP_TEST_PANE_PAGES, "PagesPaneController");
   const fs::path settings = home_ / "Library/KEP/imkkep.plist";
   const std::string mine =
@@ -86,12 +94,13 @@ TEST_F(ProgramTest, RestoreReplacesTheUserFileWithTheShippedOneOnlyOnYes) {
   EXPECT_EQ(advanced_count(), 7);
 
   ASSERT_EQ(control("answer alert BUTTON_NO"), "ok");
-  ASSERT_EQ(control("click Preferences RestoreButton"), "ok");
+  ASSERT_EQ(control(click), "ok");
   ASSERT_TRUE(wait_for_state("shows.answer", "BUTTON_NO", "alert.state"));
   EXPECT_EQ(bytes(settings), mine);
+  EXPECT_EQ(advanced_count(), 7);
 
   ASSERT_EQ(control("answer alert BUTTON_YES"), "ok");
-  ASSERT_EQ(control("click Preferences RestoreButton"), "ok");
+  ASSERT_EQ(control(click), "ok");
   ASSERT_TRUE(wait_for_state("shows.answer", "BUTTON_YES", "alert.state"));
   auto deadline = std::chrono::steady_clock::now() + 60s;
   while (bytes(settings) != bytes(KEP_SHIPPED_SETTINGS) &&
@@ -107,6 +116,48 @@ TEST_F(ProgramTest, RestoreReplacesTheUserFileWithTheShippedOneOnlyOnYes) {
   EXPECT_EQ(advanced_count(), 0);
   ASSERT_EQ(control("close Preferences"), "ok");
   EXPECT_EQ(exit_status(pid), 0);
+}
+
+TEST_F(ProgramTest, AnUnreadableFileIsToldAndARestoreReplacesIt) {
+  panes().add("Pages", KEP_TEST_PANE_PAGES, "PagesPaneController");
+  const fs::path settings = home_ / "Library/KEP/imkkep.plist";
+  fs::create_directories(settings.parent_path());
+  fs::create_symlink("/dev/zero", settings);
+  pid_t pid = launch();
+  ASSERT_TRUE(wait_for_state("visible", "1"));
+  ASSERT_TRUE(wait_for_state("visible", "1", "settings-alert.state"));
+  Dictionary alert = read_dictionary(window_file("settings-alert.state"));
+  const Value* shows = alert.find("shows");
+  ASSERT_TRUE(shows && shows->as_dictionary());
+  EXPECT_EQ(text(*shows->as_dictionary(), "informative"),
+            settings.string() +
+                " is left as it is and no setting will be saved. Reason: not a regular file.");
+
+  ASSERT_EQ(control("click settings-alert OK"), "ok");
+  ASSERT_EQ(control("answer alert BUTTON_YES"), "ok");
+  ASSERT_EQ(control("click Preferences RestoreDefaults"), "ok");
+  ASSERT_TRUE(wait_for_state("shows.answer", "BUTTON_YES", "alert.state"));
+  // The restore runs once the question ended: the link is then a copy of the shipped file.
+  std::error_code error;
+  const std::string shipped_bytes =
+      platform::files::read_file(KEP_SHIPPED_SETTINGS, error).value_or("<unreadable>");
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (platform::files::read_file(settings, error) != shipped_bytes &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(platform::files::read_file(settings, error), shipped_bytes);
+  ASSERT_EQ(control("click Preferences GeneralPage"), "ok");
+  ASSERT_EQ(control("close Preferences"), "ok");
+  EXPECT_EQ(exit_status(pid), 0);
+  // The link was replaced by a file of the shipped settings and the click saved on close.
+  EXPECT_FALSE(fs::is_symlink(settings));
+  Dictionary saved = read_dictionary(settings);
+  ASSERT_TRUE(saved.find("GeneralClicks"));
+  EXPECT_EQ(saved.find("GeneralClicks")->integer_value(), 1);
+  auto shipped = platform::plist::read_file(KEP_SHIPPED_SETTINGS, error);
+  ASSERT_TRUE(shipped && shipped->as_dictionary());
+  EXPECT_EQ(saved.size(), shipped->as_dictionary()->size() + 1);
 }
 
 TEST_F(ProgramTest, WithNoLoadablePaneTheAlertTakesItsDefaultAndTheProgramEnds) {

@@ -23,9 +23,10 @@ menu_item 1004 "" 0
 
 start_preferences
 ui click Preferences Hotkey
-# The third field (the full-width space): the pane's view fills the window below the toolbar, so
-# the field's middle in the pane's points is the point in the window.
-ui double Preferences 300 182
+# The third field (the full-width space): the pane's view sits on the window's 44-point strip of
+# the restore button, so the field's middle in the pane's points is 44 points lower than in the
+# window.
+ui double Preferences 300 226
 grep -qF '<string>Press a key</string>' "$state" || fail "the field is not recording"
 ui keycode Preferences 3 control+shift
 grep -qF '<string>⇧⌃ F</string>' "$state" || fail "the field does not show the recorded key"

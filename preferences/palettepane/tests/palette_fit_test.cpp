@@ -5,6 +5,7 @@
 // middle to an ellipsis, when the bar stops growing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/plist.h"
@@ -90,6 +91,25 @@ TEST_F(PaletteFitTest, TheSchemePanelAndItsAlertShowWhole) {
   type_in_panel("Evening Blue\r");
   panekit_test::expect_texts_whole(*panel, "a user's scheme", true);
   expect_pane_whole("a user's scheme chosen");
+}
+
+TEST_F(PaletteFitTest, TheAlertOnAnUnreadableSchemesFileShowsWhole) {
+  // Deep in folders, so the path is long enough to wrap.
+  const std::string deep_folder = "a folder with a rather long name to make the path wrap";
+  const fs::path home = temp_.path() / deep_folder / deep_folder / "home";
+  panekit_test::write_file(home / "Library/KEP/scheme.plist", "<plist version=\"1.0\"><array>");
+  stop_pane();
+  start_pane(KEP_PALETTE_PANE_BUNDLE);
+  // The pane reads the user's schemes from this home when its view is made.
+  home_env_.emplace("HOME", home.string());
+  show_in_window("Preferences", 420);
+  load({});
+  platform::ui::Window* alert = window("PaletteError");
+  ASSERT_NE(alert, nullptr);
+  const platform::plist::Value state = panekit_test::displayed_state(*alert);
+  const auto clipped = platform::ui::clipped_views(state);
+  EXPECT_TRUE(clipped.empty()) << platform::ui::describe(clipped);
+  panekit_test::expect_texts_whole(*alert, "the schemes file unreadable", /*whole_texts=*/true);
 }
 
 TEST_F(PaletteFitTest, TheFontAndColourPanelsShowWhole) {

@@ -2,10 +2,14 @@
 // what it saves, driven through the preferences window (palette_fixture.h).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bundle.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/colour_well.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog_log.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/popup_button.h"
 #include "platform/ui/radio_matrix.h"
@@ -29,6 +34,37 @@
 
 namespace palettepane_test {
 namespace {
+
+using platform::files::Refusal;
+
+// A user's file of one scheme, "Mine".
+const std::string kOneScheme = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>Name</key><string>Mine</string>
+<key>ForegroundR</key><integer>1</integer><key>ForegroundG</key><integer>2</integer>
+<key>ForegroundB</key><integer>3</integer><key>BackgroundR</key><integer>4</integer>
+<key>BackgroundG</key><integer>5</integer><key>BackgroundB</key><integer>6</integer></dict>
+</array></plist>)";
+
+std::vector<std::string> dialog_lines;
+void keep_dialog_line(std::string_view line) { dialog_lines.emplace_back(line); }
+
+// What lies at a path, without reading a FIFO or following a link, to compare before and after.
+std::string what_lies_at(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path, error).string();
+  if (fs::is_fifo(status)) return "FIFO";
+  if (fs::is_regular_file(status)) return "file: " + panekit_test::read_file(path);
+  return "nothing";
+}
+
+// The titles of the scheme menu, "-" for the separator.
+std::vector<std::string> menu_titles(const PopUpButton& menu) {
+  std::vector<std::string> titles;
+  for (const auto& item : menu.items()) titles.push_back(item.separator ? "-" : item.title);
+  return titles;
+}
 
 // The family the pane falls back to when a stored font is missing.
 std::string default_family() {
@@ -358,6 +394,117 @@ TEST_F(PalettePaneTest, AddedSchemesAreNamedAndSavedToTheUsersFileAlone) {
   EXPECT_EQ(mine.find("Name")->string_value(), "Mine");
   EXPECT_FALSE(mine.contains("Internal"));
   EXPECT_EQ(mine.find("BackgroundB")->integer_value(), 0);
+}
+
+TEST_F(PalettePaneTest, AnUnreadableSchemesFileIsLeftAsItIsAndTheUserIsToldOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+  };
+  const auto write = [](std::string contents) {
+    return [contents = std::move(contents)](const fs::path& file) {
+      panekit_test::write_file(file, contents);
+    };
+  };
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<array>";
+  for (int i = 0; i < 200000; ++i) deep += "</array>";
+  const std::string not_a_list = "not a list of colour schemes";
+  const std::vector<Case> cases = {
+      {"truncated XML", write(kOneScheme.substr(0, kOneScheme.size() / 2)),
+       std::error_code(Refusal::NotPropertyList).message()},
+      {"a dictionary instead of a list",
+       write("<plist version=\"1.0\"><dict><key>Name</key><string>Mine</string></dict></plist>"),
+       not_a_list},
+      {"a list of lists instead of dictionaries",
+       write("<plist version=\"1.0\"><array><array><string>Mine</string></array></array></plist>"),
+       not_a_list},
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       std::error_code(Refusal::NotRegularFile).message()},
+      {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+       std::error_code(Refusal::NotRegularFile).message()},
+      {"200,000 nested lists", write("<plist version=\"1.0\">" + deep + "</plist>"),
+       std::error_code(Refusal::NestedTooDeeply).message()},
+      {"larger than a settings file",
+       write("<plist version=\"1.0\"><array><string>" +
+             std::string(platform::files::kMaxSettingsBytes, 'x') + "</string></array></plist>"),
+       std::error_code(Refusal::TooLarge).message()},
+  };
+  const panekit_test::LoadedBundle& bundle = panekit_test::LoadedBundle::get(KEP_PALETTE_PANE_BUNDLE);
+  std::vector<std::string> builtin_menu = kBuiltIn;
+  builtin_menu.push_back("-");
+  platform::ui::set_dialog_log_sink(keep_dialog_line);
+  for (const Case& c : cases) {
+    stop_pane();
+    fs::remove_all(user_schemes().parent_path());
+    fs::create_directories(user_schemes().parent_path());
+    c.make(user_schemes());
+    const std::string before = what_lies_at(user_schemes());
+    // The list is read when the pane's view is made: a pane of its own for each file.
+    start_pane(KEP_PALETTE_PANE_BUNDLE);
+    show_in_window("Preferences", 420);
+    dialog_lines.clear();
+    load({});
+
+    auto* alert = dynamic_cast<platform::ui::Alert*>(window("PaletteError"));
+    ASSERT_NE(alert, nullptr) << c.what;
+    EXPECT_EQ(alert->answer(), "BUTTON_OK") << c.what;
+    EXPECT_EQ(alert->message_text(), bundle.text("SCHEMES_UNREADABLE")) << c.what;
+    const std::string& informative = alert->informative_text();
+    EXPECT_NE(informative.find(user_schemes().string()), std::string::npos) << informative;
+    EXPECT_NE(informative.find("Reason: " + c.reason + "."), std::string::npos) << informative;
+    // Told once: showing the pane again with other settings says nothing more.
+    load({});
+    EXPECT_EQ(dialog_lines.size(), 1u) << c.what;
+
+    // The built-in schemes alone are offered, and work.
+    EXPECT_EQ(menu_titles(*popup("colorScheme")), builtin_menu) << c.what;
+    ASSERT_TRUE(click("customizeScheme")) << c.what;
+    EXPECT_EQ(scheme_rows(), kBuiltIn) << c.what;
+    // A scheme made now lasts only until the pane goes.
+    ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+    type_in_panel("Lost\r");
+    EXPECT_EQ(scheme_rows().back(), "Lost") << c.what;
+
+    const Dictionary saved = save();
+    EXPECT_EQ(saved.find("ColorScheme")->string_value(), "Lost") << c.what;
+    EXPECT_EQ(what_lies_at(user_schemes()), before) << c.what;
+    EXPECT_EQ(panekit_test::names_in(user_schemes().parent_path()),
+              std::vector<std::string>{"scheme.plist"})
+        << c.what;
+  }
+  platform::ui::set_dialog_log_sink(nullptr);
+}
+
+TEST_F(PalettePaneTest, AGoodOrMissingSchemesFileRaisesNoAlertAndIsWrittenOnSave) {
+  for (const bool missing : {true, false}) {
+    stop_pane();
+    fs::remove_all(user_schemes().parent_path());
+    if (!missing) panekit_test::write_file(user_schemes(), kOneScheme);
+    start_pane(KEP_PALETTE_PANE_BUNDLE);
+    show_in_window("Preferences", 420);
+    load({});
+    EXPECT_EQ(window("PaletteError"), nullptr) << missing;
+    std::vector<std::string> rows = kBuiltIn;
+    if (!missing) rows.push_back("Mine");
+    ASSERT_TRUE(click("customizeScheme"));
+    EXPECT_EQ(scheme_rows(), rows) << missing;
+
+    ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+    type_in_panel("Second\r");
+    save();
+    std::error_code error;
+    const auto written = platform::plist::read_file(user_schemes(), error);
+    ASSERT_TRUE(written) << error.message();
+    std::vector<std::string> names;
+    for (const Value& row : *written->as_array()) {
+      names.push_back(row.as_dictionary()->find("Name")->string_value().value_or("?"));
+    }
+    rows.push_back("Second");
+    EXPECT_EQ(names, std::vector<std::string>(rows.begin() + kBuiltIn.size(), rows.end()))
+        << missing;
+  }
 }
 
 TEST_F(PalettePaneTest, AddingWithEveryNewNameTakenAddsNothing) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/plist.h"
 #include "platform/tests/test_support.h"
 #include "preferences/palettepane/pal_loader.h"
@@ -118,18 +119,22 @@ TEST_F(SchemeListTest, MissingOrDamagedFilesContributeNoRowsAndTheMenuKeepsItsSe
     std::string builtin_text;  // "" for no file
     std::string user_text;
     std::vector<std::string> names;
+    std::string unreadable;  // why the user's file is left as it is; "" when it is not
   };
   const std::string one_row =
       "<plist><array><dict><key>Name</key><string>A</string></dict></array></plist>";
+  const std::string not_a_list = "not a list of colour schemes";
   const std::vector<Case> cases = {
-      {"no files", "", "", {}},
+      {"no files", "", "", {}, ""},
       {"user file not a list", one_row,
-       "<plist><dict><key>Name</key><string>B</string></dict></plist>", {"A"}},
-      {"user file not a property list", one_row, "garbage\x01\x02", {"A"}},
-      {"entries that are no dictionaries are passed over", "",
+       "<plist><dict><key>Name</key><string>B</string></dict></plist>", {"A"}, not_a_list},
+      {"user file not a property list", one_row, "garbage\x01\x02", {"A"},
+       std::error_code(platform::files::Refusal::NotPropertyList).message()},
+      {"entries that are no dictionaries", "",
        "<plist><array><string>x</string><dict><key>Name</key><string>B</string></dict>"
        "</array></plist>",
-       {"B"}},
+       {}, not_a_list},
+      {"a user file read whole", "", one_row, {"A"}, ""},
   };
   for (const Case& c : cases) {
     std::error_code ignored;
@@ -141,6 +146,17 @@ TEST_F(SchemeListTest, MissingOrDamagedFilesContributeNoRowsAndTheMenuKeepsItsSe
     EXPECT_EQ(names(), c.names) << c.what;
     const std::vector<SchemeMenuItem> menu = list_.menu();
     EXPECT_EQ(std::count(menu.begin(), menu.end(), SchemeMenuItem{"", true}), 1) << c.what;
+    EXPECT_EQ(list_.user_file_unreadable().value_or(""), c.unreadable) << c.what;
+
+    // A file that could not be read is never written over; a missing one is made.
+    std::string why;
+    EXPECT_EQ(list_.save(&why), c.unreadable.empty()) << c.what;
+    if (c.unreadable.empty()) {
+      EXPECT_EQ(names_in_file(user()), c.names) << c.what;
+    } else {
+      EXPECT_NE(why.find(c.unreadable), std::string::npos) << c.what << ": " << why;
+      EXPECT_EQ(panekit_test::read_file(user()), c.user_text) << c.what;
+    }
   }
 }
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# A settings file that cannot be read never takes the server down or holds it up: nested far too
+# deeply, a FIFO nobody writes to, a link to an endless device or a file far too large, the
+# staged server types with its defaults at its first activation and logs why it left the file
+# alone. Arguments: the staged root and the folder of the tools.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/pane_e2e.sh"
+pane_e2e_start hostile-settings "$1" "$2"
+settings="$data/imkkep.plist"
+
+deeply_nested() {
+  {
+    printf '<?xml version="1.0"?><plist version="1.0">'
+    printf '<array>%.0s' {1..200000}
+    printf '</array>%.0s' {1..200000}
+    printf '</plist>'
+  } >"$settings"
+}
+
+# case NAME REASON: the server, started afresh on the file in place, commits 你好 at its first
+# activation and its log names REASON.
+check_case() {
+  local name=$1 reason=$2 out
+  : >"$work/server.log"
+  start_server
+  out=$(timeout 60 "$bin/kep-imk-client" '<activate>nihao<space>' 2>&1) ||
+    fail "$name: the client did not finish: $out"
+  grep -qxF "insert: 你好" <<<"$out" || fail "$name: 'nihao' did not commit 你好:"$'\n'"$out"
+  grep -qF "imkkep.plist' failed! ($reason)" "$work/server.log" ||
+    fail "$name: the log does not say why the file was left: $(grep -F imkkep.plist "$work/server.log")"
+  end_session_processes 5 || fail "$name: the server's programs did not end"
+  pids=()
+}
+
+deeply_nested
+check_case nested "a property list nested too deeply"
+
+rm -f "$settings"
+mkfifo "$settings"
+check_case fifo "not a regular file"
+
+rm -f "$settings"
+ln -s /dev/zero "$settings"
+check_case device "not a regular file"
+
+rm -f "$settings"
+truncate -s 64M "$settings"
+check_case large "larger than the size this file may have"
+
+# None of them was written over.
+[[ $(stat -c %s "$settings") -eq $((64 << 20)) ]] || fail "the large file was changed"
+
+pane_e2e_finish "hostile settings end to end: ok"
