@@ -31,16 +31,7 @@ constexpr double kUserOnlyWidth = 100;
 constexpr double kControlsLeft = 8;
 constexpr double kControlsGap = 8;
 constexpr double kControlsRight = 4;
-// Points a table cell keeps free beside its text, on both sides together.
-constexpr double kCellMargins = 8;
 
-// The width of a table cell that shows `text` whole.
-double cell_width(const std::string& text) {
-  platform::ui::TextBox box;
-  box.text = text;
-  box.font = platform::ui::system_font();
-  return std::ceil(platform::ui::measure(box).width) + kCellMargins;
-}
 
 bool describable(const ime_vmode_entry_t& entry) {
   return !entry.key.empty() && platform::text::is_valid_utf8(entry.key) &&
@@ -189,7 +180,9 @@ void KEPAccessory::fitToContents() {
   const double user_only = std::max(kUserOnlyWidth, std::ceil(user_only_->fitting_width()));
   double phrase = 0;
   if (abbr_source_) {
-    for (const std::string& text : abbr_source_->texts()) phrase = std::max(phrase, cell_width(text));
+    for (const std::string& text : abbr_source_->texts()) {
+      phrase = std::max(phrase, platform::ui::TableView::cell_fitting_width(text));
+    }
   }
   const double wanted = std::max(kControlsLeft + selector + kControlsGap + user_only + kControlsRight,
                                  2 * abbr_view_->frame().x + phrase);

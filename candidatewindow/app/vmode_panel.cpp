@@ -34,18 +34,9 @@ using platform::plist::Value;
 constexpr double kPanelDrop = 5;
 // At the least: wide enough for the longest shipped key. The description takes the rest.
 constexpr double kKeyColumnWidth = 60;
-// Points a table cell keeps free beside its text, on both sides together.
-constexpr double kCellMargins = 8;
 // A widened panel keeps this far from the main screen's edges.
 constexpr double kScreenMargin = 6;
 
-// The width of a table cell that shows `text` whole.
-double cell_width(const std::string& text) {
-  platform::ui::TextBox box;
-  box.text = text;
-  box.font = platform::ui::system_font();
-  return std::ceil(platform::ui::measure(box).width) + kCellMargins;
-}
 
 Dictionary row_of(const ime_vmode_entry_t& entry) {
   Array items;
@@ -132,8 +123,10 @@ void VModePanel::fitToRows() {
   double keyWidth = kKeyColumnWidth;
   double descriptionWidth = 0;
   for (const Value& row : rows_) {
-    keyWidth = std::max(keyWidth, cell_width(text_of(row, kVModeRowKey)));
-    descriptionWidth = std::max(descriptionWidth, cell_width(text_of(row, kVModeRowDescription)));
+    using platform::ui::TableView;
+    keyWidth = std::max(keyWidth, TableView::cell_fitting_width(text_of(row, kVModeRowKey)));
+    descriptionWidth = std::max(
+        descriptionWidth, TableView::cell_fitting_width(text_of(row, kVModeRowDescription)));
   }
   const double room = platform::ui::main_screen().visible_frame.width - 2 * kScreenMargin;
   platform::ui::Rect frame = window_.frame();

@@ -58,6 +58,11 @@ gfx::Font header_font() { return system_font(kSmallSystemFontSize); }
 
 }  // namespace
 
+double TableView::cell_fitting_width(const std::string& text) {
+  const TextBox box = look::single_line_box(text, system_font(), Rect{}, look::Align::Left);
+  return std::ceil(measure(box).width) + 2 * kCellInset;
+}
+
 TextBox TableView::cell_text_box(std::string text, const Rect& cell) const {
   // A text longer than its column (a name or remark of any length) loses its middle to an
   // ellipsis, so its start and end stay readable.

@@ -136,6 +136,8 @@ class TableView : public View {
  public:
   // The row height a table starts with.
   static constexpr double kRowHeight = 18;
+  // The width a text column needs to show `text` whole in one of its cells.
+  static double cell_fitting_width(const std::string& text);
   // The height of the header row.
   static constexpr double kHeaderHeight = 17;
 
