@@ -25,16 +25,8 @@ platform::ui::Point middle_of(imkkep::KEPAboutFace& face, const std::string& ide
   return {};
 }
 
-class AboutWindowKeysTest : public KeyRoadTest {
+class AboutWindowKeysTest : public ServerWindowsTest {
  protected:
-  void SetUp() override {
-    KeyRoadTest::SetUp();
-    imkkep::KEPAppDelegate::shared().createWindows(loop_, nullptr);
-  }
-  void TearDown() override {
-    imkkep::KEPAppDelegate::shared().destroyWindows();
-    KeyRoadTest::TearDown();
-  }
   imkkep::KEPAbout& about() { return *imkkep::KEPAppDelegate::shared().about(); }
 
   // Clicks the front face's Credits button with `flags` held: the flip starts.

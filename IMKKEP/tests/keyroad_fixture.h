@@ -11,6 +11,7 @@
 
 #include "CoreSource/base/config.h"
 #include "CoreSource/tests/engine_test_support.h"
+#include "IMKKEP/app/KEPAppDelegate.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/base/server_log.h"
@@ -104,6 +105,19 @@ class KeyRoadTest : public ::testing::Test {
   std::unique_ptr<imkkep::KEPConvertEngine> engine_;
   platform::plist::Dictionary settings_;
   std::vector<std::unique_ptr<imkkep::KEPInputController>> controllers_;
+};
+
+// The key road with the server's windows made, as the delegate makes them at start.
+class ServerWindowsTest : public KeyRoadTest {
+ protected:
+  void SetUp() override {
+    KeyRoadTest::SetUp();
+    imkkep::KEPAppDelegate::shared().createWindows(loop_, nullptr);
+  }
+  void TearDown() override {
+    imkkep::KEPAppDelegate::shared().destroyWindows();
+    KeyRoadTest::TearDown();
+  }
 };
 
 }  // namespace keyroad_test

@@ -53,15 +53,7 @@ typed double-pinyin vsgo 中国
 start_preferences
 ui click Preferences DoublePinyin
 ui click Preferences enableDoublePinyin
-ui click Preferences CodeTable
-ui click Preferences applyCodeTable
-ui click Preferences buildCustomTable
-ui answer open-panel "$work/source.txt"
-ui click PCTNewBuild browserFile
-ui click PCTNewBuild name
-ui key PCTNewBuild T
-ui click PCTNewBuild build
-wait_for_file "$data/PlugCodeTable/T.pct"
+build_code_table "$work/source.txt"
 close_after_a_second
 # As pinyin the same keys put another word first (阿布): the commit is the table's.
 typed code-table ab 啊

@@ -41,17 +41,8 @@ std::string numbered_items(const std::string& stem, int count) {
   return items;
 }
 
-class WindowsFitTest : public KeyRoadTest {
+class WindowsFitTest : public ServerWindowsTest {
  protected:
-  void SetUp() override {
-    KeyRoadTest::SetUp();
-    imkkep::KEPAppDelegate::shared().createWindows(loop_, nullptr);
-  }
-  void TearDown() override {
-    imkkep::KEPAppDelegate::shared().destroyWindows();
-    KeyRoadTest::TearDown();
-  }
-
   // Turns the about window to its credits face and waits for the flip to land.
   void show_credits(imkkep::KEPAbout& about) {
     about.showAbout();

@@ -46,6 +46,20 @@ start_preferences() {
   wait_for_file "$state"
 }
 
+# build_code_table SOURCE: in the code-table pane, switches code tables on and builds table "T"
+# from SOURCE chosen in the open panel, waiting until its file is written.
+build_code_table() {
+  ui click Preferences CodeTable
+  ui click Preferences applyCodeTable
+  ui click Preferences buildCustomTable
+  ui answer open-panel "$1"
+  ui click PCTNewBuild browserFile
+  ui click PCTNewBuild name
+  ui key PCTNewBuild T
+  ui click PCTNewBuild build
+  wait_for_file "$data/PlugCodeTable/T.pct"
+}
+
 # Closes the preferences window, which writes the settings, and waits (a minute at most) for
 # the program to end.
 close_preferences() {

@@ -21,15 +21,7 @@ PLIST
 start_server
 
 start_preferences
-ui click Preferences CodeTable
-ui click Preferences applyCodeTable
-ui click Preferences buildCustomTable
-ui answer open-panel "$work/source.txt"
-ui click PCTNewBuild browserFile
-ui click PCTNewBuild name
-ui key PCTNewBuild T
-ui click PCTNewBuild build
-wait_for_file "$data/PlugCodeTable/T.pct"
+build_code_table "$work/source.txt"
 [[ $(cat "$data/PlugCodeTable/T.pct") == "5|*|1|1|0|0|a-z|a-z" ]] ||
   fail "the scheme line is: $(cat "$data/PlugCodeTable/T.pct" 2>&1)"
 # The server reloads on a changed modification time: one second on, whatever the file system keeps.
