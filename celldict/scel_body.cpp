@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -95,7 +96,7 @@ class BodyDecoder {
       if (reporter_ != nullptr && stop_asked()) break;
     }
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
-      IME_ERROR("Write the word list failed![%s]", std::strerror(errno));
+      fail("Write the word list failed![%s]", std::strerror(errno));
       return false;
     }
     return true;
@@ -109,9 +110,20 @@ class BodyDecoder {
     return counts_->stopped;
   }
 
-  bool malformed(const char* what) {
-    IME_ERROR("Read the cell dictionary failed: %s. at:0x%llx", what, in_.position());
+  // Logs why the body cannot be read and keeps the text for whoever shows it to the user.
+  [[gnu::format(printf, 2, 3)]] bool fail(const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    IME_ERROR("%s", text);
+    counts_->failure = text;
     return false;
+  }
+
+  bool malformed(const char* what) {
+    return fail("Read the cell dictionary failed: %s. at:0x%llx", what, in_.position());
   }
 
   bool read_pinyin_table() {
@@ -127,7 +139,7 @@ class BodyDecoder {
       if (!in_.read(&units, length)) return malformed("pinyin entry beyond the file");
       std::optional<std::string> syllable = text::to_utf8(units, text::Encoding::Utf16LE);
       if (!syllable || !is_syllable(*syllable)) {
-        IME_ERROR("Invalid py at:0x%llx: not 1 to 6 letters a-z.", in_.position());
+        fail("Invalid py at:0x%llx: not 1 to 6 letters a-z.", in_.position());
         return false;
       }
       syllables_[index] = std::move(*syllable);
@@ -150,7 +162,7 @@ class BodyDecoder {
     for (std::size_t i = 0; i < syllable_count_; ++i) {
       const auto index = static_cast<std::uint16_t>(list[2 * i] | (list[2 * i + 1] << 8));
       if (!known_[index]) {
-        IME_ERROR("Invalid py index 0x%x. at:0x%llx", index, in_.position());
+        fail("Invalid py index 0x%x. at:0x%llx", index, in_.position());
         return false;
       }
       if (i > 0) pinyin_ += '\'';
@@ -169,7 +181,7 @@ class BodyDecoder {
     if (length > kMaxEntryBytes || length % 2 != 0) return malformed("word of a bad length");
     if (!in_.read(&word_, length)) return malformed("word beyond the file");
     if (length / 2u != syllable_count_) {
-      IME_ERROR("Word of %u characters in a group of %zu syllables. at:0x%llx", length / 2u,
+      fail("Word of %u characters in a group of %zu syllables. at:0x%llx", length / 2u,
                 syllable_count_, in_.position());
       return false;
     }
@@ -177,11 +189,11 @@ class BodyDecoder {
     if (!in_.read(tail, sizeof tail)) return malformed("word cut short");
     ++counts_->words_read;
     if (has_word_list_separator(word_)) {
-      IME_ERROR("Invalid word: it holds a blank, a line end or a zero. at:0x%llx", in_.position());
+      fail("Invalid word: it holds a blank, a line end or a zero. at:0x%llx", in_.position());
       return false;
     }
     if (pinyin_.empty() || word_.empty()) {
-      IME_ERROR("Invalid converted the database value.");
+      fail("Invalid converted the database value.");
       return false;
     }
     // A record holds two bytes per syllable: words outside the two-byte forms are left out.
@@ -209,7 +221,7 @@ class BodyDecoder {
     line_.append(syllable_count_, ' ');
     line_ += '\n';
     if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) {
-      IME_ERROR("Write the word list failed![%s]", std::strerror(errno));
+      fail("Write the word list failed![%s]", std::strerror(errno));
       return false;
     }
     ++counts_->words_written;

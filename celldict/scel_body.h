@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace celldict {
 class ProgressReporter;
@@ -21,11 +22,13 @@ struct BodyCounts {
   std::uint32_t words_written = 0;  // lines written
   std::uint32_t not_gbk = 0;        // words with no two-byte GB18030 form, left out
   bool stopped = false;             // the reporter asked to stop
+  std::string failure;              // why the body could not be read, as it was logged
 };
 
 // Reads the body from `in` (positioned at its start, `file_size` bytes in all) until
 // `word_count` words are decoded or a stop is asked for, and writes the lines to `out`.
-// False, logged, when the body is malformed or cut short, or a line cannot be written.
+// False, logged and told in counts->failure, when the body is malformed or cut short, or a
+// line cannot be written.
 //
 // Without a reporter the process-wide stopFlag ends the body early (the words so far are
 // kept). With one, its isStopped() is asked before each group, before each word and after each

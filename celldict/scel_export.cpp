@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,18 @@ std::mutex& export_mutex() {
   return mutex;
 }
 
+// Logs why the export cannot go on and keeps the text in `why` for whoever shows it.
+[[gnu::format(printf, 2, 3)]] bool failed(std::string* why, const char* format, ...) {
+  char text[kMessageSize + 128];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  IME_ERROR("%s", text);
+  *why = text;
+  return false;
+}
+
 // The last path component; trailing slashes do not count.
 std::string last_component(std::string_view target) {
   while (!target.empty() && target.back() == '/') target.remove_suffix(1);
@@ -55,33 +68,28 @@ bool is_real_folder(const std::string& path) {
 
 // The folder exportTo builds into: an older folder of the name removed (only a real folder,
 // never what a link points at), then made afresh.
-bool replace_folder(const std::string& folder) {
+bool replace_folder(const std::string& folder, std::string* why) {
   struct stat st;
   if (::lstat(folder.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {
-      IME_ERROR("\"%s\" is not a folder; it is left as it is.", folder.c_str());
-      return false;
+      return failed(why, "\"%s\" is not a folder; it is left as it is.", folder.c_str());
     }
     std::error_code error;
     if (!platform::files::remove_tree(folder, error)) {
-      IME_ERROR("Remove folder \"%s\" failed![%s]", folder.c_str(), error.message().c_str());
-      return false;
+      return failed(why, "Remove folder \"%s\" failed![%s]", folder.c_str(), error.message().c_str());
     }
   } else if (errno != ENOENT) {
-    IME_ERROR("Examine \"%s\" failed![%s]", folder.c_str(), std::strerror(errno));
-    return false;
+    return failed(why, "Examine \"%s\" failed![%s]", folder.c_str(), std::strerror(errno));
   }
   if (::mkdir(folder.c_str(), 0700) != 0) {
-    IME_ERROR("Create folder \"%s\" failed![%s]", folder.c_str(), std::strerror(errno));
-    return false;
+    return failed(why, "Create folder \"%s\" failed![%s]", folder.c_str(), std::strerror(errno));
   }
   return true;
 }
 
-bool existing_folder(const std::string& folder) {
+bool existing_folder(const std::string& folder, std::string* why) {
   if (is_real_folder(folder)) return true;
-  IME_ERROR("Directory \"%s\" not exist.", folder.c_str());
-  return false;
+  return failed(why, "Directory \"%s\" not exist.", folder.c_str());
 }
 
 // The word list in a folder of its own from mkdtemp, removed with it.
@@ -106,11 +114,11 @@ class PrivateWordList {
     return true;
   }
 
-  bool finish() {
+  bool finish(std::string* why) {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed) IME_ERROR("Write the word list failed![%s]", std::strerror(errno));
-    return closed;
+    if (!closed) return failed(why, "Write the word list failed![%s]", std::strerror(errno));
+    return true;
   }
 
   std::FILE* file() const { return file_; }
@@ -146,21 +154,25 @@ int ScelReader::exportTo(const std::string& target, ScelExportStats* stats,
   ScelExportStats local;
   if (stats == nullptr) stats = &local;
   *stats = ScelExportStats{};
-  if (fp_ == nullptr) return -1;
+  if (fp_ == nullptr) {
+    failed(&stats->failure, "No cell dictionary is loaded.");
+    return -1;
+  }
   const std::string name = last_component(target);
   if (is_refused_name(name)) {
-    IME_ERROR("Refused to export to \"%s\": not a dictionary name.", name.c_str());
+    failed(&stats->failure, "Refused to export to \"%s\": not a dictionary name.", name.c_str());
     close();
     return -1;
   }
   if (ime_make_data_folder() != 0) {
+    stats->failure = ime_data_folder_error();
     close();
     return -1;
   }
   const std::string dictionaries = QAGetAppSupportPathString() + "/Dictionary";
   std::error_code error;
   if (!platform::files::make_directories(dictionaries, 0700, error) || !is_real_folder(dictionaries)) {
-    IME_ERROR("The folder \"%s\" cannot hold dictionaries.", dictionaries.c_str());
+    failed(&stats->failure, "The folder \"%s\" cannot hold dictionaries.", dictionaries.c_str());
     close();
     return -1;
   }
@@ -179,11 +191,15 @@ int ScelReader::exportToFolder(const std::string& folder, ScelExportStats* stats
   ScelExportStats local;
   if (stats == nullptr) stats = &local;
   *stats = ScelExportStats{};
-  if (fp_ == nullptr) return -1;
+  if (fp_ == nullptr) {
+    failed(&stats->failure, "No cell dictionary is loaded.");
+    return -1;
+  }
   return build_into(folder, &existing_folder, stats, reporter);
 }
 
-int ScelReader::build_into(const std::string& folder, bool (*prepare)(const std::string& folder),
+int ScelReader::build_into(const std::string& folder,
+                           bool (*prepare)(const std::string& folder, std::string* why),
                            ScelExportStats* stats, celldict::ProgressReporter* reporter) {
   ScelExportStats local;
   if (stats == nullptr) stats = &local;
@@ -195,7 +211,7 @@ int ScelReader::build_into(const std::string& folder, bool (*prepare)(const std:
 
   PrivateWordList list;
   if (!list.create()) {
-    IME_ERROR("Create temp file failed!");
+    failed(&stats->failure, "Create temp file failed!");
     close();
     return -1;
   }
@@ -205,13 +221,17 @@ int ScelReader::build_into(const std::string& folder, bool (*prepare)(const std:
   stats->words_read = counts.words_read;
   stats->words_written = counts.words_written;
   stats->not_gbk = counts.not_gbk;
-  if (!decoded || !list.finish()) return -1;
+  if (!decoded) {
+    stats->failure = counts.failure;
+    return -1;
+  }
+  if (!list.finish(&stats->failure)) return -1;
   if (counts.stopped) return export_stopped(stats);
 
   fill_text(sauthor, name_);
   fill_text(sdesc, remark_);
   std::snprintf(sversion, sizeof sversion, "%d", ver_);
-  if (!prepare(folder)) return -1;
+  if (!prepare(folder, &stats->failure)) return -1;
 
   IME_INFO("build dict:[%s][%s]", list.path().c_str(), folder.c_str());
   char message[kMessageSize] = "";
@@ -219,7 +239,7 @@ int ScelReader::build_into(const std::string& folder, bool (*prepare)(const std:
   if (ime_build_dict_reporting(list.path().c_str(), folder.c_str(), uid_.c_str(), message, &built,
                                reporter) != 0) {
     if (built.stopped) return export_stopped(stats);
-    IME_ERROR("Build dict failed:[%s]", message);
+    failed(&stats->failure, "Build dict failed:[%s]", message);
     return -1;
   }
   stats->records = built.records;

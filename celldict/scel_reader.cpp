@@ -33,6 +33,17 @@ void ScelReader::close() {
   fp_ = nullptr;
 }
 
+const char* scel_load_failure_text(std::int32_t status) {
+  switch (status) {
+    case SCEL_NO_FILE: return "no such file";
+    case SCEL_CANNOT_OPEN: return "cannot be opened for reading";
+    case SCEL_SHORT: return "cut short, or a header text is not text";
+    case SCEL_BAD_MAGIC: return "not a cell dictionary";
+    case SCEL_BAD_VERSION: return "a cell dictionary of an unknown format version";
+    default: return "cannot be read";
+  }
+}
+
 std::int32_t ScelReader::load(const std::string& path) {
   close();
   clear_fields();

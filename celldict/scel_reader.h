@@ -32,7 +32,11 @@ struct ScelExportStats {
   std::uint32_t not_gbk = 0;         // words skipped: no two-byte GBK form
   std::uint32_t records = 0;         // records the builder stored
   bool stopped = false;              // the reporter asked to stop; nothing was built
+  std::string failure;               // why a failed export failed, as it was logged
 };
+
+// Why load() refused a file, for the user: "cut short, or a header text is not text", ...
+const char* scel_load_failure_text(std::int32_t status);
 
 class ScelReader {
  public:
@@ -80,7 +84,7 @@ class ScelReader {
   std::int32_t read_header();
   // Decodes the body into a private word list and builds `folder` from it; `prepare` runs
   // once the body is known to be good, before the build (exportTo makes the folder there).
-  int build_into(const std::string& folder, bool (*prepare)(const std::string& folder),
+  int build_into(const std::string& folder, bool (*prepare)(const std::string& folder, std::string* why),
                  ScelExportStats* stats, celldict::ProgressReporter* reporter);
 
   std::uint32_t size_ = 0;

@@ -148,6 +148,7 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
     updlog("'%s' is being rebuilt by another builder; its update waits for the next check.",
            name.c_str());
     result->status = Status::Busy;
+    result->reason = "Another import or update is building this dictionary now.";
     return;
   }
   if (!lock) updlog("Warning: create locker file %s failed! (%s)", lock_path.c_str(), error.message().c_str());
@@ -158,6 +159,7 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
     updlog("Create a build folder in '%s' failed: %s", dictionary_folder.c_str(),
            error.message().c_str());
     result->status = Status::StagingFailed;
+    result->reason = "A folder for the new dictionary cannot be made: " + error.message();
     release_lock(lock, remove_lock_on_failure);
     return;
   }
@@ -172,6 +174,7 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
   if (exported != 0) {
     updlog("Export '%s' to '%s' failed! ret=%d", reader.file().c_str(), destination.c_str(), exported);
     result->status = Status::ExportFailed;
+    result->reason = stats.failure.empty() ? "The dictionary cannot be built." : stats.failure;
     release_lock(lock, remove_lock_on_failure);
     return;
   }
@@ -184,6 +187,7 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
     updlog("Stage '%s' as '%s' failed: %s", folder->path().c_str(), destination.c_str(),
            error.message().c_str());
     result->status = Status::StagingFailed;
+    result->reason = "The new dictionary cannot be put in place: " + error.message();
     release_lock(lock, remove_lock_on_failure);
     return;
   }
@@ -212,6 +216,7 @@ ImportResult importDaruzCellFile(const fs::path& dictionary_folder, const fs::pa
   if (!plain_name(name)) {
     updlog("Refuse to import '%s': '%s' is not a dictionary's name.", scel_path.c_str(),
            loggable(name).c_str());
+    result.reason = "'" + name + "' cannot name a dictionary.";
     return result;
   }
   std::lock_guard build(build_mutex());
@@ -220,6 +225,7 @@ ImportResult importDaruzCellFile(const fs::path& dictionary_folder, const fs::pa
   if (result.load_status != SCEL_OK) {
     updlog("Load scel database from '%s' failed![%d]", scel_path.c_str(), result.load_status);
     result.status = ImportResult::Status::LoadFailed;
+    result.reason = scel_path.filename().string() + ": " + scel_load_failure_text(result.load_status);
     return result;
   }
   import_loaded(reader, dictionary_folder, name, options, &result);
@@ -232,6 +238,7 @@ ImportResult importLoadedCellDict(ScelReader& reader, const fs::path& dictionary
   if (!plain_name(name)) {
     updlog("Refuse to import '%s': '%s' is not a dictionary's name.", reader.file().c_str(),
            loggable(name).c_str());
+    result.reason = "'" + name + "' cannot name a dictionary.";
     return result;
   }
   std::lock_guard build(build_mutex());

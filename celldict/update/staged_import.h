@@ -34,6 +34,9 @@ struct ImportResult {
   Status status = Status::Refused;
   std::int32_t load_status = 0;      // ScelReader::load's result
   std::vector<std::string> samples;  // the cell dictionary's sample words, once loaded
+  // Why it was not imported, for the user (what kep-scel import says); empty when it was, or
+  // when it was stopped.
+  std::string reason;
 
   bool imported() const { return status == Status::Imported; }
 };

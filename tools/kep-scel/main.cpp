@@ -138,17 +138,6 @@ int run_write(const std::vector<std::string>& args) {
   return 0;
 }
 
-const char* load_failure(std::int32_t status) {
-  switch (status) {
-    case SCEL_NO_FILE: return "no such file";
-    case SCEL_CANNOT_OPEN: return "cannot be opened for reading";
-    case SCEL_SHORT: return "cut short, or a header text is not text";
-    case SCEL_BAD_MAGIC: return "not a cell dictionary";
-    case SCEL_BAD_VERSION: return "a cell dictionary of an unknown format version";
-    default: return "cannot be read";
-  }
-}
-
 // One value on one line: control characters and backslashes are escaped.
 std::string one_line(const std::string& value) {
   std::string shown;
@@ -175,7 +164,7 @@ std::string one_line(const std::string& value) {
 int run_info(const std::string& path) {
   ScelReader reader;
   std::int32_t status = reader.load(path);
-  if (status != SCEL_OK) return failed(path + ": " + load_failure(status));
+  if (status != SCEL_OK) return failed(path + ": " + scel_load_failure_text(status));
   std::string samples;
   for (std::size_t i = 0; i < reader.samples().size(); ++i) {
     if (i > 0) samples += ",";
@@ -195,11 +184,11 @@ int run_import(const std::string& path) {
   if (QAGetAppSupportPath() == nullptr) return failed(ime_data_folder_error());
   ScelReader reader;
   std::int32_t status = reader.load(path);
-  if (status != SCEL_OK) return failed(path + ": " + load_failure(status));
+  if (status != SCEL_OK) return failed(path + ": " + scel_load_failure_text(status));
   ScelExportStats stats;
   if (reader.exportTo(path, &stats) != 0) {
     show_held_log();
-    return failed("import of " + path + " failed");
+    return failed(path + ": " + (stats.failure.empty() ? "the import failed" : stats.failure));
   }
   const std::string folder =
       QAGetAppSupportPathString() + "/Dictionary/" + fs::path(path).filename().string();

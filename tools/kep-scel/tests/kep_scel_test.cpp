@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "CoreSource/tests/engine_test_support.h"
+#include "celldict/scel_format.h"
 #include "tools/kep-scel/list_file.h"
 
 extern char** environ;
@@ -110,6 +111,11 @@ TEST_F(KepScel, UsageErrorsAndFailuresHaveTheirExitCodes) {
   engine_test::write_file(file("words.txt"), "zhong'guo 中国\n");
   engine_test::write_file(file("bad.txt"), "zhong'guo 中国\nbei'jing 北京人 3\n");
   engine_test::write_file(file("not.scel"), "not a cell dictionary at all");
+  ASSERT_EQ(run({"write", file("whole.scel"), "--name", "n", "--words", file("words.txt")}).status, 0);
+  const std::string whole = engine_test::read_file(file("whole.scel"));
+  // The header whole, the body cut in half.
+  engine_test::write_file(file("cut.scel"),
+                          whole.substr(0, scel::kHeaderBytes + (whole.size() - scel::kHeaderBytes) / 2));
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -129,6 +135,8 @@ TEST_F(KepScel, UsageErrorsAndFailuresHaveTheirExitCodes) {
       {{"info", file("none.scel")}, 1, "no such file"},
       {{"info", file("not.scel")}, 1, "not a cell dictionary"},
       {{"import", file("not.scel")}, 1, "not a cell dictionary"},
+      // The last line names the file and why, as the dictionary pane shows it.
+      {{"import", file("cut.scel")}, 1, file("cut.scel").string() + ": Read the cell dictionary failed: "},
   };
   for (const Case& c : cases) {
     std::string shown;
