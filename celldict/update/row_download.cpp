@@ -65,6 +65,11 @@ RowOutcome rebuild(const DownloadedFile& file, const std::filesystem::path& dict
 
 RowOutcome run_update_row(const UpdateRow& row, const std::filesystem::path& dictionary_folder,
                           ProgressReporter& reporter, const TransferLimits& limits) {
+  // A row stopped while it waited for its turn keeps saying so.
+  if (reporter.isStopped()) {
+    updlog("User stopped.");
+    return RowOutcome::Stopped;
+  }
   reporter.setStatus("DOWNLOAD_DARUZ_DICT");
   TransferLimits watched = limits;
   watched.progress = DownloadProgress(reporter);

@@ -31,7 +31,8 @@ enum class RowOutcome {
 
 // Runs the row: `row.url` (http or https only, with `limits`' time-outs and size limit; its
 // abort flag, when set, is heeded as well) into a private mkdtemp file, then the staged import
-// of `row.folder`'s dictionary under `dictionary_folder`. Blocks the calling thread.
+// of `row.folder`'s dictionary under `dictionary_folder`. Blocks the calling thread. A row
+// whose reporter is stopped already ends at once, telling the reporter nothing.
 RowOutcome run_update_row(const UpdateRow& row, const std::filesystem::path& dictionary_folder,
                           ProgressReporter& reporter, const TransferLimits& limits);
 

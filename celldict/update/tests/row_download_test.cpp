@@ -154,6 +154,16 @@ TEST_F(RowDownloadTest, AStopDuringASlowBodyEndsTheTransferAndStagesNothing) {
   expect_nothing_left("stopped download");
 }
 
+TEST_F(RowDownloadTest, ARowStoppedWhileItWaitedTellsNothingAndAsksNothing) {
+  RecordingReporter reporter;
+  reporter.stop_at_poll(1);
+  EXPECT_EQ(run("/good.scel", reporter), RowOutcome::Stopped) << log_.all();
+  // Its "stopped" status stays: nothing of a download is told over it.
+  EXPECT_TRUE(reporter.heard().empty()) << reporter.trace();
+  EXPECT_TRUE(server_.requests().empty());
+  expect_nothing_left("stopped before its turn");
+}
+
 TEST_F(RowDownloadTest, AStopDuringTheRebuildLeavesNoStagingFolderNorLock) {
   for (const char* when : {"BUILD_PREPROCESS", "BUILD_PROCESS"}) {
     RecordingReporter reporter;
