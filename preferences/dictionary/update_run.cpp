@@ -77,6 +77,13 @@ void UpdateRun::setUpdateStatus(const std::string& text) {
   redisplay_window_of(_updateStatus);
 }
 
+void UpdateRun::back_to_idle(const std::string& status) {
+  running_ = false;
+  if (_updateNow != nullptr) _updateNow->set_enabled(true);
+  // Redrawn after the button changed, so the picture shows it usable again.
+  setUpdateStatus(status);
+}
+
 void UpdateRun::start(std::function<void()> updated) {
   if (running_) return;
   running_ = true;
@@ -85,6 +92,8 @@ void UpdateRun::start(std::function<void()> updated) {
   _quitButton->set_enabled(true);
   if (_updateNow != nullptr) _updateNow->set_enabled(false);
   setUpdateStatus(pane_string("QUERY_UPDATE_LIST"));
+  // Closing the window, quitting or the program's end stops the query at once.
+  limits_.abort = stopFlag_.get();
   worker_ = std::thread([this, main = main_] {
     const PaneQueryOutcome outcome =
         celldict::update::query_update_rows(dictionaries_, service_base_, limits_);
@@ -99,9 +108,7 @@ void UpdateRun::updateQueryDone(const PaneQueryOutcome& outcome) {
     const std::string_view key = outcome.status == PaneQueryOutcome::Status::Rows
                                      ? std::string_view("DARUZ_DICT_IS_UPTODATE")
                                      : outcome.status_key();
-    setUpdateStatus(pane_string(key));
-    if (_updateNow != nullptr) _updateNow->set_enabled(true);
-    running_ = false;
+    back_to_idle(pane_string(key));
     return;
   }
   rows_.clear();
@@ -122,8 +129,7 @@ void UpdateRun::updateQueryDone(const PaneQueryOutcome& outcome) {
   celldict::update::updlog("Now show the update panel...");
   if (!panel_.begin_sheet(parent_, loop_, [](int) {})) {
     rows_.clear();
-    if (_updateNow != nullptr) _updateNow->set_enabled(true);
-    running_ = false;
+    back_to_idle("");
     return;
   }
   updateDictStart();
@@ -159,9 +165,7 @@ void UpdateRun::quitUpdates() {
 }
 
 void UpdateRun::updateDone() {
-  setUpdateStatus("");
-  if (_updateNow != nullptr) _updateNow->set_enabled(true);
-  running_ = false;
+  back_to_idle("");
   if (updated_) updated_();
   if (panel_.is_sheet()) panel_.end_sheet(0);
 }

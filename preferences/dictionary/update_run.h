@@ -35,7 +35,8 @@ class UpdateRun : public platform::ui::TableDataSource, public platform::ui::Tab
             std::filesystem::path dictionaries, std::string service_base,
             platform::ui::Button* updateNow, platform::ui::TextField* updateStatus,
             std::vector<DictEntry> listed);
-  // Stops the query or the downloads and waits for the worker.
+  // Stops the query or the downloads (a transfer under way ends at once) and waits for the
+  // worker.
   ~UpdateRun() override;
   UpdateRun(const UpdateRun&) = delete;
   UpdateRun& operator=(const UpdateRun&) = delete;
@@ -66,6 +67,8 @@ class UpdateRun : public platform::ui::TableDataSource, public platform::ui::Tab
   void downloadsEnded();
   void updateDone();
   void setUpdateStatus(const std::string& text);
+  // The run ended: "update now" usable again, the status line showing `status`.
+  void back_to_idle(const std::string& status);
   void join_worker();
 
   platform::RunLoop& loop_;

@@ -72,6 +72,32 @@ class UpdateNowTest : public PaneTest {
     ASSERT_TRUE(window(kPanel) != nullptr && window(kPanel)->is_sheet());
   }
 
+  // Whether "update now" was drawn usable in the window's last picture: its entry among the
+  // views its state file lists.
+  std::optional<bool> drawn_enabled() {
+    std::error_code error;
+    const std::optional<fs::path> file = window_->state_path(error);
+    if (!file) return std::nullopt;
+    auto state = platform::plist::read_file(*file, error);
+    std::vector<const Value*> pending;
+    if (state && state->as_dictionary()) pending.push_back(state->as_dictionary()->find("views"));
+    while (!pending.empty()) {
+      const Value* next = pending.back();
+      pending.pop_back();
+      const Dictionary* view = next != nullptr ? next->as_dictionary() : nullptr;
+      if (view == nullptr) continue;
+      const Value* name = view->find("identifier");
+      if (name != nullptr && name->string_value() == "updateNow") {
+        const Value* enabled = view->find("enabled");
+        return enabled != nullptr ? enabled->bool_value() : std::nullopt;
+      }
+      if (const Value* subviews = view->find("subviews"); subviews && subviews->as_array()) {
+        for (const Value& each : *subviews->as_array()) pending.push_back(&each);
+      }
+    }
+    return std::nullopt;
+  }
+
   std::unique_ptr<kep_httpd::TestHttpServer> server_;
 };
 
@@ -101,6 +127,56 @@ TEST_F(UpdateNowTest, TheQueryEndsInTheStatusOfWhatTheServiceSaid) {
   EXPECT_NE(requests.front().find(std::string(kQueryPath) + "?id=4|id=1234"), std::string::npos)
       << requests.front();
   EXPECT_NE(requests.front().find("KEP_UPDATER"), std::string::npos);
+}
+
+TEST_F(UpdateNowTest, UpdateNowIsDrawnUsableAgainWhenARunEnds) {
+  install("words.scel", "1234");
+  // A query that finds nothing.
+  serve(std::string(kQueryPath) + " length \\n");
+  update_now();
+  settle();
+  EXPECT_EQ(drawn_enabled(), std::optional<bool>(true));
+  // A run with a row, quit once the row failed.
+  serve(std::string(kQueryPath) + " length " + row_line("1234", "/d/1234.scel") + "\\n\n" +
+        "/d/1234.scel length 1234567\n");
+  update_now();
+  EXPECT_EQ(drawn_enabled(), std::optional<bool>(false));
+  ASSERT_TRUE(run_until([&] { return row_finished(); }));
+  ASSERT_TRUE(quit_and_wait());
+  settle();
+  EXPECT_EQ(drawn_enabled(), std::optional<bool>(true));
+}
+
+TEST_F(UpdateNowTest, ARowStoppedWhileItWaitsKeepsSayingStopped) {
+  install("words.scel", "1234");
+  install("more.scel", "5678");
+  write_file(server_->folder() / "new.scel", cell_dict_bytes(cell_dict("1234", 2000)));
+  serve(std::string(kQueryPath) + " length " + row_line("1234", "/d/1234.scel") + "\\n" +
+        row_line("5678", "/d/5678.scel") + "\\n\n" + "/d/1234.scel slow 200 @new.scel\n" +
+        "/d/5678.scel length @new.scel\n");
+  update_now();
+  ASSERT_TRUE(window(kPanel) != nullptr && window(kPanel)->is_sheet());
+  auto* first = dynamic_cast<platform::ui::ProgressIndicator*>(row_view("rowProgress0"));
+  ASSERT_TRUE(run_until([&] { return first->double_value() > 0; }));
+  // The second row is stopped while it waits; then the first, so the worker reaches it.
+  ASSERT_TRUE(click_in(kPanel, "rowStop1"));
+  ASSERT_TRUE(click_in(kPanel, "rowStop0"));
+  auto* second = dynamic_cast<platform::ui::TextField*>(row_view("rowStatus1"));
+  ASSERT_NE(second, nullptr);
+  // The worker has passed the row once its bar is hidden.
+  ASSERT_TRUE(run_until([&] {
+    auto* bar = dynamic_cast<platform::ui::ProgressIndicator*>(row_view("rowProgress1"));
+    return bar != nullptr && bar->is_hidden();
+  }));
+  settle();
+  EXPECT_EQ(second->text(), "Stopped.");
+  EXPECT_EQ(row_status(), "Stopped.");
+  // Nothing was fetched for it.
+  for (const std::string& request : server_->requests()) {
+    EXPECT_EQ(request.find("/d/5678.scel"), std::string::npos) << request;
+  }
+  EXPECT_EQ(names_in(dictionaries()), (std::vector<std::string>{"more.scel", "words.scel"}));
+  ASSERT_TRUE(quit_and_wait());
 }
 
 TEST_F(UpdateNowTest, ASevenByteDownloadFailsTheRowAndHidesItsBar) {
