@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "preferences/dictionary/dict_scan.h"
 
 namespace dictpane {
 
@@ -60,7 +61,7 @@ AddOutcome add_dict_folder(const fs::path& source, const fs::path& dictionaries,
     *why = source.string() + " is already in " + dictionaries.string();
     return AddOutcome::InsideDictionaries;
   }
-  const fs::path target = dictionaries / source.filename();
+  const fs::path target = dictionaries / listed_form(source.filename().string());
 
   // Aside, under a hidden name the list and the engine pass over.
   std::optional<fs::path> aside = platform::files::make_temp_directory(dictionaries, ".add.", error);

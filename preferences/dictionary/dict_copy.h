@@ -16,7 +16,7 @@ enum class AddOutcome {
 };
 
 // Copies `source` (links inside it are left out, never followed) to
-// "<dictionaries>/<source's name>", replacing a folder of that name only once the copy is
+// "<dictionaries>/<source's name>" (its extension in small letters), replacing a folder of that name only once the copy is
 // complete. `why` says what failed.
 AddOutcome add_dict_folder(const std::filesystem::path& source,
                            const std::filesystem::path& dictionaries, std::string* why);

@@ -102,6 +102,22 @@ bool is_listed_name(std::string_view name) {
   return !equal_ignoring_case(name, "system.dict");
 }
 
+std::string lower_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+std::string listed_form(std::string_view name) {
+  const std::string extension = lower_extension(name);
+  if (extension.empty()) return std::string(name);
+  return std::string(name.substr(0, name.size() - extension.size())) + extension;
+}
+
 std::vector<DictEntry> scan_dictionaries(const fs::path& base) {
   std::vector<DictEntry> entries;
   if (base.empty()) return entries;

@@ -47,6 +47,14 @@ std::optional<InfoLine> parse_info_line(std::string_view line);
 // the extension "dict" or "scel" exactly, and not "system.dict" in any letter case.
 bool is_listed_name(std::string_view name);
 
+// The extension of a file or folder name in small letters ("scel" for "words.SCEL"); empty
+// when it has none.
+std::string lower_extension(std::string_view name);
+
+// The name a chosen file or folder takes in Dictionary/: its own, with its extension in small
+// letters, so that the list shows what was added ("words.SCEL" becomes "words.scel").
+std::string listed_form(std::string_view name);
+
 // Scans `base` (created when missing). Only real folders directly in it count (links are not
 // followed); a folder without a dict.info that opens for reading is left out. A base that
 // cannot be read gives an empty list.

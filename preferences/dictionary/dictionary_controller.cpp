@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "celldict/update/staged_import.h"
 #include "celldict/update/update_log.h"
 #include "platform/files.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/window_registry.h"
 #include "preferences/dictionary/dict_copy.h"
+#include "preferences/dictionary/dict_remove.h"
 #include "preferences/dictionary/pane_bundle.h"
 #include "preferences/panekit/pane_view.h"
 
@@ -146,7 +148,13 @@ void DictionaryController::build_view() {
   reload_table();
 }
 
-void DictionaryController::load() { _dictArray = scan_dictionaries(dictionary_folder()); }
+void DictionaryController::load() {
+  const fs::path folder = dictionary_folder();
+  // An import killed in the middle left its private build folder; nobody else would take it
+  // away while automatic updates are off.
+  if (!folder.empty()) celldict::update::remove_abandoned_builds(folder);
+  _dictArray = scan_dictionaries(folder);
+}
 
 void DictionaryController::reload_table() {
   if (_dictList == nullptr) return;
@@ -274,10 +282,11 @@ void DictionaryController::importFileSelected() {
       celldict::update::updlog("The import folder is not remembered: %s", error.message().c_str());
     }
   }
-  const std::string name = chosen.filename().string();
-  if (name.ends_with("scel")) {
+  // The open panel takes the extensions in any letter case; so does what follows it.
+  const std::string kind = lower_extension(chosen.filename().string());
+  if (kind == "scel") {
     importDaruzDictionary(chosen);
-  } else if (name.ends_with("dict")) {
+  } else if (kind == "dict") {
     std::string why;
     if (add_dict_folder(chosen, dictionary_folder(), &why) != AddOutcome::Added) {
       celldict::update::updlog("Add '%s' failed: %s", chosen.c_str(), why.c_str());
@@ -313,9 +322,9 @@ void DictionaryController::removeDictionary() {
 void DictionaryController::removeDictionaryDidEnd(int return_code, const fs::path& path) {
   if (!question_ || return_code != question_->return_code("BUTTON_YES")) return;
   if (!exists_unfollowed(path)) return;
-  std::error_code error;
-  if (!platform::files::remove_tree(path, error)) {
-    celldict::update::updlog("Delete '%s' failed: %s", path.c_str(), error.message().c_str());
+  std::string why;
+  if (!remove_dictionary(path, &why)) {
+    celldict::update::updlog("Delete '%s' failed: %s", path.c_str(), why.c_str());
   }
   if (exists_unfollowed(path)) return;
   std::erase_if(_dictArray, [&path](const DictEntry& entry) { return entry.path == path; });

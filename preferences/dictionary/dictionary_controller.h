@@ -60,7 +60,8 @@ class DictionaryController : public panekit::FixedPane, public platform::ui::Tab
   void removeDictionary();
   void updateNow();
 
-  // Rescans the Dictionary folder into the list.
+  // Rescans the Dictionary folder into the list, removing the private folders of builds that
+  // were killed in the middle first.
   void load();
   const std::vector<DictEntry>& dictionaries() const { return _dictArray; }
 

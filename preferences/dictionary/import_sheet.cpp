@@ -8,6 +8,7 @@
 #include "celldict/update/update_log.h"
 #include "platform/files.h"
 #include "platform/ui/window_registry.h"
+#include "preferences/dictionary/dict_scan.h"
 #include "preferences/dictionary/pane_bundle.h"
 
 namespace dictpane {
@@ -108,15 +109,18 @@ void ImportSheet::place_header() {
                          bottom - kRowGap + kTopMargin});
 }
 
-void ImportSheet::show_error(const std::string& message) {
-  if (parent_.registry() == nullptr) return;
+bool ImportSheet::make_alert(const char* name, const std::string& title, const std::string& text) {
+  if (parent_.registry() == nullptr) return false;
   alert_.reset();  // one alert of this name at a time
-  alert_ = std::make_unique<platform::ui::Alert>(*parent_.registry(), loop_, parent_.program(),
-                                                 "DictionaryError");
-  alert_->set_message_text(pane_string("ERROR_TITLE"));
-  alert_->set_informative_text(message);
+  alert_ = std::make_unique<platform::ui::Alert>(*parent_.registry(), loop_, parent_.program(), name);
+  alert_->set_message_text(title);
+  alert_->set_informative_text(text);
   alert_->add_button("BUTTON_OK", pane_string("BUTTON_OK"));
-  alert_->run_modal();
+  return true;
+}
+
+void ImportSheet::show_error(const std::string& message) {
+  if (make_alert("DictionaryError", pane_string("ERROR_TITLE"), message)) alert_->run_modal();
 }
 
 void ImportSheet::redisplay() { redisplay_window_of(window_.content_view()); }
@@ -131,8 +135,9 @@ bool ImportSheet::open(const fs::path& file) {
     return false;
   }
   auto reader = std::make_unique<ScelReader>();
-  if (reader->load(file.string()) != SCEL_OK) {
-    show_error(pane_string("LOAD_DARUZ_FAILED"));
+  if (const std::int32_t loaded = reader->load(file.string()); loaded != SCEL_OK) {
+    show_error(pane_string("LOAD_DARUZ_FAILED") + "\n" + file.filename().string() + ": " +
+               scel_load_failure_text(loaded));
     return false;
   }
   reader_ = std::move(reader);
@@ -177,7 +182,7 @@ void ImportSheet::importDaruz() {
     name = *installed;
     options.destination = ImportOptions::Destination::Staging;
   } else {
-    name = file_.filename().string();
+    name = listed_form(file_.filename().string());
     options.destination = ImportOptions::Destination::Installed;
   }
 
@@ -195,7 +200,29 @@ void ImportSheet::importDaruzDone(const ImportResult& result) {
   if (worker_.joinable()) worker_.join();
   reader_.reset();
   if (!cancelled_ && finished_) finished_(result);
+  const bool failed = !cancelled_ && !result.imported() &&
+                      result.status != ImportResult::Status::Stopped;
+  if (failed) {
+    show_failure(result.reason);
+    return;
+  }
   if (window_.is_sheet()) window_.end_sheet(cancelled_ ? 0 : 1);
+}
+
+void ImportSheet::show_failure(const std::string& reason) {
+  celldict::update::updlog("Import '%s' failed: %s", file_.c_str(), reason.c_str());
+  const std::string why = file_.filename().string() + ": " + reason;
+  _importProgress->stop_animation();
+  _importProgress->set_hidden(true);
+  // The line is short; the alert, which wraps, gives the reason whole.
+  _importStatus->set_text(pane_string("IMPORT_FAILED"));
+  redisplay();
+  std::weak_ptr<bool> alive = alive_;
+  const bool shown = make_alert("DictionaryImportFailed", pane_string("IMPORT_FAILED"), why) &&
+                     alert_->begin([this, alive](int) {
+                       if (!alive.expired() && window_.is_sheet()) window_.end_sheet(0);
+                     });
+  if (!shown && window_.is_sheet()) window_.end_sheet(0);
 }
 
 void ImportSheet::cancelDaruz() {

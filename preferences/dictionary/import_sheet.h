@@ -3,7 +3,7 @@
 // goes through the library's staged import: a dictionary whose uid an installed folder holds
 // is rebuilt into that folder's staging folder, a new one into a folder named like its file,
 // and either is put in place only once complete. A stop, a failure or a closed window leaves
-// nothing half built.
+// nothing half built; a failure is told to the user, with its reason, before the sheet ends.
 #pragma once
 
 #include <filesystem>
@@ -42,8 +42,8 @@ class ImportSheet {
   ImportSheet(const ImportSheet&) = delete;
   ImportSheet& operator=(const ImportSheet&) = delete;
 
-  // Reads the file's header and shows the sheet; false, after an error alert, when the header
-  // cannot be read or the sheet cannot be shown.
+  // Reads the file's header and shows the sheet; false, after an error alert that says why,
+  // when the header cannot be read or the sheet cannot be shown.
   bool open(const std::filesystem::path& file);
   // The sheet's import button.
   void importDaruz();
@@ -62,7 +62,12 @@ class ImportSheet {
   // Fits the header's rows to their texts (a long remark wraps) and the sheet to them.
   void place_header();
   void importDaruzDone(const celldict::update::ImportResult& result);
+  // A new alert `name` with one OK button in alert_; false when the program has no window
+  // registry to show it in.
+  bool make_alert(const char* name, const std::string& title, const std::string& text);
   void show_error(const std::string& message);
+  // A failed import: the status line and an alert say why; the sheet ends once the alert has.
+  void show_failure(const std::string& reason);
   void redisplay();
   // Stops the worker and waits for it; nothing it hands over runs afterwards.
   void abandon();
@@ -93,6 +98,8 @@ class ImportSheet {
   std::unique_ptr<ControlsReporter> reporter_;
   std::thread worker_;
   bool cancelled_ = false;
+  // Expires with the sheet: the failure alert's answer reaches the loop after its click.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dictpane

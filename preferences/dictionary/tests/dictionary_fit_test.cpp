@@ -127,11 +127,27 @@ TEST_F(ImportFitTest, TheSheetWrapsALongNameAndRemarkAndShowsEachStatusWhole) {
   // Every status the import shows, in the sheet as it was.
   ASSERT_TRUE(choose(file));
   status = find_in_as<platform::ui::TextField>(kImportSheet, "importStatus");
-  for (const char* key : {"BUILD_PREPROCESS", "BUILD_PROCESS", "DARUZ_DICT_IMPORT_DONE"}) {
+  for (const char* key : {"BUILD_PREPROCESS", "BUILD_PROCESS", "DARUZ_DICT_IMPORT_DONE", "IMPORT_FAILED"}) {
     status->set_text(pane_text(key));
     expect_texts_whole(*sheet(), key, /*whole_texts=*/true);
   }
   ASSERT_TRUE(click_in(kImportSheet, "cancelDaruz"));
+}
+
+TEST_F(ImportFitTest, TheReasonOfAFailedImportShowsWhole) {
+  const std::string whole = cell_dict_bytes(cell_dict("5678", 3000, "全国省市区县乡镇地名大全"));
+  const fs::path file = scratch() / "全国省市区县乡镇地名大全（二〇二四年十二月修订版，第三册）.scel";
+  write_file(file, whole.substr(0, whole.size() - 1000));
+  ASSERT_TRUE(choose(file));
+  ASSERT_TRUE(click_in(kImportSheet, "importDaruz"));
+  ASSERT_TRUE(run_until([&] { return window("DictionaryImportFailed") != nullptr; }));
+  auto* alert = dynamic_cast<platform::ui::Alert*>(window("DictionaryImportFailed"));
+  ASSERT_NE(alert, nullptr);
+  expect_texts_whole(*alert, "the failure", /*whole_texts=*/true);
+  expect_texts_whole(*sheet(), "the sheet under the failure", /*whole_texts=*/true);
+  std::string error;
+  ASSERT_TRUE(alert->click_view("BUTTON_OK", &error)) << error;
+  ASSERT_TRUE(run_until([&] { return !sheet()->is_sheet(); }));
 }
 
 TEST_F(ImportFitTest, TheErrorOfAFileThatIsNoCellDictionaryShowsWhole) {
@@ -142,7 +158,9 @@ TEST_F(ImportFitTest, TheErrorOfAFileThatIsNoCellDictionaryShowsWhole) {
   ASSERT_TRUE(run_until([&] { return window("DictionaryError") != nullptr; }));
   auto* alert = dynamic_cast<platform::ui::Alert*>(window("DictionaryError"));
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->informative_text(), pane_text("LOAD_DARUZ_FAILED"));
+  // What is wrong with the file, as kep-scel says it, under the pane's own text.
+  EXPECT_EQ(alert->informative_text(),
+            pane_text("LOAD_DARUZ_FAILED") + "\nnot a cell dictionary.scel: not a cell dictionary");
   expect_texts_whole(*alert, "the error", /*whole_texts=*/true);
 }
 

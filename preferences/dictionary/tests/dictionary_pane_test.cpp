@@ -210,6 +210,35 @@ TEST_F(DeleteTest, YesRemovesExactlyTheAskedFolderAndTellsTheServer) {
   for (const auto& row : rows()) EXPECT_NE(row[0], "A");
 }
 
+TEST_F(DeleteTest, TheDictionarysCountersGoWithItUnlessAnotherFolderSharesThem) {
+  const fs::path data = dictionaries().parent_path();
+  write_file(dictionaries() / "b.scel/dict.info", "USER B cells\n");
+  write_file(dictionaries() / "b.scel/uid.info", "7");
+  // Named like the shipped dictionary, whose counters are system.freq.
+  write_file(dictionaries() / "system.scel/dict.info", "USER System cells\n");
+  write_file(dictionaries() / "system.scel/uid.info", "8");
+  for (const char* counters : {"a.freq", "b.freq", "system.freq"}) write_file(data / counters, "counts");
+  Dictionary prefs;
+  pane_->reloadPrefs(prefs);
+  PostCounter posts(loop_, "DARUZ_DICT_UPDATED", "IMKKEP");
+  // a.dict alone keeps its counts in a.freq; b.dict and b.scel share b.freq.
+  ask_to_delete("A", "BUTTON_YES");
+  ask_to_delete("B", "BUTTON_YES");
+  ASSERT_TRUE(run_until([&] { return posts.count() == 2; }));
+  EXPECT_FALSE(fs::exists(dictionaries() / "a.dict"));
+  EXPECT_FALSE(fs::exists(dictionaries() / "b.dict"));
+  EXPECT_FALSE(fs::exists(data / "a.freq"));
+  EXPECT_EQ(read_file(data / "b.freq"), "counts");
+  EXPECT_EQ(read_file(data / "system.freq"), "counts");
+  // The last folder of that name takes them along.
+  ask_to_delete("B cells", "BUTTON_YES");
+  ask_to_delete("System cells", "BUTTON_YES");
+  ASSERT_TRUE(run_until([&] { return posts.count() == 4; }));
+  EXPECT_FALSE(fs::exists(data / "b.freq"));
+  EXPECT_FALSE(fs::exists(dictionaries() / "system.scel"));
+  EXPECT_EQ(read_file(data / "system.freq"), "counts");
+}
+
 TEST_F(DeleteTest, AnAnswerThatArrivesAfterThePaneWentDoesNothing) {
   table()->select_row(row_of("A"));
   ASSERT_TRUE(click("removeDictionary"));

@@ -1,6 +1,12 @@
 // Importing a cell dictionary through the pane: the open panel answered with a .scel, the
 // sheet with its header, the import on the worker with its bar, and a cancel in the middle.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "celldict/scel_format.h"
 #include "pane_harness.h"
+#include "platform/ui/alert.h"
 
 namespace dictpane_test {
 namespace {
@@ -133,6 +139,101 @@ TEST_F(ImportSheetTest, ClosingTheWindowDuringAnImportStopsItAndLeavesNoHalfBuil
   // The window goes with the pane's view in it: the pane stops its worker and waits for it.
   window_.reset();
   EXPECT_TRUE(names_in(dictionaries()).empty()) << ::testing::PrintToString(names_in(dictionaries()));
+}
+
+// A lock file held the way a builder holds it, for as long as the object lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    EXPECT_GE(fd_, 0) << path;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+TEST_F(ImportSheetTest, AFailedImportSaysWhyBeforeTheSheetEndsAndChangesNothing) {
+  write_file(dictionaries() / "kept.scel/dict.info", "USER Kept\nTOTAL_COUNT 2\n");
+  write_file(dictionaries() / "kept.scel/uid.info", "1");
+  const std::string whole = cell_dict_bytes(cell_dict("5678", 400));
+  // The header whole, the body cut in half.
+  const std::string cut = whole.substr(0, scel::kHeaderBytes + (whole.size() - scel::kHeaderBytes) / 2);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string reason;  // the start of what the alert says after the file's name
+    bool lock_held;
+  };
+  const std::vector<Case> cases = {
+      {"cut.scel", cut, "Read the cell dictionary failed: ", false},
+      {"busy.scel", whole, "Another import or update is building this dictionary now.", true},
+  };
+  for (const Case& c : cases) {
+    write_file(scratch() / c.name, c.bytes);
+    std::optional<HeldLock> lock;
+    if (c.lock_held) lock.emplace(dictionaries() / ("." + c.name));
+    const auto before = tree_of(dictionaries());
+    PostCounter posts(loop_, "DARUZ_DICT_UPDATED", "IMKKEP");
+    ASSERT_TRUE(choose(scratch() / c.name)) << c.name;
+    ASSERT_TRUE(click_in(kSheet, "importDaruz")) << c.name;
+    ASSERT_TRUE(run_until([&] {
+      auto* alert = window("DictionaryImportFailed");
+      return alert != nullptr && alert->is_visible();
+    })) << c.name;
+    auto* alert = dynamic_cast<platform::ui::Alert*>(window("DictionaryImportFailed"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message_text(), LoadedBundle::get().text("IMPORT_FAILED")) << c.name;
+    EXPECT_EQ(alert->informative_text().substr(0, c.name.size() + 2 + c.reason.size()),
+              c.name + ": " + c.reason) << c.name;
+    // The sheet waits for the user to have read it, and says so itself.
+    EXPECT_FALSE(sheet_gone()) << c.name;
+    EXPECT_EQ(sheet_text("importStatus"), LoadedBundle::get().text("IMPORT_FAILED")) << c.name;
+    std::string error;
+    ASSERT_TRUE(alert->click_view("BUTTON_OK", &error)) << error;
+    ASSERT_TRUE(run_until([&] { return sheet_gone(); })) << c.name;
+    lock.reset();
+    EXPECT_EQ(tree_of(dictionaries()), before) << c.name;
+    EXPECT_EQ(rows().size(), 1u) << c.name;
+    settle();
+    EXPECT_EQ(posts.count(), 0) << c.name;
+  }
+}
+
+TEST_F(ImportSheetTest, ExtensionsInCapitalLettersAreTakenAndListed) {
+  write_cell_dict(scratch() / "Cities.SCEL", cell_dict("5678", 20, "Cities"));
+  write_file(scratch() / "Mine.DICT/dict.info", "DESCRIPTION Mine\n");
+  ASSERT_TRUE(choose(scratch() / "Cities.SCEL"));
+  ASSERT_TRUE(click_in(kSheet, "importDaruz"));
+  ASSERT_TRUE(run_until([&] { return sheet_gone() && rows().size() == 1; }));
+  ASSERT_EQ(command("answer open-panel " + (scratch() / "Mine.DICT").string()), "ok");
+  ASSERT_TRUE(click("addDictionary"));
+  ASSERT_TRUE(run_until([&] { return rows().size() == 2; }));
+  // Named so that the list shows them, which lets the user remove them again.
+  EXPECT_EQ(names_in(dictionaries()), (std::vector<std::string>{"Cities.scel", "Mine.dict"}));
+  EXPECT_EQ(rows()[0][0], "Cities");
+  EXPECT_EQ(rows()[1][0], "Mine");
+}
+
+TEST_F(ImportSheetTest, BuildFoldersLeftByAKilledImportGoWhenThePaneLoads) {
+  write_file(dictionaries() / "..build.left/dict.db", "half");
+  write_file(dictionaries() / "..build.busy/dict.db", "in the making");
+  write_file(dictionaries() / "kept.dict/dict.info", "DESCRIPTION Kept\n");
+  // Another process's build is under way in this one.
+  const int held = ::open((dictionaries() / "..build.busy").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  Dictionary prefs;
+  pane_->reloadPrefs(prefs);
+  ::close(held);
+  EXPECT_EQ(names_in(dictionaries()), (std::vector<std::string>{"..build.busy", "kept.dict"}));
+  EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_F(ImportSheetTest, AFileThatIsNoCellDictionaryShowsTheErrorAndNoSheet) {
