@@ -1,12 +1,10 @@
 #include "celldict/update/cell_dict_setup.h"
 
 #include <mutex>
-#include <optional>
 #include <system_error>
 
 #include "CoreSource/base/datafolder.h"
 #include "CoreSource/base/imelog.h"
-#include "CoreSource/tables/pytable.h"
 #include "celldict/update/update_log.h"
 #include "platform/files.h"
 
@@ -15,35 +13,6 @@ namespace celldict::update {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::unordered_map<std::string, std::int64_t>& loaded_hanzi() {
-  static std::unordered_map<std::string, std::int64_t> hanzi;
-  return hanzi;
-}
-
-bool load_hanzi_dictionary() {
-  char path[512];
-  if (ime_get_resource_filename("pinyin.db", path) != 0) {
-    updlog("Load hanzi dictionary failed!");
-    return false;
-  }
-  updlog("HZ path:%s", path);
-  std::error_code error;
-  std::optional<platform::files::MappedFile> table = platform::files::MappedFile::open(path, false, error);
-  if (!table) {
-    updlog("Load hanzi dictionary failed! (%s)", error.message().c_str());
-    return false;
-  }
-  std::string why;
-  std::unordered_map<std::string, std::int64_t> hanzi;
-  if (!ime_py_read_hanzi_index(table->data(), table->size(), &hanzi, &why)) {
-    updlog("Load hanzi dictionary failed! (%s: %s)", path, why.c_str());
-    return false;
-  }
-  updlog("Total %zu hanzi loaded.", hanzi.size());
-  loaded_hanzi() = std::move(hanzi);
-  return true;
-}
 
 int set_up() {
   if (ime_make_data_folder() != 0) {
@@ -61,11 +30,7 @@ int set_up() {
     updlog("The engine's resource folder cannot be named.");
     return -1;
   }
-  if (ime_load_py() != 0) {
-    updlog("Load the pinyin tables failed!");
-    return -1;
-  }
-  return load_hanzi_dictionary() ? 0 : -1;
+  return 0;
 }
 
 }  // namespace
@@ -81,7 +46,5 @@ int Initialize() {
   std::call_once(once, [] { result = set_up(); });
   return result;
 }
-
-const std::unordered_map<std::string, std::int64_t>& hanzi_index() { return loaded_hanzi(); }
 
 }  // namespace celldict::update

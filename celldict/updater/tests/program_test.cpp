@@ -137,16 +137,32 @@ TEST_F(ProgramTest, PowerOffEndsTheProgramEvenWhileTheServiceNeverAnswers) {
   EXPECT_FALSE(integer_of(session_.read_defaults(), "LAST_CHECK"));
 }
 
-TEST_F(ProgramTest, WithoutTheEngineTablesTheProgramAlertsAndEnds) {
-  // A root with the program alone: no engine bundle, no pinyin.db.
+TEST_F(ProgramTest, WithoutTheEngineTablesTheProgramStillRenewsDictionaries) {
+  // A root with the program alone: no engine bundle, no pinyin.db. The builder needs neither.
   const fs::path root = session_.scratch() / "bare-root";
   const fs::path bundle =
       root / "Library/Input Methods/IMKKEP.app/Contents/SharedSupport/KepCellDictUpdater.app";
   fs::create_directories(bundle);
   fs::copy(KEP_UPDATER_BUNDLE, bundle, fs::copy_options::recursive);
   ScopedEnv bare_root("KEP_ROOT", root.string());
-  configure("http://127.0.0.1:9");
+  install(session_.dictionaries(), "1234.scel", "1234", std::to_string(kInstalled));
+  TestHttpServer server("");
+  write_cell_dict(server.folder() / "1234", cell_dict("1234", kRenewed));
+  server.set_rules("/dict/upt_cell_dict.php length 1234|2011-01-01 08:00:00|" + server.url("/1234.scel") +
+                   "\n/1234.scel length @1234\n");
+  configure(server.url(""));
   launch(bundle / "Contents/MacOS/KepCellDictUpdater");
+  const fs::path staged = session_.dictionaries() / "__new__1234.scel";
+  ASSERT_TRUE(eventually([&] { return fs::exists(staged / "version.info"); }));
+  EXPECT_EQ(read_file(staged / "version.info"), std::to_string(kRenewed));
+  EXPECT_FALSE(wait_for_exit(0s));
+}
+
+TEST_F(ProgramTest, AnUnusableDataFolderIsToldInAnAlertAndEndsTheProgram) {
+  // Dictionary/ cannot be made: a file holds its name.
+  write_file(session_.dictionaries(), "not a folder");
+  configure("http://127.0.0.1:9");
+  launch();
   const std::optional<int> status = wait_for_exit();
   ASSERT_TRUE(status);
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
