@@ -52,6 +52,12 @@ bool remove_dictionary(const fs::path& folder, std::string* why) {
     *why = error.message();
     return false;
   }
+  // An update staged for it would be swapped in at the server's next activation and bring
+  // the dictionary back.
+  const fs::path staged = folder.parent_path() / (std::string(kStagingPrefix) + folder.filename().string());
+  if (!platform::files::remove_tree(staged, error)) {
+    celldict::update::updlog("Remove '%s' failed: %s", staged.c_str(), error.message().c_str());
+  }
   const std::string stem = counter_stem(folder.filename().string());
   // The shipped dictionary keeps its counters there too; another folder of the same stem
   // shares the file with the one removed.

@@ -1,6 +1,6 @@
-// Deleting a dictionary: its folder, and the counter file the engine keeps for it in the data
-// folder ("<folder name without extension>.freq"), so that a later dictionary of the same name
-// starts with counts of its own.
+// Deleting a dictionary: its folder, an update staged for it, and the counter file the engine
+// keeps for it in the data folder ("<folder name without extension>.freq"), so that the
+// dictionary stays gone and a later one of the same name starts with counts of its own.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +13,8 @@ namespace dictpane {
 std::filesystem::path counter_file_of(const std::filesystem::path& folder);
 
 // Removes `folder` (a folder of the Dictionary folder; links are removed, never followed),
-// then its counter file unless another folder of the Dictionary folder still uses the same one
+// an update staged for it ("__new__<name>", which the server would swap in), then its counter
+// file unless another folder of the Dictionary folder still uses the same one
 // or it is the shipped dictionary's ("system.freq"). False, with `why`, when the folder could
 // not be removed; a counter file that cannot be removed is only logged.
 bool remove_dictionary(const std::filesystem::path& folder, std::string* why);

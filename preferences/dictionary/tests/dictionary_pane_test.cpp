@@ -239,6 +239,16 @@ TEST_F(DeleteTest, TheDictionarysCountersGoWithItUnlessAnotherFolderSharesThem) 
   EXPECT_EQ(read_file(data / "system.freq"), "counts");
 }
 
+TEST_F(DeleteTest, AnUpdateStagedForTheDictionaryGoesWithIt) {
+  write_file(dictionaries() / "__new__a.dict/dict.info", "DESCRIPTION A renewed\n");
+  write_file(dictionaries() / "__new__b.dict/dict.info", "DESCRIPTION B renewed\n");
+  PostCounter posts(loop_, "DARUZ_DICT_UPDATED", "IMKKEP");
+  ask_to_delete("A", "BUTTON_YES");
+  ASSERT_TRUE(run_until([&] { return posts.count() == 1; }));
+  // Nothing is left for the server to swap in as "a.dict" again; b's update stays.
+  EXPECT_EQ(names_in(dictionaries()), (std::vector<std::string>{"__new__b.dict", "b.dict"}));
+}
+
 TEST_F(DeleteTest, AnAnswerThatArrivesAfterThePaneWentDoesNothing) {
   table()->select_row(row_of("A"));
   ASSERT_TRUE(click("removeDictionary"));
