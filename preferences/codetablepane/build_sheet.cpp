@@ -205,6 +205,9 @@ void BuildSheet::build() {
   _buildProgress->set_indeterminate(true);
   _buildProgress->start_animation();
   set_form_enabled(false);
+  // Cancel stops the build: the compiler leaves nothing behind, and the sheet closes.
+  _cancel->set_enabled(true);
+  stopping_ = false;
   panekit::redisplay_window_of(window_.content_view());
 
   codetable::SchemeLine scheme;
@@ -224,6 +227,13 @@ void BuildSheet::buildDone(int result, const std::string& error, const codetable
                            const std::string& name) {
   if (worker_.joinable()) worker_.join();
   if (result != 0) {
+    // A bar that moves no more says the build has ended: no stripes, no animation.
+    _buildProgress->stop_animation();
+    _buildProgress->set_indeterminate(false);
+    if (stopping_) {
+      if (window_.is_sheet()) window_.end_sheet(1);
+      return;
+    }
     _cancel->set_enabled(true);
     show_status(error);
     return;
@@ -244,7 +254,15 @@ void BuildSheet::buildDone(int result, const std::string& error, const codetable
 }
 
 void BuildSheet::cancelBuild() {
-  if (is_building()) return;
+  if (is_building()) {
+    // The sheet closes once the worker has stopped and taken its files away.
+    if (stopping_ || !observer_) return;
+    stopping_ = true;
+    observer_->request_stop();
+    _cancel->set_enabled(false);
+    show_status(panekit::pane_string("PLUG_STATUS_STOPPING"));
+    return;
+  }
   if (window_.is_sheet()) window_.end_sheet(1);
 }
 
