@@ -6,7 +6,24 @@
 # "scripts/run.sh paths").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build-release.sh >/dev/null
+source scripts/lib/build_status.sh
+log_dir="${XDG_STATE_HOME:-$HOME/.local/state}/kep"
+mkdir -p "$log_dir"
+
+# The build's output goes to a log; the terminal shows one line of its progress. A first build
+# takes many minutes.
+build_log="$log_dir/build-release.log"
+show=no
+if [[ -t 2 ]]; then show=yes; else echo "run.sh: building (output in $build_log)..." >&2; fi
+set +e
+bash scripts/build-release.sh 2>&1 | follow_build "$build_log" "$show"
+built=${PIPESTATUS[0]}
+set -e
+if [[ $built -ne 0 ]]; then
+  echo "run.sh: the build failed; the end of $build_log:" >&2
+  tail -n 30 "$build_log" >&2
+  exit "$built"
+fi
 build=build-release
 export KEP_ROOT="$PWD/$build/root"
 if [[ $# -gt 0 ]]; then
@@ -15,8 +32,6 @@ fi
 
 bundle="$KEP_ROOT/Library/Input Methods/IMKKEP.app/Contents"
 server="$bundle/MacOS/IMKKEP"
-log_dir="${XDG_STATE_HOME:-$HOME/.local/state}/kep"
-mkdir -p "$log_dir"
 
 # The server logs to its standard error; keep it off the terminal kep-type draws on.
 "$server" 2>>"$log_dir/IMKKEP.log" &

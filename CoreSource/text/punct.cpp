@@ -47,8 +47,11 @@ int ime_parse_punct(const std::string& text, ime_punct_t (&table)[IME_PUNCT_KEYS
     bool has_line_feed = end != std::string_view::npos;
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(has_line_feed ? end + 1 : rest.size());
+    // A file saved with Windows line ends: the carriage return ends the line, it is no value.
+    const bool has_carriage_return = !line.empty() && line.back() == '\r';
+    if (has_carriage_return) line.remove_suffix(1);
 
-    if (line.size() + (has_line_feed ? 1 : 0) < kShortestLine) continue;
+    if (line.size() + (has_line_feed || has_carriage_return ? 1 : 0) < kShortestLine) continue;
     auto key = static_cast<unsigned char>(line[0]);
     std::string_view value = line.substr(2);
     if (key >= IME_PUNCT_KEYS || value.size() > IME_PUNCT_TEXT_MAX ||

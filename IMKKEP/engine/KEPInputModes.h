@@ -43,6 +43,8 @@ std::optional<PlugSchemeLine> ParsePlugSchemeLine(std::string_view line);
 
 // A settings value naming a file in a folder: not empty, no "/" and no "..".
 bool IsPlainSchemeName(std::string_view name);
+// A code table's path inside the code-table folder: relative, no empty, "." or ".." part.
+bool IsTableSchemePath(std::string_view name);
 
 // The modifier mask of the input menu's shortcut for `slot_type` (2, 3, 4, 6, 7, 8, 9), its key
 // into `key`; 0 and ' ' for no shortcut or another slot type. Entries of "MenuShortcut" that

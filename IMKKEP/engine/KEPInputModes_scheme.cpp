@@ -90,8 +90,8 @@ bool open_code_table() {
   if (scheme == nullptr || scheme[0] == '\0') return true;
   const std::string name = scheme;
   const char* data_folder = QAGetAppSupportPath();
-  if (!IsPlainSchemeName(name)) {
-    KEPLogAlways("The code table '%s' is not a plain file name; refused.", name.c_str());
+  if (!IsTableSchemePath(name)) {
+    KEPLogAlways("The code table '%s' is not a path inside the code-table folder; refused.", name.c_str());
     return false;
   }
   if (data_folder == nullptr) return false;  // the engine said why
@@ -114,6 +114,19 @@ bool open_code_table() {
 bool IsPlainSchemeName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find("..") == std::string_view::npos;
+}
+
+bool IsTableSchemePath(std::string_view name) {
+  // The preferences program lists the tables of the folder's sub-folders too.
+  if (name.empty() || name.front() == '/') return false;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t slash = name.find('/', at);
+    const std::string_view part = name.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    at = slash + 1;
+  }
 }
 
 std::optional<PlugSchemeLine> ParsePlugSchemeLine(std::string_view line) {

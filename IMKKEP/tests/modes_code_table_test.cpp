@@ -55,6 +55,7 @@ TEST_F(CodeTableSchemeTest, OnlyAFiveFieldLineInTheTableFolderOpensATable) {
   write("PlugCodeTable/four.pct", "4|?|1|0");
   write("PlugCodeTable/five.pct", "4|?|1|0|1|0|a-z|a-z");
   write("outside.pct", "4|?|1|0|1|0|a-z|a-z");
+  write("PlugCodeTable/sub/deep.pct", "4|?|1|0|1|0|a-z|a-z");
   struct Case {
     const char* scheme;
     bool options_read;
@@ -65,6 +66,10 @@ TEST_F(CodeTableSchemeTest, OnlyAFiveFieldLineInTheTableFolderOpensATable) {
       {"../outside.pct", false},
       {"..", false},
       {"sub/five.pct", false},
+      {"sub/deep.pct", true},
+      {"sub/../five.pct", false},
+      {"sub//deep.pct", false},
+      {"/sub/deep.pct", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.scheme);

@@ -19,11 +19,13 @@ KeyMapController::KeyMapController(ErrorShower show_error) : show_error_(std::mo
 void KeyMapController::loadPunctuationWithFile(const std::optional<std::filesystem::path>& file) {
   KeyMapperItems slots = default_key_map();
   const std::filesystem::path path = file ? *file : user_punct_file();
+  skipped_.clear();
   std::error_code error;
   if (!path.empty() && std::filesystem::exists(path, error)) {
     if (std::optional<std::string> text =
             platform::files::read_file(path, error, platform::files::kMaxSettingsBytes)) {
-      for (const RefusedLine& refused : overlay_punct_text(*text, slots)) {
+      skipped_ = overlay_punct_text(*text, slots);
+      for (const RefusedLine& refused : skipped_) {
         log_line(path.string() + " line " + std::to_string(refused.line) +
                  " is skipped: " + refused.why + ".");
       }
@@ -34,7 +36,10 @@ void KeyMapController::loadPunctuationWithFile(const std::optional<std::filesyst
   keys_ = rows_of(slots);
 }
 
-void KeyMapController::resetToDefault() { keys_ = rows_of(default_key_map()); }
+void KeyMapController::resetToDefault() {
+  keys_ = rows_of(default_key_map());
+  skipped_.clear();
+}
 
 bool KeyMapController::savePunctuation() {
   const std::filesystem::path path = user_punct_file();

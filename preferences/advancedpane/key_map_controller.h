@@ -41,6 +41,8 @@ class KeyMapController : public platform::ui::TableDataSource {
   bool savePunctuation();
 
   const std::vector<KeyRow>& keys() const { return keys_; }
+  // The lines of the file last loaded that were skipped, and why; saving writes none of them.
+  const std::vector<RefusedLine>& skipped_lines() const { return skipped_; }
   void setKeys(std::vector<KeyRow> keys) { keys_ = std::move(keys); }
   // The first row whose value breaks the rules; -1 when all fit.
   int first_invalid_row() const;
@@ -66,6 +68,7 @@ class KeyMapController : public platform::ui::TableDataSource {
 
   ErrorShower show_error_;
   std::vector<KeyRow> keys_;
+  std::vector<RefusedLine> skipped_;
   bool editFlag_ = false;
   // editFlag as it was when the edit under way began.
   bool flagBeforeEdit_ = false;

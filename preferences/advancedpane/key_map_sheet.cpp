@@ -29,6 +29,7 @@ KeyMapSheet::KeyMapSheet(platform::RunLoop& loop, platform::ui::Window& parent)
 
 KeyMapSheet::~KeyMapSheet() {
   alert_.reset();
+  skippedAlert_.reset();
   // The table goes with the panel; it must not call the editor on its way.
   if (keyList_ != nullptr) keyList_->set_data_source(nullptr);
   if (panel_.is_sheet()) panel_.order_out();
@@ -77,6 +78,12 @@ void KeyMapSheet::modifyKeyMap() {
   controller_->clearEditFlag();
   update_buttons();
   panel_.begin_sheet(parent_, loop_, [](int) {});
+  // What the file held that the map does not show is told, not dropped in silence: saving
+  // writes the map without those lines.
+  if (!controller_->skipped_lines().empty()) {
+    skippedAlert_.run_modal(parent_, loop_, "INFO_TITLE", "PUNCT_LINES_SKIPPED",
+                     skipped_lines_text(controller_->skipped_lines()));
+  }
 }
 
 void KeyMapSheet::resetToDefault() {

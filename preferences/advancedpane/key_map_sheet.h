@@ -1,7 +1,8 @@
 // The punctuation map sheet: the table of keys and their values, with buttons to put the
 // built-in map back, cancel and save. Its editor (KeyMapController) is made on the first
 // opening, which loads the user's punct.def; each later opening loads the file again, dropping
-// edits that were not saved. Save and Cancel are disabled while editFlag is set.
+// edits that were not saved, and tells which lines of the file the map leaves out. Save and
+// Cancel are disabled while editFlag is set.
 #pragma once
 
 #include <memory>
@@ -51,6 +52,8 @@ class KeyMapSheet {
   platform::ui::Button* cancelButton_ = nullptr;
   std::unique_ptr<KeyMapController> controller_;
   MessageAlert alert_{"KeyMapError"};
+  // Names the lines of the file the map leaves out.
+  MessageAlert skippedAlert_{"KeyMapSkipped"};
 };
 
 }  // namespace advpane

@@ -17,9 +17,10 @@ class MessageAlert {
   // The alert window's name in the program's registry.
   explicit MessageAlert(std::string name) : name_(std::move(name)) {}
 
-  // Title and message are text keys. Modal: answered at once (OK when nothing is queued).
+  // Title and message are text keys; `detail`, when given, follows the message on lines of its
+  // own. Modal: answered at once (OK when nothing is queued).
   void run_modal(platform::ui::Window& parent, platform::RunLoop& loop, const std::string& title,
-                 const std::string& message);
+                 const std::string& message, const std::string& detail = "");
   // As a sheet on `parent`; false when it cannot be shown (parent carries a sheet).
   bool begin_sheet(platform::ui::Window& parent, platform::RunLoop& loop, const std::string& title,
                    const std::string& message);
@@ -28,7 +29,7 @@ class MessageAlert {
 
  private:
   bool make(platform::ui::Window& parent, platform::RunLoop& loop, const std::string& title,
-            const std::string& message);
+            const std::string& message, const std::string& detail = "");
 
   std::string name_;
   std::unique_ptr<platform::ui::Alert> alert_;

@@ -31,6 +31,13 @@ KeyMapperItems default_key_map() {
   return slots;
 }
 
+bool is_punctuation_key(unsigned char key) {
+  for (const DefaultKeyMapItem& item : kDefaultKeyMapItems) {
+    if (static_cast<unsigned char>(item.key) == key) return true;
+  }
+  return false;
+}
+
 std::vector<RefusedLine> overlay_punct_text(std::string_view text, KeyMapperItems& slots) {
   std::vector<RefusedLine> refused;
   int number = 0;
@@ -38,14 +45,26 @@ std::vector<RefusedLine> overlay_punct_text(std::string_view text, KeyMapperItem
     ++number;
     const std::size_t end = text.find('\n');
     const bool has_line_feed = end != std::string_view::npos;
-    const std::string_view line = text.substr(0, end);
+    std::string_view line = text.substr(0, end);
     text.remove_prefix(has_line_feed ? end + 1 : text.size());
+    // A file saved with Windows line ends: the carriage return ends the line, it is no value.
+    const bool has_carriage_return = !line.empty() && line.back() == '\r';
+    if (has_carriage_return) line.remove_suffix(1);
 
-    if (line.size() + (has_line_feed ? 1 : 0) < kShortestLine) continue;
+    if (line.empty()) continue;
+    if (line.size() + (has_line_feed || has_carriage_return ? 1 : 0) < kShortestLine) {
+      // The engine takes no value from such a line either.
+      refused.push_back({number, line.size() <= 2 ? "it holds a key but no value"
+                                                  : "its value is too short for a last line without a line feed"});
+      continue;
+    }
     const auto key = static_cast<unsigned char>(line[0]);
     const std::string_view value = line.substr(2);
     if (key == 0 || key >= kPunctKeys) {
       refused.push_back({number, "its key is byte " + std::to_string(key) + ", not ASCII"});
+    } else if (!is_punctuation_key(key)) {
+      refused.push_back({number, "its key \"" + std::string(1, static_cast<char>(key)) +
+                                     "\" is not a punctuation key"});
     } else if (value.size() > kPunctValueMaxBytes) {
       refused.push_back({number, "its value has " + std::to_string(value.size()) +
                                      " bytes, more than " + std::to_string(kPunctValueMaxBytes)});
@@ -56,6 +75,16 @@ std::vector<RefusedLine> overlay_punct_text(std::string_view text, KeyMapperItem
     }
   }
   return refused;
+}
+
+std::string skipped_lines_text(const std::vector<RefusedLine>& refused) {
+  constexpr std::size_t kNamed = 8;
+  std::string text;
+  for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i) {
+    text += (i == 0 ? "" : "\n") + std::string("Line ") + std::to_string(refused[i].line) + ": " + refused[i].why + ".";
+  }
+  if (refused.size() > kNamed) text += "\n... and " + std::to_string(refused.size() - kNamed) + " more.";
+  return text;
 }
 
 std::vector<KeyRow> rows_of(const KeyMapperItems& slots) {

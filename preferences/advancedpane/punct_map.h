@@ -2,9 +2,10 @@
 // 128-slot working copy a file is laid over, the rules a value obeys and the file's text.
 //
 // A line of the file is the key byte, one separator byte and the value up to the line feed.
-// The editor reads it as the engine does: a line shorter than 4 bytes with its line feed is
-// ignored, one line feed is removed, a later line for a key wins; a line whose key is 0 or
-// above 127, whose value is longer than 31 bytes or is not UTF-8 is refused.
+// The editor reads it as the engine does: one line feed is removed and a carriage return
+// before it, a later line for a key wins, empty lines are passed over. A line too short to hold
+// a value, whose key is not one of the 32 punctuation keys, whose value is longer than 31
+// bytes or is not UTF-8 is refused, and the editor tells which and why.
 #pragma once
 
 #include <array>
@@ -44,8 +45,12 @@ struct RefusedLine {
 };
 
 KeyMapperItems default_key_map();
+// Whether `key` is one of the 32 keys of the built-in map, the only keys a map may hold.
+bool is_punctuation_key(unsigned char key);
 // Lays the lines of a punct.def text over `slots`; the refused lines, in file order.
 std::vector<RefusedLine> overlay_punct_text(std::string_view text, KeyMapperItems& slots);
+// The refused lines for the user: "Line N: why." each, the first few of many and their count.
+std::string skipped_lines_text(const std::vector<RefusedLine>& refused);
 // One row a mapped slot, in ascending key order.
 std::vector<KeyRow> rows_of(const KeyMapperItems& slots);
 // The file's text: a "KEY VALUE\n" line a row, in row order.

@@ -138,6 +138,7 @@ void SilentListSheet::didChooseApps(int return_code) {
 }
 
 void SilentListSheet::removeAppFromSilentList() {
+  // The list's table selects one row at a time: the selected row is every selected row.
   const int row = silentList_->selected_row();
   if (row < 0 || row >= static_cast<int>(silentListApps_.size())) return;
   silentListApps_.erase(silentListApps_.begin() + row);

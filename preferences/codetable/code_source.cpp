@@ -64,7 +64,8 @@ std::vector<std::string_view> SplitSourceLine(std::string_view line) {
   return tokens;
 }
 
-long long TagSrc(std::string* error, const std::string& path, std::vector<CodePair>* pairs) {
+long long TagSrc(std::string* error, const std::string& path, std::vector<CodePair>* pairs,
+                 const StepProgress& progress) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error != nullptr) *error = "Open source file " + path + " failed!";
@@ -73,10 +74,16 @@ long long TagSrc(std::string* error, const std::string& path, std::vector<CodePa
   pairs->clear();
   std::string line;
   std::size_t line_number = 0;
+  std::uint64_t bytes_read = 0;
   for (;;) {
     const LineRead read = read_line(in.rdbuf(), &line, kMaxSourceLineBytes);
     if (read == LineRead::kEnd) break;
     ++line_number;
+    bytes_read += line.size() + 1;
+    if (progress && line_number % kProgressStep == 0 && !progress(bytes_read)) {
+      if (error != nullptr) *error = kStoppedText;
+      return -1;
+    }
     if (read == LineRead::kTooLong) {
       if (error != nullptr) {
         *error = "Line " + std::to_string(line_number) + " of " + path + " is longer than " +

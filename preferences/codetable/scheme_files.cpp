@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "temp_file.h"
 
@@ -85,29 +87,60 @@ bool copy_aside(const std::string& from, TempFile* to, std::string* error) {
 
 }  // namespace
 
-std::vector<InstalledScheme> ListSchemes(const std::string& folder, const SchemeLog& log) {
-  std::vector<InstalledScheme> schemes;
-  std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
-  if (!dir) return schemes;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string file = entry->d_name;
-    if (!ends_with_pct(file)) continue;
-    const std::string name = file.substr(0, file.size() - 4);
-    const std::string path = folder + "/" + file;
+namespace {
+
+// Sub-folders nested deeper than this are not looked into: a hostile tree must not make the walk
+// endless.
+constexpr int kMaxDepth = 8;
+
+// Adds the schemes of `folder` + `relative` and of its sub-folders; hidden entries and links to
+// folders are passed over.
+void list_folder(const std::string& folder, const std::string& relative, int depth, const SchemeLog& log,
+                 std::vector<InstalledScheme>* schemes) {
+  const std::string here = relative.empty() ? folder : folder + "/" + relative;
+  std::unique_ptr<DIR, CloseDir> dir(::opendir(here.c_str()));
+  if (!dir) return;
+  std::vector<std::string> entries;
+  while (const dirent* entry = ::readdir(dir.get())) entries.emplace_back(entry->d_name);
+  for (const std::string& entry : entries) {
+    if (entry.empty() || entry[0] == '.') continue;
+    const std::string path = here + "/" + entry;
+    const std::string file = relative.empty() ? entry : relative + "/" + entry;
+    struct stat st;
+    if (depth < kMaxDepth && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (IsTableName(entry)) list_folder(folder, file, depth + 1, log, schemes);
+      continue;
+    }
+    if (!ends_with_pct(entry)) continue;
+    const std::string name = entry.substr(0, entry.size() - 4);
     if (!IsTableName(name) || !is_regular_file(path)) continue;
     std::optional<SchemeLine> line = ReadSchemeFile(path);
     if (!line) continue;
-    if (!is_regular_file(folder + "/" + name + ".idx")) {
+    const std::string base = here + "/" + name;
+    if (!is_regular_file(base + ".idx")) {
       if (log) log("IDX file for " + file + " not found.");
       continue;
     }
-    if (!is_regular_file(folder + "/" + name + ".qdb")) {
+    if (!is_regular_file(base + ".qdb")) {
       if (log) log("DB file for " + file + " not found.");
       continue;
     }
-    schemes.push_back({file, name, std::move(*line)});
+    schemes->push_back({file, name, std::move(*line)});
   }
-  // By name as a person reads it, case aside; spellings that differ only in case by their bytes.
+}
+
+// The path of `file` without its ".pct".
+std::string_view without_extension(std::string_view file) {
+  if (ends_with_pct(file)) file.remove_suffix(4);
+  return file;
+}
+
+}  // namespace
+
+std::vector<InstalledScheme> ListSchemes(const std::string& folder, const SchemeLog& log) {
+  std::vector<InstalledScheme> schemes;
+  list_folder(folder, "", 0, log, &schemes);
+  // By path as a person reads it, case aside; spellings that differ only in case by their bytes.
   std::sort(schemes.begin(), schemes.end(), [](const InstalledScheme& a, const InstalledScheme& b) {
     const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
     if (!equal_ignoring_case(a.file, b.file)) {
@@ -119,15 +152,27 @@ std::vector<InstalledScheme> ListSchemes(const std::string& folder, const Scheme
   return schemes;
 }
 
+bool IsSchemePath(std::string_view file) {
+  if (file.empty() || file.front() == '/') return false;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t slash = file.find('/', at);
+    const std::string part(file.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at));
+    if (!IsTableName(part)) return false;
+    if (slash == std::string_view::npos) return true;
+    at = slash + 1;
+  }
+}
+
 int FindScheme(const std::vector<InstalledScheme>& schemes, std::string_view wanted) {
   if (schemes.empty()) return -1;
-  if (ends_with_pct(wanted)) wanted.remove_suffix(4);
-  // The name as spelled first: "t" and "T" may both be installed.
+  wanted = without_extension(wanted);
+  // The path as spelled first: "t" and "T" may both be installed.
   for (std::size_t i = 0; i < schemes.size(); ++i) {
-    if (schemes[i].name == wanted) return static_cast<int>(i);
+    if (without_extension(schemes[i].file) == wanted) return static_cast<int>(i);
   }
   for (std::size_t i = 0; i < schemes.size(); ++i) {
-    if (equal_ignoring_case(schemes[i].name, wanted)) return static_cast<int>(i);
+    if (equal_ignoring_case(without_extension(schemes[i].file), wanted)) return static_cast<int>(i);
   }
   return 0;
 }
@@ -138,7 +183,12 @@ ImportOutcome ImportScheme(const std::string& scheme_path, const std::string& fo
   if (error == nullptr) error = &ignored;
   const std::string source_folder = folder_of(scheme_path);
   const std::string real_source = real_path(source_folder);
-  if (!real_source.empty() && real_source == real_path(folder)) return ImportOutcome::kInsideFolder;
+  const std::string real_folder = real_path(folder);
+  // Its own folder or any below it: the table is installed already.
+  if (!real_source.empty() && !real_folder.empty() &&
+      (real_source == real_folder || real_source.starts_with(real_folder + "/"))) {
+    return ImportOutcome::kInsideFolder;
+  }
 
   const std::string name = GetLastName(scheme_path, "");
   if (!IsTableName(name)) return ImportOutcome::kBadName;
@@ -189,9 +239,8 @@ ImportOutcome ImportScheme(const std::string& scheme_path, const std::string& fo
 }
 
 bool RemoveScheme(const std::string& folder, const std::string& file) {
-  if (!ends_with_pct(file)) return false;
+  if (!ends_with_pct(file) || !IsSchemePath(file)) return false;
   const std::string name = file.substr(0, file.size() - 4);
-  if (!IsTableName(name)) return false;
   for (const std::string& each : {file, name + ".idx", name + ".qdb"}) {
     ::unlink((folder + "/" + each).c_str());
   }

@@ -12,21 +12,25 @@
 namespace codetable {
 
 struct InstalledScheme {
-  std::string file;  // "<name>.pct" as it is spelled in the folder
-  std::string name;  // the file name without its extension
+  std::string file;  // "<name>.pct" as it is spelled, with the sub-folders it lies in ("a/b.pct")
+  std::string name;  // the file name without its extension or folders
   SchemeLine line;
 };
 
 using SchemeLog = std::function<void(const std::string& line)>;
 
-// The schemes directly in `folder`, by file name without regard to case: files whose extension is "pct" in any case,
-// whose name is a table name, that read as a scheme line and whose data and index files exist
+// The schemes in `folder` and its sub-folders (hidden entries and links to folders passed
+// over), by path without regard to case: files whose extension is "pct" in any case, whose name
+// is a table name, that read as a scheme line and whose data and index files exist beside them
 // (a missing one is logged as "IDX file for %s not found." or "DB file for %s not found.").
 std::vector<InstalledScheme> ListSchemes(const std::string& folder, const SchemeLog& log = {});
 
+// Whether `file` is a path a scheme of the folder can have: relative, each part a table name.
+bool IsSchemePath(std::string_view file);
+
 // The index of the scheme whose file is `wanted` + ".pct" (a `wanted` already ending in ".pct"
-// is taken without it): spelled alike, else alike but for case; 0 when none is, -1 for no
-// schemes.
+// is taken without it; sub-folders included): spelled alike, else alike but for case; 0 when
+// none is, -1 for no schemes.
 int FindScheme(const std::vector<InstalledScheme>& schemes, std::string_view wanted);
 
 enum class ImportOutcome {
@@ -46,8 +50,8 @@ enum class ImportOutcome {
 ImportOutcome ImportScheme(const std::string& scheme_path, const std::string& folder,
                            std::string* missing, std::string* error);
 
-// Deletes the scheme file `file` ("<name>.pct" as spelled in the folder), "<name>.idx" and
-// "<name>.qdb" from `folder`; the extra codes and the counters stay. Errors are ignored; false
+// Deletes the scheme file `file` ("<name>.pct" as listed, sub-folders included), "<name>.idx"
+// and "<name>.qdb" beside it; the extra codes and the counters stay. Errors are ignored; false
 // when `file` names no scheme of the folder.
 bool RemoveScheme(const std::string& folder, const std::string& file);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "CoreSource/dict/plugfmt.h"
@@ -20,7 +21,22 @@ namespace {
 // Progress steps as the pane's bar expects them: pairs + 30 in all.
 constexpr long long kProgressExtra = 30;
 constexpr long long kSortStep = 10;
-constexpr long long kLineStep = 50;
+
+// Passes on about a hundred moves of a long step, so that a bar drawn on each move costs
+// little beside the step itself.
+class Throttle {
+ public:
+  explicit Throttle(std::uint64_t whole) : stride_(whole / 100) {}
+  bool moved(std::uint64_t done) {
+    if (done < next_) return false;
+    next_ = done + stride_ + 1;
+    return true;
+  }
+
+ private:
+  std::uint64_t stride_;
+  std::uint64_t next_ = 0;
+};
 
 class Build {
  public:
@@ -46,13 +62,21 @@ class Build {
     if (!IsTableName(name_)) return fail("Scheme name '" + name_ + "' cannot name a file.");
     struct stat st;
     if (::stat(source_.c_str(), &st) != 0) return fail("Source file '" + source_ + "' not exists!");
+    const auto source_bytes = static_cast<std::uint64_t>(st.st_size);
     if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       return fail("Output folder '" + folder_ + "' not exists!");
     }
 
     observer_->status(kStatusTag);
+    // Reading is measured in bytes of the source until the pairs are counted.
+    observer_->set_progress_max(static_cast<long long>(source_bytes));
     std::vector<CodePair> pairs;
-    if (TagSrc(&error_, source_, &pairs) < 0) return false;
+    Throttle reading(source_bytes);
+    const auto read = [&](std::uint64_t bytes) {
+      if (reading.moved(bytes)) observer_->set_progress(static_cast<long long>(bytes));
+      return !observer_->stop_requested();
+    };
+    if (TagSrc(&error_, source_, &pairs, read) < 0) return false;
     const std::string skipped = skipped_report(DropOverlongTexts(&pairs));
     if (pairs.empty()) {
       return fail("Source file '" + source_ + "' holds no codes." + (skipped.empty() ? "" : " " + skipped));
@@ -70,11 +94,15 @@ class Build {
 
     observer_->status(kStatusGenKeys);
     DataImage image;
-    const bool built = version_ == 10 ? BuildCmphData(pairs, &image, &error_)
-                                      : BuildSqlData(pairs, &image, &error_);
+    Throttle writing(static_cast<std::uint64_t>(count));
+    const auto written = [&](std::uint64_t records) {
+      if (writing.moved(records)) observer_->set_progress(kSortStep + static_cast<long long>(records));
+      return !observer_->stop_requested();
+    };
+    const bool built = version_ == 10 ? BuildCmphData(pairs, &image, &error_, written)
+                                      : BuildSqlData(pairs, &image, &error_, written);
     if (!built) return false;
     if (observer_->stop_requested()) return fail(kStoppedText);
-    observer_->increment_progress(count - count % kLineStep);
 
     TempFile data(folder_, name_ + ".qdb");
     TempFile index(folder_, name_ + ".idx");

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "code_source.h"
+
 namespace codetable {
 
 // Status keys the pane shows as localized texts.
@@ -31,15 +33,15 @@ class BuildObserver {
   // The build ended, well or not.
   virtual void stop() {}
   virtual void log(std::string_view /*line*/) {}
-  // Asked between the build's steps (from the build's thread): true ends the build with
-  // kStoppedText, the installed table untouched.
+  // Asked between the build's steps and every kProgressStep lines or records within them (from
+  // the build's thread): true ends the build with kStoppedText, the installed table untouched
+  // and nothing of the build left.
   virtual bool stop_requested() { return false; }
 };
 
-inline constexpr const char* kStoppedText = "Build stopped.";
-
 // Builds version 20 (SQLite index, records in source order). 0, or -1 with the failure text in
-// `error` (the text the pane's status field shows). A text longer than a candidate shows is left
+// `error` (the text the pane's status field shows; every refused line is named in it). The bar
+// measures the source read in bytes, then the records written: pairs + 30 in all. A text longer than a candidate shows is left
 // out, not the table: the build goes on without it and reports how many it left out and where.
 int BuildSQLPlug(const std::string& source, const std::string& name, const std::string& folder,
                  BuildObserver* observer, std::string* error);

@@ -33,8 +33,43 @@ int compare_bytes(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// Tells `progress` every kProgressStep records; false (with kStoppedText) when it says stop.
+bool step_taken(const StepProgress& progress, std::size_t done, std::string* error) {
+  if (!progress || done == 0 || done % kProgressStep != 0 || progress(done)) return true;
+  return fail(error, kStoppedText);
+}
+
 std::uint32_t weight_of(const CodePair& pair, std::size_t count) {
   return static_cast<std::uint32_t>(count - pair.ordinal);
+}
+
+}  // namespace
+
+namespace {
+
+// Why `pair` cannot be built, naming its line; empty when it can.
+std::string refusal(const CodePair& pair, int version, const std::set<unsigned char>& first_bytes) {
+  if (pair.key.empty() || pair.key.size() > IME_PLUG_MAX_CODE_BYTES) {
+    return "Code '" + pair.key + "' is longer than " + std::to_string(IME_PLUG_MAX_CODE_BYTES) + " bytes" +
+           at_line(pair) + ".";
+  }
+  if (pair.value.size() > IME_PLUG_MAX_TEXT_BYTES) {
+    return "A text of code '" + pair.key + "' is longer than " + std::to_string(IME_PLUG_MAX_TEXT_BYTES) +
+           " bytes" + at_line(pair) + ".";
+  }
+  if (pair.key.find('\0') != std::string::npos || pair.value.find('\0') != std::string::npos) {
+    return "The source holds a NUL byte" + at_line(pair) + ".";
+  }
+  // The index has always refused such codes, with this text.
+  if (version == 20 && pair.key.find('\'') != std::string::npos) {
+    return "Insert '" + pair.key + "' to plug index failed![a code cannot hold a single quote" + at_line(pair) + "]";
+  }
+  const auto prefix = IME_PLUG_LETTER_PREFIX;
+  if (version == 10 && pair.key.size() == prefix.size() + 1 && pair.key.starts_with(prefix) &&
+      first_bytes.count(static_cast<unsigned char>(pair.key.back())) != 0) {
+    return "Code '" + pair.key + "' is reserved by the index" + at_line(pair) + ".";
+  }
+  return {};
 }
 
 }  // namespace
@@ -43,34 +78,28 @@ bool CheckPairs(const std::vector<CodePair>& pairs, int version, std::string* er
   if (pairs.size() > kMaxPairs) return fail(error, "The source holds too many codes.");
   std::set<unsigned char> first_bytes;
   for (const CodePair& pair : pairs) {
-    if (pair.key.empty() || pair.key.size() > IME_PLUG_MAX_CODE_BYTES) {
-      return fail(error, "Code '" + pair.key + "' is longer than " +
-                             std::to_string(IME_PLUG_MAX_CODE_BYTES) + " bytes" + at_line(pair) + ".");
-    }
-    if (pair.value.size() > IME_PLUG_MAX_TEXT_BYTES) {
-      return fail(error, "A text of code '" + pair.key + "' is longer than " +
-                             std::to_string(IME_PLUG_MAX_TEXT_BYTES) + " bytes" + at_line(pair) + ".");
-    }
-    if (pair.key.find('\0') != std::string::npos || pair.value.find('\0') != std::string::npos) {
-      return fail(error, "The source holds a NUL byte" + at_line(pair) + ".");
-    }
-    // The index has always refused such codes; the build stops where it always did.
-    if (version == 20 && pair.key.find('\'') != std::string::npos) {
-      return fail(error, "Insert '" + pair.key + "' to plug index failed![a code cannot hold a single quote" +
-                             at_line(pair) + "]");
-    }
-    first_bytes.insert(static_cast<unsigned char>(pair.key[0]));
+    if (!pair.key.empty()) first_bytes.insert(static_cast<unsigned char>(pair.key[0]));
   }
-  if (version == 10) {
-    for (const CodePair& pair : pairs) {
-      const auto prefix = IME_PLUG_LETTER_PREFIX;
-      if (pair.key.size() == prefix.size() + 1 && pair.key.starts_with(prefix) &&
-          first_bytes.count(static_cast<unsigned char>(pair.key.back())) != 0) {
-        return fail(error, "Code '" + pair.key + "' is reserved by the index" + at_line(pair) + ".");
-      }
-    }
+  // One reason per refused line: the first of its pairs that fails.
+  std::vector<std::string> reasons;
+  std::size_t refused_lines = 0;
+  std::size_t last_line = 0;
+  for (const CodePair& pair : pairs) {
+    if (refused_lines > 0 && pair.line == last_line) continue;
+    std::string why = refusal(pair, version, first_bytes);
+    if (why.empty()) continue;
+    ++refused_lines;
+    last_line = pair.line;
+    if (reasons.size() < kRefusalsNamed) reasons.push_back(std::move(why));
   }
-  return true;
+  if (refused_lines == 0) return true;
+  if (refused_lines == 1) return fail(error, reasons.front());
+  std::string text = std::to_string(refused_lines) + " lines of the source cannot be built:";
+  for (const std::string& reason : reasons) text += "\n" + reason;
+  if (refused_lines > reasons.size()) {
+    text += "\n... and " + std::to_string(refused_lines - reasons.size()) + " more.";
+  }
+  return fail(error, std::move(text));
 }
 
 std::vector<std::size_t> DropOverlongTexts(std::vector<CodePair>* pairs) {
@@ -89,11 +118,14 @@ std::vector<std::size_t> DropOverlongTexts(std::vector<CodePair>* pairs) {
   return lines;
 }
 
-bool BuildSqlData(const std::vector<CodePair>& pairs, DataImage* image, std::string* error) {
+bool BuildSqlData(const std::vector<CodePair>& pairs, DataImage* image, std::string* error,
+                  const StepProgress& progress) {
   image->bytes.clear();
   image->keys.clear();
   ime_plug_append_header(&image->bytes, IME_PLUG_VERSION_SQL);
-  for (const CodePair& pair : pairs) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (!step_taken(progress, i, error)) return false;
+    const CodePair& pair = pairs[i];
     if (image->keys.empty() || image->keys.back().key != pair.key) {
       if (!fits_offsets(image->bytes, error)) return false;
       image->keys.push_back({pair.key, static_cast<std::uint32_t>(image->bytes.size())});
@@ -114,12 +146,14 @@ void SortPairsForCmph(std::vector<CodePair>* pairs) {
   std::sort(pairs->begin(), pairs->end(), order);
 }
 
-bool BuildCmphData(const std::vector<CodePair>& sorted, DataImage* image, std::string* error) {
+bool BuildCmphData(const std::vector<CodePair>& sorted, DataImage* image, std::string* error,
+                   const StepProgress& progress) {
   image->bytes.clear();
   image->keys.clear();
   ime_plug_append_header(&image->bytes, IME_PLUG_VERSION_CMPH);
   std::uint32_t letter_start = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (!step_taken(progress, i, error)) return false;
     const CodePair& pair = sorted[i];
     if (!fits_offsets(image->bytes, error)) return false;
     const auto offset = static_cast<std::uint32_t>(image->bytes.size());

@@ -25,8 +25,10 @@ struct DataImage {
 
 // Refuses pairs the files or the engine cannot hold: codes of 0 or more than 63 bytes, texts
 // longer than a candidate shows, NUL bytes, in version 20 a code with a single quote, and in
-// version 10 a code equal to an index key "!!" + first byte. false with the reason, naming
-// the source line.
+// version 10 a code equal to an index key "!!" + first byte. false with the reasons: one refused
+// line's reason as it is; for several, their count and the first kRefusalsNamed reasons, each
+// naming its source line.
+inline constexpr std::size_t kRefusalsNamed = 5;
 bool CheckPairs(const std::vector<CodePair>& pairs, int version, std::string* error);
 
 // Leaves out the pairs whose text is longer than a candidate shows (IME_PLUG_MAX_TEXT_BYTES),
@@ -35,7 +37,9 @@ bool CheckPairs(const std::vector<CodePair>& pairs, int version, std::string* er
 std::vector<std::size_t> DropOverlongTexts(std::vector<CodePair>* pairs);
 
 // Version 20: records in source order, end mark 1, the pair count.
-bool BuildSqlData(const std::vector<CodePair>& pairs, DataImage* image, std::string* error);
+// `progress` is told the records written.
+bool BuildSqlData(const std::vector<CodePair>& pairs, DataImage* image, std::string* error,
+                  const StepProgress& progress = {});
 
 // The order of a version-10 data file: code, then text, then ordinal written in decimal, each
 // compared byte by byte.
@@ -43,6 +47,7 @@ void SortPairsForCmph(std::vector<CodePair>* pairs);
 // Version 10, from pairs in that order: records, end mark 0, one offset per key-list entry
 // (each code's run, and after the last run of each first byte "!!" + that byte with the offset
 // of its first record), the offset table's position.
-bool BuildCmphData(const std::vector<CodePair>& sorted, DataImage* image, std::string* error);
+bool BuildCmphData(const std::vector<CodePair>& sorted, DataImage* image, std::string* error,
+                   const StepProgress& progress = {});
 
 }  // namespace codetable

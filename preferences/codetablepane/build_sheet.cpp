@@ -26,6 +26,8 @@ constexpr double kLineHeight = 20;
 constexpr double kStatusBottom = 84;
 // Four lines, between the bar and the form.
 constexpr double kStatusHeight = 66;
+// The worker's result for a source that is not UTF-8 text.
+constexpr int kNotUtf8 = -2;
 
 bool is_regular_file(const std::string& path) {
   struct stat st {};
@@ -182,10 +184,8 @@ bool BuildSheet::check_form() {
     alert("INPUT_PCT_WILDCARD", form_.wildcard_field());
     return false;
   }
-  if (!codetable::IsUtf8File(_srcFile->text())) {
-    alert("INPUT_PCT_FILE_ERROR", nullptr);
-    return false;
-  }
+  // Whether the source is UTF-8 is found by the worker: reading a large source here would hold
+  // the program still.
   return true;
 }
 
@@ -205,6 +205,9 @@ void BuildSheet::build() {
   _buildProgress->set_indeterminate(true);
   _buildProgress->start_animation();
   set_form_enabled(false);
+  // Cancel stops the build: the compiler leaves nothing behind, and the sheet closes.
+  _cancel->set_enabled(true);
+  stopping_ = false;
   panekit::redisplay_window_of(window_.content_view());
 
   codetable::SchemeLine scheme;
@@ -215,7 +218,8 @@ void BuildSheet::build() {
   observer_ = std::make_unique<SheetObserver>(main_, _buildProgress, _buildStatus, [this] { place_views(); });
   worker_ = std::thread([this, source, name, scheme, main = main_, observer = observer_.get()] {
     std::string failure;
-    const int result = codetable::BuildSQLPlug(source, name, folder_, observer, &failure);
+    const int result = codetable::IsUtf8File(source) ? codetable::BuildSQLPlug(source, name, folder_, observer, &failure)
+                                                     : kNotUtf8;
     main->post([this, result, failure, scheme, name] { buildDone(result, failure, scheme, name); });
   });
 }
@@ -224,6 +228,23 @@ void BuildSheet::buildDone(int result, const std::string& error, const codetable
                            const std::string& name) {
   if (worker_.joinable()) worker_.join();
   if (result != 0) {
+    // A bar that moves no more says the build has ended: no stripes, no animation.
+    _buildProgress->stop_animation();
+    _buildProgress->set_indeterminate(false);
+    if (stopping_) {
+      if (window_.is_sheet()) window_.end_sheet(1);
+      return;
+    }
+    if (result == kNotUtf8) {
+      // Refused like the form's other checks: the sheet is as it was before Build.
+      _buildProgress->set_hidden(true);
+      _buildStatus->set_hidden(true);
+      set_form_enabled(true);
+      sheet_height_ = kSheetHeight;
+      place_views();
+      alert("INPUT_PCT_FILE_ERROR", nullptr);
+      return;
+    }
     _cancel->set_enabled(true);
     show_status(error);
     return;
@@ -244,7 +265,15 @@ void BuildSheet::buildDone(int result, const std::string& error, const codetable
 }
 
 void BuildSheet::cancelBuild() {
-  if (is_building()) return;
+  if (is_building()) {
+    // The sheet closes once the worker has stopped and taken its files away.
+    if (stopping_ || !observer_) return;
+    stopping_ = true;
+    observer_->request_stop();
+    _cancel->set_enabled(false);
+    show_status(panekit::pane_string("PLUG_STATUS_STOPPING"));
+    return;
+  }
   if (window_.is_sheet()) window_.end_sheet(1);
 }
 

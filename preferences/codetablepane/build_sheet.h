@@ -1,7 +1,8 @@
 // The sheet that builds a new code table: its source text (chosen in an open panel), its name
 // and options. The compiler runs on a worker thread and reports in the sheet's progress bar and
 // status field; the scheme file is written once the table is complete, and the sheet closes.
-// A failure leaves its text in the status field with only the cancel button enabled.
+// A failure leaves its text in the status field with only the cancel button enabled; the cancel
+// button stops a running build, which leaves nothing behind, and closes the sheet.
 #pragma once
 
 #include <functional>
@@ -47,6 +48,7 @@ class BuildSheet {
   // The sheet's buttons.
   void browserFile();
   void build();
+  // Closes the sheet; while a build runs, stops it first.
   void cancelBuild();
 
   bool is_open() const { return window_.is_sheet(); }
@@ -98,6 +100,8 @@ class BuildSheet {
   std::shared_ptr<panekit::MainThread> main_;
   std::unique_ptr<SheetObserver> observer_;
   std::thread worker_;
+  // The user asked the running build to stop.
+  bool stopping_ = false;
 };
 
 }  // namespace codetablepane

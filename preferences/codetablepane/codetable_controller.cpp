@@ -331,7 +331,9 @@ void PCTController::addNewCode() {
   if (!ready() || row < 0 || (codeSheet_ && codeSheet_->is_open())) return;
   saveCurrentScheme(row);
   if (!codeSheet_) codeSheet_ = std::make_unique<ExtraCodeSheet>(*loop_, *_parentWindow);
-  codeSheet_->open(folder() + "/" + _schemes[row].name + ".ex");
+  // Beside the table, where the engine looks for them: a table of a sub-folder has its own.
+  const std::string& file = _schemes[row].file;
+  codeSheet_->open(folder() + "/" + file.substr(0, file.size() - 4) + ".ex");
 }
 
 }  // namespace codetablepane

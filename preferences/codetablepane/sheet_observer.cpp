@@ -34,7 +34,11 @@ void SheetObserver::progress(void (*apply)(ProgressIndicator&, long long), long 
   });
 }
 
-void SheetObserver::status(std::string_view key) { show_text(panekit::pane_string(key)); }
+void SheetObserver::status(std::string_view key) {
+  // A build asked to stop says so in the status field until it has.
+  if (stop_.load()) return;
+  show_text(panekit::pane_string(key));
+}
 
 void SheetObserver::report(std::string_view text) {
   main_->run([this, text = std::string(text)] {

@@ -33,6 +33,12 @@ constexpr int kHotKeys = 4;
 constexpr double kMaxFontSize = 48;
 constexpr int kDefaultFontSize = 12;
 constexpr double kDefaultOpacity = 100;
+
+std::optional<Value> stored_value(const Dictionary& prefs, std::string_view key) {
+  const Value* value = prefs.find(key);
+  if (value == nullptr) return std::nullopt;
+  return *value;
+}
 constexpr const char* kDefaultFontName = "STHeiti";
 constexpr const char* kSchemeFile = "scheme.plist";
 constexpr const char* kPreferencesProgram =
@@ -222,13 +228,21 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
       !stored_name->as_string()->empty()) {
     name = *stored_name->as_string();
   }
-  // A size no font panel gives is read as the default, and one above the panel's cap as the cap.
+  // A size no font panel gives is read as the default, and one above the panel's cap is shown as
+  // the cap, the stored value staying what it was until the user chooses a font.
   double size = static_cast<double>(integer_setting(prefs, "FontSize").value_or(kDefaultFontSize));
   if (size < 1) size = kDefaultFontSize;
+  keptFontSize_.reset();
+  if (size > kMaxFontSize) keptFontSize_ = stored_value(prefs, "FontSize");
   size = std::min(size, kMaxFontSize);
 
-  // An opacity the slider cannot show is held to its range.
+  // An opacity the slider cannot show is shown held to its range, the stored value staying what
+  // it was until the user moves the slider.
   const std::optional<std::int64_t> stored_opacity = integer_setting(prefs, "Opacity");
+  keptOpacity_.reset();
+  if (stored_opacity && (*stored_opacity < 0 || *stored_opacity > kDefaultOpacity)) {
+    keptOpacity_ = stored_value(prefs, "Opacity");
+  }
   const int opacity = stored_opacity ? static_cast<int>(std::clamp<std::int64_t>(
                                            *stored_opacity, 0, static_cast<int>(kDefaultOpacity)))
                                      : static_cast<int>(kDefaultOpacity);
@@ -292,8 +306,10 @@ void CandidatePaletteController::savePrefs(Dictionary& prefs) {
   if (!_palLoader->save(&why)) log_line("The colour schemes are not written: " + why);
 
   prefs.set("FontName", Value(_font->text()));
-  prefs.set("FontSize", Value(static_cast<std::int64_t>(leading_integer(_fontSize->text()))));
-  prefs.set("Opacity", Value(static_cast<double>(leading_integer(_opacityValue->text()))));
+  prefs.set("FontSize", keptFontSize_ ? *keptFontSize_
+                                      : Value(static_cast<std::int64_t>(leading_integer(_fontSize->text()))));
+  prefs.set("Opacity", keptOpacity_ ? *keptOpacity_
+                                    : Value(static_cast<double>(leading_integer(_opacityValue->text()))));
   prefs.set("CloseShadow", Value(_closeShadow->is_on()));
   prefs.set("ShowPage", Value(_showPage->is_on()));
   const std::string scheme = selected_scheme();
@@ -349,11 +365,13 @@ bool CandidatePaletteController::changeFont(const std::string& family, double si
     return false;
   }
   show_font(family, std::min(size, kMaxFontSize));
+  keptFontSize_.reset();
   redisplay();
   return true;
 }
 
 void CandidatePaletteController::setOpacity() {
+  keptOpacity_.reset();
   const double opacity = _opacity->double_value();
   _previewer->setAlphaValue(static_cast<float>(opacity));
   char shown[16];

@@ -214,6 +214,7 @@ void SkinController::loadPrefs(Dictionary& prefs) {
   if (_loaded) return;
   if (paneView() == nullptr) return;
   _loaded = true;
+  _chosenRemoved = false;
 
   const Value* layout = prefs.find(kSkinLayoutKey);
   select_layout(layout != nullptr && layout->integer_value().value_or(0) != 0 ? 1 : 0);
@@ -221,6 +222,7 @@ void SkinController::loadPrefs(Dictionary& prefs) {
   int row = -1;
   const Value* chosen = prefs.find(kSkinPathKey);
   const std::string path = chosen != nullptr ? chosen->string_value().value_or("") : "";
+  _storedSkinPath = path;
   const auto found = std::find_if(_skins.begin(), _skins.end(),
                                   [&](const SkinRecord& skin) { return names_skin(skin, path); });
   if (found != _skins.end()) row = static_cast<int>(found - _skins.begin());
@@ -237,8 +239,15 @@ void SkinController::savePrefs(Dictionary& prefs) {
   if (!_loaded || _view == nullptr) return;
   prefs.set(kSkinLayoutKey, Value(static_cast<std::int64_t>(std::max(_layout->index_of_selected_item(), 0))));
   const int row = _skinList->selected_row();
-  // With no skin chosen the skin settings stay as they were.
-  if (row < 0 || row >= static_cast<int>(_skins.size())) return;
+  if (row < 0 || row >= static_cast<int>(_skins.size())) {
+    // A chosen skin that was removed is no skin to draw with; otherwise, with none chosen, the
+    // skin settings stay as they were.
+    if (_chosenRemoved) {
+      prefs.erase(kSkinPathKey);
+      prefs.set(kEnableSkinKey, Value(false));
+    }
+    return;
+  }
   prefs.set(kSkinPathKey, Value(_skins[static_cast<std::size_t>(row)].path.string()));
   prefs.set(kEnableSkinKey, Value(_enableDaruzSkin->is_on()));
   prefs.set(kHideStatusBarKey, Value(_hideStatusBar->is_on()));
@@ -330,7 +339,10 @@ void SkinController::importSkins(const std::vector<fs::path>& files) {
     if (std::string why = importSkin(file); !why.empty()) failures += (failures.empty() ? "" : "\n") + why;
   }
   if (!tried) return;
+  // The list is rebuilt in name order: the chosen skin is found again by its folder, not its row.
+  const std::optional<fs::path> chosen = selected_skin();
   loadSkin();
+  select_skin(chosen);
   if (!failures.empty()) show_error(failures);
 }
 
@@ -371,17 +383,49 @@ void SkinController::removeSkinDidEnd(int return_code, const fs::path& skin) {
   if (!exists_unfollowed(skin)) return;
   std::error_code error;
   if (!platform::files::remove_tree(skin, error)) log_line("Delete " + skin.string() + " failed: " + error.message());
-  // A folder still there stays listed: it would come back at the next rebuild anyway.
-  if (exists_unfollowed(skin)) return;
+  // A folder still there keeps its row (it would come back at the next rebuild anyway), and the
+  // user is told why it stayed.
+  if (exists_unfollowed(skin)) {
+    show_error(format_with(text("DELETE_SKIN_FAILED"), skin.string()) + (error ? " " + error.message() : ""));
+    return;
+  }
   const auto gone = std::find_if(_skins.begin(), _skins.end(), [&skin](const SkinRecord& record) { return record.path == skin; });
   if (gone == _skins.end()) return;
   const int row = static_cast<int>(gone - _skins.begin());
-  _skins.erase(gone);
-  // The selection stays on the skin it was on; the removed one leaves none chosen.
   const int selected = _skinList->selected_row();
+  const bool was_chosen = selected == row || (selected < 0 && names_skin(*gone, _storedSkinPath));
+  _skins.erase(gone);
+  // The selection stays on the skin it was on; the removed one leaves none chosen, and skins
+  // off until the user chooses another.
   reload_table();
   if (selected == row) _skinList->select_row(-1);
   if (selected > row) _skinList->select_row(selected - 1);
+  if (was_chosen) {
+    _chosenRemoved = true;
+    _enableDaruzSkin->set_on(false);
+    enableDaruzSkin();
+    panekit::redisplay_window_of(_view);
+  }
+}
+
+std::optional<fs::path> SkinController::selected_skin() const {
+  if (_skinList == nullptr) return std::nullopt;
+  const int row = _skinList->selected_row();
+  if (row < 0 || row >= static_cast<int>(_skins.size())) return std::nullopt;
+  return _skins[static_cast<std::size_t>(row)].path;
+}
+
+void SkinController::select_skin(const std::optional<fs::path>& skin) {
+  if (_skinList == nullptr) return;
+  int row = -1;
+  if (skin) {
+    const auto found = std::find_if(_skins.begin(), _skins.end(),
+                                    [&](const SkinRecord& record) { return record.path == *skin; });
+    if (found != _skins.end()) row = static_cast<int>(found - _skins.begin());
+  }
+  _skinList->select_row(row);
+  if (row >= 0) _skinList->scroll_row_to_visible(row);
+  reload_table();
 }
 
 void SkinController::show_error(const std::string& message) {

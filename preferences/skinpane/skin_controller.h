@@ -88,6 +88,9 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   void importFileSelected();
   void removeSkinDidEnd(int return_code, const std::filesystem::path& skin);
   void show_error(const std::string& message);
+  // The selected skin's folder, and selecting a skin by its folder (none when it is not listed).
+  std::optional<std::filesystem::path> selected_skin() const;
+  void select_skin(const std::optional<std::filesystem::path>& skin);
   platform::ui::UserDefaults* user_defaults();
   bool can_show_dialogs() const;
 
@@ -100,6 +103,9 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   LayoutBox* _layout = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
   bool _loaded = false;
+  // The SkinPath the settings held when loaded, and whether the chosen skin was removed since.
+  std::string _storedSkinPath;
+  bool _chosenRemoved = false;
   std::vector<SkinRecord> _skins;
   // The off-screen renderer that draws the previews.
   std::unique_ptr<kepskin::QBorderlessView> _skinView;

@@ -109,3 +109,23 @@ serve_candidate_port() {
   fail "kep-port never held the candidate window's port: $(cat "$log")"
   return 1
 }
+
+# show_candidate_page: ends the run whose candidate port kep-port served ($port_pid, $server_pid),
+# starts the server again with the window program it starts itself, and types "nihao" into it,
+# so that the window draws a page: $windows/candidate.png with $windows the window program's
+# folder of pictures.
+show_candidate_page() {
+  kill -TERM "$port_pid" "$server_pid" 2>/dev/null || true
+  wait "$port_pid" "$server_pid" 2>/dev/null || true
+  end_session_processes 30 || fail "the first run's programs did not end"
+  windows="$KEP_RENDER_DIR/windows/IMKKEPCandidateWindow"
+  rm -f "$windows/candidate.state"
+  "$server" 2>>"$work/server.log" &
+  server_pid=$!
+  pids+=("$server_pid")
+  wait_for_file "$windows/candidate.state"
+  local pid
+  for pid in $(children_of "$server_pid"); do pids+=("$pid"); done
+  "$bin/kep-imk-client" '<activate>nihao<wait:3000>' >/dev/null 2>&1 &
+  pids+=("$!")
+}

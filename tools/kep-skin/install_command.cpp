@@ -1,9 +1,11 @@
-// kep-skin install FILE.ssf: installs a skin package into the user's Skins folder.
+// kep-skin install FILE.ssf: installs a skin package into the user's Skins folder as the skin
+// pane does, so the pane lists it.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "candidatewindow/skin/skin_package.h"
+#include "preferences/skinpane/skin_install.h"
 #include "command_registry.h"
 
 namespace {
@@ -19,12 +21,12 @@ int run(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "kep-skin install: no Skins folder: %s\n", error.c_str());
     return 1;
   }
-  const auto installed = kepskin::install_skin_package(arguments[0], *folder, error);
-  if (!installed) {
+  const auto installed = skinpane::install_skin(arguments[0], *folder, &error);
+  if (installed.empty()) {
     std::fprintf(stderr, "kep-skin install: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s\n", installed->c_str());
+  std::printf("%s\n", installed.c_str());
   return 0;
 }
 

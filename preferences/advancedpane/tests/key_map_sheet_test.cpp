@@ -80,18 +80,31 @@ TEST_F(KeyMapSheetTest, WithoutAFileSavingWritesTheBuiltInMapInCodeOrder) {
 }
 
 TEST_F(KeyMapSheetTest, TheFileIsShownOverTheBuiltInMapAndSavedBack) {
-  write_file(punct_def(), ", .\na b\n? x");
-  open_key_map();
-  ASSERT_EQ(keys().size(), 33u);
-  EXPECT_EQ(value_of(","), ".");
-  EXPECT_EQ(value_of("?"), "？");  // a last line of three bytes counts for nothing
-  EXPECT_EQ(row_of("a"), row_of("`") + 1);
-  EXPECT_EQ(value_of("a"), "b");
-  ASSERT_TRUE(click_in(kKeyPanel, "saveKeyMap"));
-  std::string expected = kBuiltInFile;
-  expected.replace(expected.find(", ，\n"), std::string(", ，\n").size(), ", .\n");
-  expected.insert(expected.find("{ "), "a b\n");
-  EXPECT_EQ(read_file(punct_def()), expected);
+  // Line ends of either kind; a letter key, a key without a value and a last line too short
+  // are left out, and the user is told which and why.
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end == std::string("\n") ? "line feeds" : "Windows line ends");
+    fs::remove(punct_def());
+    write_file(punct_def(), std::string(", .") + end + "a b" + end + ";" + end + "? x");
+    open_key_map();
+    ASSERT_EQ(keys().size(), 32u);
+    EXPECT_EQ(value_of(","), ".");
+    EXPECT_EQ(value_of("?"), "？");
+    EXPECT_EQ(value_of(";"), "；");
+    EXPECT_EQ(row_of("a"), -1);
+    platform::ui::Alert* told = alert("KeyMapSkipped");
+    ASSERT_NE(told, nullptr);
+    const std::string message = told->informative_text();
+    for (const char* line : {"Line 2: its key \"a\" is not a punctuation key.", "Line 3: it holds a key but no value.",
+                             "Line 4: "}) {
+      EXPECT_NE(message.find(line), std::string::npos) << line << " in " << message;
+    }
+    EXPECT_EQ(message.find("Line 1:"), std::string::npos) << message;
+    ASSERT_TRUE(click_in(kKeyPanel, "saveKeyMap"));
+    std::string expected = kBuiltInFile;
+    expected.replace(expected.find(", ，\n"), std::string(", ，\n").size(), ", .\n");
+    EXPECT_EQ(read_file(punct_def()), expected);
+  }
 }
 
 TEST_F(KeyMapSheetTest, AHostileFileLoadsItsGoodLinesOnly) {

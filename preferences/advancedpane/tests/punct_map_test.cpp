@@ -48,13 +48,15 @@ struct OverlayCase {
 TEST(PunctMapTest, AFileIsLaidOverTheBuiltInMapLineByLine) {
   const std::vector<OverlayCase> cases = {
       {"one line", ", .\n", {{",", "."}}, 0},
-      {"an extra key", "a b\n", {{"a", "b"}}, 0},
-      {"a last line of three bytes", ", x", {}, 0},
+      {"a key outside the punctuation keys", "a b\n", {}, 1},
+      {"a blank key", "  b\n", {}, 1},
+      {"a last line of three bytes", ", x", {}, 1},
       {"three bytes with their line feed", ", x\n", {{",", "x"}}, 0},
       {"the later line wins", ", x\n, y\n", {{",", "y"}}, 0},
       {"the separator is not looked at", ",\tx\n", {{",", "x"}}, 0},
-      {"a carriage return stays", ", 。\r\n", {{",", "。\r"}}, 0},
-      {"short lines and blank ones", "\n\n,\n, \n", {}, 0},
+      {"Windows line ends", ", 。\r\n; ；\r\n", {{",", "。"}, {";", "；"}}, 0},
+      {"a Windows line end on a short value", ", x\r\n", {{",", "x"}}, 0},
+      {"a key without a value", "\n\n,\n, \n,\r\n", {}, 3},
       {"a key above 127", "\xC0 x\n. y\n", {{".", "y"}}, 1},
       {"key zero", std::string("\0 x\n", 4), {}, 1},
       {"a 31-byte value", ", " + std::string(31, 'v') + "\n", {{",", std::string(31, 'v')}}, 0},
@@ -74,24 +76,41 @@ TEST(PunctMapTest, AFileIsLaidOverTheBuiltInMapLineByLine) {
 
 TEST(PunctMapTest, RefusedLinesAreNamedByTheirNumber) {
   KeyMapperItems slots = default_key_map();
-  const std::vector<RefusedLine> refused =
-      overlay_punct_text(", ok\n\xC0 x\n" + std::string(". ") + std::string(40, 'x') + "\n", slots);
-  ASSERT_EQ(refused.size(), 2u);
-  EXPECT_EQ(refused[0].line, 2);
-  EXPECT_EQ(refused[1].line, 3);
-  EXPECT_NE(refused[0].why.find("192"), std::string::npos) << refused[0].why;
-  EXPECT_NE(refused[1].why.find("40"), std::string::npos) << refused[1].why;
+  const std::vector<RefusedLine> refused = overlay_punct_text(
+      ", ok\n\xC0 x\n" + std::string(". ") + std::string(40, 'x') + "\na b\n;\n", slots);
+  ASSERT_EQ(refused.size(), 4u);
+  const struct {
+    int line;
+    const char* why;
+  } expected[] = {{2, "192"}, {3, "40"}, {4, "\"a\" is not a punctuation key"}, {5, "no value"}};
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_EQ(refused[i].line, expected[i].line);
+    EXPECT_NE(refused[i].why.find(expected[i].why), std::string::npos) << refused[i].why;
+  }
+  const std::string told = skipped_lines_text(refused);
+  EXPECT_EQ(told.rfind("Line 2: ", 0), 0u) << told;
+  EXPECT_NE(told.find("\nLine 5: it holds a key but no value."), std::string::npos) << told;
+
+  // Many are counted past the first few.
+  std::vector<RefusedLine> many;
+  for (int line = 1; line <= 20; ++line) many.push_back({line, "why"});
+  const std::string counted = skipped_lines_text(many);
+  EXPECT_NE(counted.find("Line 8: why."), std::string::npos) << counted;
+  EXPECT_EQ(counted.find("Line 9:"), std::string::npos) << counted;
+  EXPECT_NE(counted.find("and 12 more."), std::string::npos) << counted;
 }
 
-TEST(PunctMapTest, AnExtraKeySitsAmongTheBuiltInRowsByItsCode) {
+// Only the 32 punctuation keys make rows: a file's other keys are refused, and what saving
+// writes reads back as it was.
+TEST(PunctMapTest, OnlyPunctuationKeysMakeRows) {
+  for (int code = 1; code < 128; ++code) {
+    const bool punctuation = std::ispunct(code) != 0;
+    EXPECT_EQ(is_punctuation_key(static_cast<unsigned char>(code)), punctuation) << code;
+  }
   KeyMapperItems slots = default_key_map();
-  overlay_punct_text("a b\n", slots);
+  overlay_punct_text("a b\n0 x\n, y\n", slots);
   const std::vector<KeyRow> rows = rows_of(slots);
-  const auto a = std::find(rows.begin(), rows.end(), KeyRow{"a", "b"});
-  ASSERT_NE(a, rows.end());
-  EXPECT_EQ((a - 1)->key, "`");
-  EXPECT_EQ((a + 1)->key, "{");
-  // Written and read again, the rows come back as they were.
+  EXPECT_EQ(rows.size(), 32u);
   KeyMapperItems again;
   EXPECT_TRUE(overlay_punct_text(punct_text(rows), again).empty());
   EXPECT_EQ(rows_of(again), rows);

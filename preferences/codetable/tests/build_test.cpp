@@ -155,6 +155,65 @@ TEST_P(EachVersion, StopAtAnyStepKeepsTheOldTable) {
   }
 }
 
+// A long source moves the bar while it is read (in bytes of the source) and while its records
+// are written (in records, after the ten of sorting), each time forward and within its range.
+TEST_P(EachVersion, ALongSourceMovesTheBarWhileReadAndWritten) {
+  ScratchDir dir;
+  std::string source;
+  for (int i = 0; i < 5000; ++i) source += "k" + std::to_string(i) + " v" + std::to_string(i) + "\n";
+  write_file(dir / "s.txt", source);
+  struct Watcher : Recorder {
+    void set_progress_max(long long max) override {
+      Recorder::set_progress_max(max);
+      ranges.push_back({max, {}});
+    }
+    void set_progress(long long value) override {
+      Recorder::set_progress(value);
+      if (!ranges.empty()) ranges.back().second.push_back(value);
+    }
+    std::vector<std::pair<long long, std::vector<long long>>> ranges;
+  } watcher;
+  std::string error;
+  ASSERT_EQ(build(dir, dir / "s.txt", "t", &watcher, &error), 0) << error;
+  ASSERT_EQ(watcher.ranges.size(), 2u);
+  EXPECT_EQ(watcher.ranges[0].first, static_cast<long long>(source.size()));
+  EXPECT_EQ(watcher.ranges[1].first, 5000 + 30);
+  for (const auto& [max, values] : watcher.ranges) {
+    EXPECT_GE(values.size(), 10u) << max;
+    EXPECT_LE(values.size(), 120u) << max;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_LE(values[i], max);
+      if (i > 0) {
+        EXPECT_GT(values[i], values[i - 1]) << max;
+      }
+    }
+  }
+  EXPECT_EQ(watcher.ranges[1].second.back(), 5000 + 10);
+}
+
+// A stop asked for in the middle of reading or of writing the records ends the build there.
+TEST_P(EachVersion, AStopWithinAStepEndsItThere) {
+  ScratchDir dir;
+  std::string source;
+  for (int i = 0; i < 5000; ++i) source += "k" + std::to_string(i) + " v\n";
+  write_file(dir / "s.txt", source);
+  for (const char* step : {codetable::kStatusTag, codetable::kStatusGenKeys}) {
+    struct Stopper : Recorder {
+      std::string stop_in;
+      int asked_in_step = 0;
+      bool stop_requested() override {
+        return !statuses.empty() && statuses.back() == stop_in && ++asked_in_step == 3;
+      }
+    } stopper;
+    stopper.stop_in = step;
+    std::string error;
+    EXPECT_EQ(build(dir, dir / "s.txt", "t", &stopper, &error), -1) << step;
+    EXPECT_EQ(error, codetable::kStoppedText) << step;
+    EXPECT_EQ(stopper.statuses.back(), step);
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"s.txt"}) << step;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, EachVersion, testing::Values(20, 10),
                          [](const testing::TestParamInfo<int>& info) {
                            return "version" + std::to_string(info.param);

@@ -42,14 +42,27 @@ TEST(SchemeFiles, ListsCompleteSchemesOfTheFolderOnly) {
   write_file(dir / "junk.pct", "not a scheme");
   write_file(dir / "junk.qdb", "x");
   write_file(dir / "junk.idx", "x");
-  // Hidden files and tables in sub-folders are no schemes of this folder.
+  // Tables in sub-folders are schemes of the folder too; hidden files and folders, and links to
+  // folders, are not looked into.
   fs::copy_file(dir / "b.pct", dir / ".hidden.pct");
-  fs::create_directories(dir.path() / "sub");
-  for (const char* ext : {".pct", ".qdb", ".idx"}) fs::copy_file(dir / (std::string("b") + ext), dir / (std::string("sub/c") + ext));
+  for (const char* folder : {"sub", "sub/deeper", ".hidden"}) {
+    fs::create_directories(dir.path() / folder);
+    for (const char* ext : {".pct", ".qdb", ".idx"}) {
+      fs::copy_file(dir / (std::string("b") + ext), dir.path() / folder / (std::string("c") + ext));
+    }
+  }
+  ScratchDir elsewhere;
+  make_table(elsewhere, "linked", "a x\n");
+  fs::create_directory_symlink(elsewhere.path(), dir.path() / "link");
 
   std::vector<std::string> logged;
   const auto schemes = codetable::ListSchemes(dir.path().string(), [&](const std::string& line) { logged.push_back(line); });
-  ASSERT_EQ(names_of(schemes), (std::vector<std::string>{"A.PCT", "b.pct"}));
+  ASSERT_EQ(names_of(schemes), (std::vector<std::string>{"A.PCT", "b.pct", "sub/c.pct", "sub/deeper/c.pct"}));
+  EXPECT_EQ(schemes[2].name, "c");
+  // The settings name a table of a sub-folder by its path.
+  EXPECT_EQ(codetable::FindScheme(schemes, "sub/deeper/c.pct"), 3);
+  EXPECT_EQ(codetable::FindScheme(schemes, "SUB/c"), 2);
+  EXPECT_EQ(codetable::FindScheme(schemes, "c"), 0);
   EXPECT_EQ(schemes[0].name, "A");
   EXPECT_EQ(schemes[0].line.max_key_length, 4);
   EXPECT_EQ(schemes[0].line.wildcard, '?');
@@ -104,6 +117,10 @@ TEST(SchemeFiles, RefusedImportsCopyNothing) {
   write_file(from / "junk.qdb", "x");
   write_file(from / "junk.idx", "x");
   make_table(to, "inside", "a x\n");
+  fs::create_directories(to.path() / "sub");
+  for (const char* ext : {".pct", ".qdb", ".idx"}) {
+    fs::copy_file(to / (std::string("inside") + ext), to.path() / "sub" / (std::string("inner") + ext));
+  }
   const auto before = folder_names(to.path());
 
   struct Case {
@@ -118,6 +135,7 @@ TEST(SchemeFiles, RefusedImportsCopyNothing) {
       {from / "junk.pct", ImportOutcome::kNotScheme, ""},
       {to / "inside.pct", ImportOutcome::kInsideFolder, ""},
       {to.path().string() + "/../" + to.path().filename().string() + "/inside.pct", ImportOutcome::kInsideFolder, ""},
+      {to / "sub/inner.pct", ImportOutcome::kInsideFolder, ""},
   };
   for (const Case& each : cases) {
     std::string missing, error;
@@ -137,6 +155,17 @@ TEST(SchemeFiles, RemoveLeavesExtraCodesAndCounters) {
   EXPECT_FALSE(codetable::RemoveScheme(dir.path().string(), "t.qdb"));
   EXPECT_TRUE(codetable::RemoveScheme(dir.path().string(), "t.Pct"));
   EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"t.ex", "t.freq"}));
+
+  // A table of a sub-folder goes from its own folder; paths that lead elsewhere remove nothing.
+  fs::create_directories(dir.path() / "sub");
+  make_table(dir, "u", "a x\n");
+  for (const char* ext : {".pct", ".qdb", ".idx"}) fs::rename(dir / (std::string("u") + ext), dir.path() / "sub" / (std::string("u") + ext));
+  for (const char* refused : {"sub/../sub/u.pct", "/sub/u.pct", "sub//u.pct", ".h/u.pct"}) {
+    EXPECT_FALSE(codetable::RemoveScheme(dir.path().string(), refused)) << refused;
+  }
+  EXPECT_EQ(folder_names(dir.path() / "sub"), (std::vector<std::string>{"u.idx", "u.pct", "u.qdb"}));
+  EXPECT_TRUE(codetable::RemoveScheme(dir.path().string(), "sub/u.pct"));
+  EXPECT_TRUE(folder_names(dir.path() / "sub").empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // out of a table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -95,6 +96,49 @@ TEST(SourceLines, Utf8CheckRefusesMalformedText) {
     write_file(dir / "s.txt", text);
     EXPECT_EQ(codetable::IsUtf8File(dir / "s.txt"), valid) << text;
   }
+}
+
+// Every refused line is counted, each named once with its first reason; past a few, the rest
+// only by their number.
+TEST(CheckPairsTest, EveryRefusedLineIsCountedAndTheFirstFewNamed) {
+  const std::string long_code(64, 'k');
+  struct Case {
+    std::vector<CodePair> pairs;
+    std::vector<std::string> named;
+    std::string heading;  // empty: one line, told as it is
+    std::string more;
+  };
+  std::vector<CodePair> many;
+  for (std::size_t line = 1; line <= 8; ++line) many.push_back({long_code, "x", 0, line});
+  const Case cases[] = {
+      {{{"a", "x", 0, 1}, {long_code, "y", 1, 2}}, {"(line 2)"}, "", ""},
+      // Two pairs of one line: the line is named once.
+      {{{long_code, "x", 0, 3}, {long_code, "y", 1, 3}, {"it's", "z", 2, 5}, {"b", std::string("n\0", 2), 3, 9}},
+       {"(line 3)", "(line 5", "(line 9)"}, "3 lines of the source cannot be built:", ""},
+      {many, {"(line 1)", "(line 5)"}, "8 lines of the source cannot be built:", "... and 3 more."},
+  };
+  for (const Case& test : cases) {
+    std::string error;
+    EXPECT_FALSE(CheckPairs(test.pairs, 20, &error));
+    if (test.heading.empty()) {
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error.rfind(test.heading + "\n", 0), 0u) << error;
+    }
+    for (const std::string& named : test.named) {
+      EXPECT_NE(error.find(named), std::string::npos) << named << ": " << error;
+    }
+    EXPECT_EQ(error.find("(line 6)"), std::string::npos) << error;
+    if (!test.more.empty()) {
+      EXPECT_NE(error.find(test.more), std::string::npos) << error;
+    }
+    const std::size_t named_lines = static_cast<std::size_t>(std::count(error.begin(), error.end(), '\n'));
+    EXPECT_LE(named_lines, codetable::kRefusalsNamed + 1) << error;
+  }
+  // The same line twice in the second case is named only once.
+  std::string error;
+  CheckPairs(cases[1].pairs, 20, &error);
+  EXPECT_EQ(error.find("(line 3)"), error.rfind("(line 3)")) << error;
 }
 
 struct CheckCase {

@@ -81,7 +81,9 @@ TEST_F(BuildSheetTest, BuildsATableWithItsSchemeLine) {
 
   ASSERT_TRUE(click_in(kSheet, "build"));
   EXPECT_EQ(window(kSheet)->frame().height, chosen_height + 10);
-  EXPECT_FALSE(find_in_as<platform::ui::Button>(kSheet, "cancelBuild")->is_enabled());
+  // Only Cancel stays free while the table is built.
+  EXPECT_TRUE(find_in_as<platform::ui::Button>(kSheet, "cancelBuild")->is_enabled());
+  EXPECT_FALSE(find_in_as<platform::ui::Button>(kSheet, "build")->is_enabled());
   ASSERT_TRUE(run_until([&] { return !window(kSheet)->is_sheet(); }));
 
   EXPECT_EQ(read_file(tables() / "T.pct"), "5|*|1|1|0|0|a-z|a-z");
@@ -148,14 +150,74 @@ TEST_F(BuildSheetTest, FailureIsShownInTheSheet) {
   fill("w", scratch() / "comments.txt");
   ASSERT_TRUE(click_in(kSheet, "build"));
   auto* cancel = find_in_as<platform::ui::Button>(kSheet, "cancelBuild");
-  ASSERT_TRUE(run_until([&] { return cancel->is_enabled(); }));
-  EXPECT_EQ(sheet_field("buildStatus")->text(),
-            "Source file '" + (scratch() / "comments.txt").string() + "' holds no codes.");
+  const std::string failure = "Source file '" + (scratch() / "comments.txt").string() + "' holds no codes.";
+  ASSERT_TRUE(run_until([&] { return sheet_field("buildStatus")->text() == failure; }));
+  EXPECT_TRUE(cancel->is_enabled());
   EXPECT_FALSE(find_in_as<platform::ui::Button>(kSheet, "build")->is_enabled());
   EXPECT_FALSE(sheet_field("name")->is_enabled());
   EXPECT_TRUE(names_in(tables()).empty());
+  auto* bar = find_in_as<platform::ui::ProgressIndicator>(kSheet, "buildProgress");
+  EXPECT_FALSE(bar->is_animating());
+  EXPECT_FALSE(bar->is_indeterminate());
   ASSERT_TRUE(click_in(kSheet, "cancelBuild"));
   EXPECT_FALSE(window(kSheet)->is_sheet());
+}
+
+// Every refused line of a source is named in the sheet, and the bar stops.
+TEST_F(BuildSheetTest, EveryRefusedLineIsNamed) {
+  const std::string long_code(64, 'k');
+  write_file(scratch() / "src.txt", "a x\n" + long_code + " y\nb z\nit's q\nc w\n" + long_code + "m n\n");
+  fill("w", scratch() / "src.txt");
+  ASSERT_TRUE(click_in(kSheet, "build"));
+  auto* cancel = find_in_as<platform::ui::Button>(kSheet, "cancelBuild");
+  ASSERT_TRUE(run_until([&] { return !window(kSheet)->is_sheet() || sheet_field("buildStatus")->text().find("lines") != std::string::npos; }));
+  EXPECT_TRUE(cancel->is_enabled());
+  const std::string status = sheet_field("buildStatus")->text();
+  EXPECT_EQ(status.rfind("3 lines of the source cannot be built:", 0), 0u) << status;
+  for (const char* line : {"(line 2)", "(line 4", "(line 6)"}) {
+    EXPECT_NE(status.find(line), std::string::npos) << line << " in " << status;
+  }
+  auto* bar = find_in_as<platform::ui::ProgressIndicator>(kSheet, "buildProgress");
+  EXPECT_FALSE(bar->is_animating());
+  EXPECT_FALSE(bar->is_indeterminate());
+  // The whole text shows: the sheet grew to hold it.
+  EXPECT_GE(sheet_field("buildStatus")->frame().height, sheet_field("buildStatus")->fitting_height());
+  EXPECT_TRUE(names_in(tables()).empty());
+}
+
+// A large source: the bar is determinate and moves while the source is read and the records
+// are written; Cancel stops the build, closes the sheet and leaves no file of it anywhere.
+TEST_F(BuildSheetTest, ALargeBuildShowsItsProgressAndCanBeCancelled) {
+  std::string source;
+  for (int i = 0; i < 300000; ++i) source += "k" + std::to_string(i) + " v" + std::to_string(i) + "\n";
+  write_file(scratch() / "big.txt", source);
+  fs::create_directories(tables());
+  const auto before = outside_tables();
+  fill("big", scratch() / "big.txt");
+  ASSERT_TRUE(click_in(kSheet, "build"));
+  auto* bar = find_in_as<platform::ui::ProgressIndicator>(kSheet, "buildProgress");
+  // Each report waits for this thread: the bar is seen at each value it takes.
+  std::vector<double> seen;
+  ASSERT_TRUE(run_until([&] {
+    if (!bar->is_indeterminate() && (seen.empty() || seen.back() != bar->double_value())) {
+      seen.push_back(bar->double_value());
+    }
+    return seen.size() >= 4;
+  }));
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+  EXPECT_LT(seen.back(), bar->max_value());
+  EXPECT_TRUE(bar->is_animating());
+  EXPECT_EQ(sheet_field("buildStatus")->text(), "Reading the source...");
+
+  auto* cancel = find_in_as<platform::ui::Button>(kSheet, "cancelBuild");
+  ASSERT_TRUE(cancel->is_enabled());
+  ASSERT_TRUE(click_in(kSheet, "cancelBuild"));
+  EXPECT_EQ(sheet_field("buildStatus")->text(), "Stopping the build...");
+  ASSERT_TRUE(run_until([&] { return !window(kSheet)->is_sheet(); }));
+  EXPECT_FALSE(bar->is_animating());
+  EXPECT_TRUE(names_in(tables()).empty()) << names_in(tables()).size();
+  EXPECT_EQ(outside_tables(), before);
+  EXPECT_TRUE(rows().empty());
 }
 
 // A text too long for a candidate costs its own pair; the table is built and the user told.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A code table built in the preferences program's code-table pane is the one the staged server
 # types with after the next activation: the pane switches code tables on, builds table "T" from
-# a source chosen in the open panel, and closing the window writes the settings. Arguments: the
-# staged root and the folder of the tools.
+# a source chosen in the open panel, and closing the window writes the settings. A source of a
+# million lines shows a determinate bar that moves, and Cancel stops its build, leaving nothing.
+# Arguments: the staged root and the folder of the tools.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
 pane_e2e_start codetable-e2e "$1" "$2"
@@ -31,5 +32,38 @@ grep -qF '<string>T.pct</string>' "$data/imkkep.plist" || fail "CodeTableScheme 
 # As pinyin the same keys put another word first (阿布): the commit is the table's.
 typed built ab 啊
 typed built-second zz 在
+
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "k%d v%d\n", i, i }' >"$work/big.txt"
+start_preferences
+ui click Preferences CodeTable
+ui click Preferences buildCustomTable
+ui answer open-panel "$work/big.txt"
+ui click PCTNewBuild browserFile
+ui click PCTNewBuild name
+ui key PCTNewBuild Big
+ui click PCTNewBuild build
+sheet="$KEP_RENDER_DIR/windows/IMKKEPPreferences/PCTNewBuild.state"
+# The value of the build's bar while it is determinate and animating; nothing otherwise.
+bar_value() {
+  tr -d '\t\n' <"$sheet" 2>/dev/null | sed -nE 's#.*<string>buildProgress</string><key>indeterminate</key><false/><key>animating</key><true/><key>min</key><real>[^<]*</real><key>max</key><real>[^<]*</real><key>value</key><real>([^<]*)</real>.*#\1#p'
+}
+first_value=""
+bar_moved() {
+  local value
+  value=$(bar_value)
+  [[ -n $value ]] || return 1
+  if [[ -z $first_value ]]; then
+    first_value=$value
+    return 1
+  fi
+  awk -v was="$first_value" -v now="$value" 'BEGIN { exit !(now > was) }'
+}
+eventually "the bar moves while the million lines are built" bar_moved
+ui click PCTNewBuild cancelBuild
+sheet_closed() { tr -d '\t\n' <"$sheet" | grep -qF '<key>visible</key><false/>'; }
+eventually "Cancel closes the build sheet" sheet_closed
+left=$(ls -A "$data/PlugCodeTable" | grep -v '^T\.' || true)
+[[ -z $left ]] || fail "the cancelled build left: $left"
+close_preferences
 
 pane_e2e_finish "built table end to end: ok"

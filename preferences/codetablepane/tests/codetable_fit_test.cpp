@@ -87,10 +87,10 @@ TEST_F(CodeTableFitTest, TheBuildSheetWithALongSourcePathAndALongFailure) {
 
   ASSERT_TRUE(click_in(kSheet, "build"));
   auto* cancel = find_in_as<platform::ui::Button>(kSheet, "cancelBuild");
-  ASSERT_TRUE(run_until([&] { return cancel->is_enabled(); }));
-  EXPECT_EQ(sheet_field("buildStatus")->text(),
-            "Source file '" + source.string() +
-                "' holds no codes. Skipped 2 texts longer than 179 bytes (lines 1, 2).");
+  const std::string failure =
+      "Source file '" + source.string() + "' holds no codes. Skipped 2 texts longer than 179 bytes (lines 1, 2).";
+  ASSERT_TRUE(run_until([&] { return sheet_field("buildStatus")->text() == failure; }));
+  EXPECT_TRUE(cancel->is_enabled());
   expect_texts_whole(*sheet(), "a failure with its lines", /*whole_texts=*/true);
 
   // The sheet opened again is as it was.

@@ -50,6 +50,24 @@ TEST_F(CodeTablePaneTest, SelectsTheNamedSchemeAndWritesItBack) {
   EXPECT_EQ(saved.find("EnablePlug")->integer_value(), 1);
 }
 
+// Tables in sub-folders of the code-table folder are listed too; the settings name one by its
+// path there, and its extra codes lie beside it, where the engine looks.
+TEST_F(CodeTablePaneTest, TablesOfSubFoldersAreListedAndChosenByTheirPath) {
+  make_table(tables(), "top", "ab x\n");
+  make_table(tables() / "more", "inner", "ab x\n");
+  show(settings(true, "more/inner.pct"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"inner", "top"}));
+  EXPECT_EQ(list()->selected_row(), 0);
+  Dictionary saved = prefs_;
+  pane_->savePrefs(saved);
+  EXPECT_EQ(saved.find("CodeTableScheme")->string_value(), "more/inner.pct");
+
+  ASSERT_TRUE(click("addNewCode"));
+  ASSERT_TRUE(window("PCTNewCode") != nullptr && window("PCTNewCode")->is_sheet());
+  EXPECT_TRUE(fs::exists(tables() / "more/inner.ex"));
+  EXPECT_FALSE(fs::exists(tables() / "inner.ex"));
+}
+
 // The switch and the selection give the two keys; without a scheme the scheme key goes.
 TEST_F(CodeTablePaneTest, SwitchAndSelectionGiveTheKeys) {
   show(settings(true, "gone"));

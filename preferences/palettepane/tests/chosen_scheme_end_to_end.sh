@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A colour scheme made in the preferences program's candidate pane is the one the staged server
 # hands the candidate window at the next activation: the scheme panel adds a scheme, names it
-# and recolours its text through the shared colour panel; closing the window writes the user's
-# scheme file and the settings. Arguments: the staged root and the folder of the tools.
+# and recolours its text and background through the shared colour panel; closing the window
+# writes the user's scheme file and the settings. The candidate window the server starts then
+# draws its page in those colours. Arguments: the staged root, the folder of the tools and the
+# skin pane's fixture tool (which measures a picture's colours).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
 pane_e2e_start palette-e2e "$1" "$2"
+fixture=$3
 unset KEP_SCREENS
 
 start_preferences
@@ -16,6 +19,8 @@ ui key ColorSchemePanel Orange
 ui keycode ColorSchemePanel 36 0
 ui click ColorSchemePanel foregroundColor
 ui answer colour 255 128 0
+ui click ColorSchemePanel backgroundColor
+ui answer colour 32 64 160
 ui close ColorSchemePanel
 close_preferences
 
@@ -28,7 +33,7 @@ grep -qF '<key>ColorScheme</key><string>Orange</string>' <<<"$settings" ||
   fail "ColorScheme is not the new scheme: $settings"
 grep -qF '<key>CandidateForgroundColor</key><string>ff8000</string>' <<<"$settings" ||
   fail "the text colour is not written: $settings"
-grep -qF '<key>CandidateBackgroundColor</key><string>000000</string>' <<<"$settings" ||
+grep -qF '<key>CandidateBackgroundColor</key><string>2040a0</string>' <<<"$settings" ||
   fail "the background colour is not written: $settings"
 
 # The activation message, with kep-port serving the candidate window's port in place of the
@@ -46,5 +51,17 @@ activation() {
     grep -qF '<key>FOREGROUND_COLOR</key><string>ff8000</string>'
 }
 eventually "message 100 carries the scheme's text colour" activation
+
+# The window program itself: the page it draws has the scheme's background, with text in the
+# scheme's text colour.
+show_candidate_page
+# The plain style's background is all but opaque.
+scheme_page() {
+  "$fixture" share "$windows/candidate.png" 2040a0 224 >/dev/null 2>&1 || return 1
+  local text
+  text=$("$fixture" share "$windows/candidate.png" ff8000 2>/dev/null || true)
+  [[ -n $text && $text != 0.000 ]]
+}
+eventually "the candidate window draws the page in the scheme's colours" scheme_page
 
 pane_e2e_finish "chosen colour scheme end to end: ok"

@@ -72,6 +72,16 @@ class PalettePaneTest : public panekit_test::PaneFixture {
   PopUpButton* popup(const std::string& id) const { return find_as<PopUpButton>(id); }
   RadioMatrix* hotkey() const { return find_as<RadioMatrix>("hotkey"); }
   platform::ui::Slider* slider() const { return find_as<platform::ui::Slider>("opacity"); }
+  // A click on the opacity slider's track where `value` lies, as a person moves it.
+  void click_opacity_at(double value) {
+    platform::ui::Slider* opacity = slider();
+    const double was = opacity->double_value();
+    opacity->set_double_value(value);
+    const platform::ui::Point at = opacity->convert_to_window(opacity->knob_centre());
+    opacity->set_double_value(was);
+    window_->handle_mouse({platform::ui::MouseEventType::Down, at});
+    window_->handle_mouse({platform::ui::MouseEventType::Up, at});
+  }
   platform::ui::View* previewer() const { return find("previewer"); }
   // What the preview shows, as the window's state says it.
   Dictionary preview_state() const {

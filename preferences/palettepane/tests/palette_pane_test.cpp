@@ -124,6 +124,8 @@ TEST_F(PalettePaneTest, EmptySettingsShowTheDefaults) {
   EXPECT_EQ(saved.find("CandidateBackgroundColor")->string_value(), "000000");
 }
 
+// Out-of-range values are shown as the controls can, and written back as they were stored
+// unless the user changed them.
 TEST_F(PalettePaneTest, StoredSettingsAreShownAndOutOfRangeOnesReadAsTheirDefaults) {
   struct Case {
     const char* key;
@@ -140,10 +142,10 @@ TEST_F(PalettePaneTest, StoredSettingsAreShownAndOutOfRangeOnesReadAsTheirDefaul
       {"CandidateNumber", Value("seven"), "candidatesRow", "3", "CandidateNumber", Value(6)},
       {"Opacity", Value(95), "opacityValue", " 95%", "Opacity", Value(95.0)},
       {"Opacity", Value(40.7), "opacityValue", " 40%", "Opacity", Value(40.0)},
-      {"Opacity", Value(250), "opacityValue", "100%", "Opacity", Value(100.0)},
-      {"Opacity", Value(-3), "opacityValue", "  0%", "Opacity", Value(0.0)},
+      {"Opacity", Value(250), "opacityValue", "100%", "Opacity", Value(250)},
+      {"Opacity", Value(-3), "opacityValue", "  0%", "Opacity", Value(-3)},
       {"FontSize", Value(16), "fontSize", "16pt", "FontSize", Value(16)},
-      {"FontSize", Value(72), "fontSize", "48pt", "FontSize", Value(48)},
+      {"FontSize", Value(72), "fontSize", "48pt", "FontSize", Value(72)},
       {"FontSize", Value(0), "fontSize", "12pt", "FontSize", Value(12)},
       {"ColorScheme", Value("Ocean"), "colorScheme", "Ocean", "CandidateBackgroundColor",
        Value("18488c")},
@@ -216,11 +218,8 @@ TEST_F(PalettePaneTest, TheControlsDriveThePreview) {
   ASSERT_TRUE(hotkey()->perform_click(0, 3));
   // A click on the slider's track where 50 lies.
   platform::ui::Slider* opacity = slider();
-  opacity->set_double_value(50);
-  const platform::ui::Point half = opacity->convert_to_window(opacity->knob_centre());
-  opacity->set_double_value(100);
-  window_->handle_mouse({platform::ui::MouseEventType::Down, half});
-  window_->handle_mouse({platform::ui::MouseEventType::Up, half});
+  ASSERT_EQ(opacity->double_value(), 100);
+  click_opacity_at(50);
   EXPECT_NEAR(opacity->double_value(), 50, 1);
   EXPECT_NEAR(*preview_state().find("opacity")->real_value(), opacity->double_value(), 1e-6);
   const std::string shown = field("opacityValue")->text();
@@ -591,6 +590,25 @@ TEST_F(PalettePaneTest, AUsersSchemeIsRecolouredThroughTheColourPanelAndSaved) {
   EXPECT_EQ(panekit_test::read_file(user_schemes()).find("Default"), std::string::npos);
   ASSERT_TRUE(popup("colorScheme")->choose_item(0));
   EXPECT_EQ(save().find("CandidateForgroundColor")->string_value(), "ffffff");
+}
+
+// A stored size or opacity the controls cannot show is kept only until the user sets one.
+TEST_F(PalettePaneTest, AnOutOfRangeValueGivesWayToTheUsersChoice) {
+  Dictionary stored;
+  stored.set("FontSize", Value(72));
+  stored.set("Opacity", Value(250));
+  load(stored);
+  ASSERT_TRUE(click("chooseFont"));
+  ASSERT_EQ(command("answer font DejaVu\\ Sans 20"), "ok");
+  ASSERT_EQ(field("fontSize")->text(), "20pt");
+  Dictionary saved = save();
+  EXPECT_EQ(*saved.find("FontSize"), Value(20));
+  EXPECT_EQ(*saved.find("Opacity"), Value(250));
+
+  click_opacity_at(40);
+  saved = save();
+  EXPECT_NEAR(*saved.find("Opacity")->real_value(), 40, 1);
+  EXPECT_TRUE(saved.find("Opacity")->is_real());
 }
 
 TEST_F(PalettePaneTest, TheFontPanelsChoiceIsShownAndAtMost48PointsStored) {

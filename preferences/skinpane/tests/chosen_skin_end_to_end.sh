@@ -2,7 +2,7 @@
 # A skin installed and chosen in the preferences program's skin pane is the one the staged server
 # names to the candidate window at the next activation, and the candidate window draws with it:
 # two packages added through the open panel, the second row chosen, closing the window writes
-# the settings. Arguments: the staged root, the folder of the tools and the pane's fixture tool.
+# the settings. A skin installed by hand with kep-skin is listed beside them. Arguments: the staged root, the folder of the tools and the pane's fixture tool.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
 pane_e2e_start skinpane-e2e "$1" "$2"
@@ -16,8 +16,13 @@ mkdir "$work/packages"
 "$fixture" package "$work/packages/Amber.ssf" Amber --plain e0a020 || fail "no Amber package"
 "$fixture" package "$work/packages/Red.ssf" Red --plain c03030 || fail "no Red package"
 
+# Installed by hand, it is listed: the pane draws the previews of the skins it lists.
+"$fixture" package "$work/packages/Zinc.ssf" Zinc --plain 3050c0 || fail "no Zinc package"
+"$bin/kep-skin" install "$work/packages/Zinc.ssf" >/dev/null || fail "kep-skin could not install Zinc"
+
 start_preferences
 ui click Preferences Skin
+wait_for_file "$skins/Zinc.ssf/__PreviewH.png"
 ui click Preferences enableDaruzSkin
 for name in Amber Red; do
   ui answer open-panel "$work/packages/$name.ssf"
@@ -25,7 +30,7 @@ for name in Amber Red; do
   wait_for_file "$skins/$name.ssf/__PreviewV.png"
 done
 [[ -s $skins/Red.ssf/__PreviewH.png ]] || fail "Red has no horizontal preview"
-# The list holds Amber then Red, 118 points a row: its middle lies in the second row.
+# The list holds Amber, Red and Zinc, 118 points a row: its middle lies in the second row.
 ui click Preferences skinList
 close_preferences
 grep -qF "<string>$skins/Red.ssf</string>" "$data/imkkep.plist" ||
@@ -48,19 +53,8 @@ message_100 | grep -A1 -F '<key>SCHEME_MODE</key>' | grep -qF '<integer>1</integ
   fail "message 100 does not ask for the horizontal skin layout: $(cat "$work/window.log")"
 # Everything of the first run ends before the second: a kep-port still holding the port would
 # turn the new window away, and a window still running would keep the server from starting one.
-kill -TERM "$port_pid" "$server_pid" 2>/dev/null || true
-wait "$port_pid" "$server_pid" 2>/dev/null || true
-end_session_processes 30 || fail "the first run's programs did not end"
-
-# The window program itself: the server starts it again and the page it draws is the red skin.
-rm -f "$windows/candidate.state"
-"$server" 2>>"$work/server.log" &
-server_pid=$!
-pids+=("$server_pid")
-wait_for_file "$windows/candidate.state"
-for pid in $(children_of "$server_pid"); do pids+=("$pid"); done
-"$bin/kep-imk-client" '<activate>nihao<wait:3000>' >/dev/null 2>&1 &
-pids+=("$!")
+# The window program itself then draws the page with the red skin.
+show_candidate_page
 red_page() { "$fixture" share "$windows/candidate.png" c03030 >/dev/null 2>&1; }
 eventually "the candidate window draws the page with the chosen skin" red_page
 

@@ -2,6 +2,8 @@
 // plug-in loader, a scratch home, and the preferences window with the pane's view in it, driven
 // through its controls, the open panel and the removal question.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -319,6 +321,39 @@ TEST_F(SkinPaneTest, ASourceInsideTheSkinFolderOrAFailedReinstallKeepsTheInstall
   EXPECT_FALSE(fs::exists(skins() / "escaped"));
 }
 
+// Installing a skin rebuilds the list in name order; the chosen skin stays chosen by its folder,
+// whichever row it lands on, and so does what saving writes.
+TEST_F(SkinPaneTest, InstallingASkinKeepsTheChosenOneChosen) {
+  std::string why;
+  SkinPackage blue;
+  blue.name = "B";
+  ASSERT_FALSE(skinpane::install_skin(package("B.ssf", blue), skins(), &why).empty()) << why;
+  Dictionary settings;
+  settings.set("EnableDaruzSkin", Value(true));
+  settings.set("SkinPath", Value((skins() / "B.ssf").string()));
+  show(settings);
+  ASSERT_EQ(table()->selected_row(), 0);
+
+  SkinPackage first;
+  first.name = "A";
+  add_through_panel(package("A.ssf", first));
+  ASSERT_EQ(rows().size(), 2u);
+  ASSERT_EQ(row_named("A"), 0);
+  EXPECT_EQ(table()->selected_row(), row_named("B"));
+  EXPECT_EQ(image_name("CHECKED", row_named("B")), "KEPDict.png");
+  EXPECT_EQ(image_name("CHECKED", row_named("A")), "<none>");
+  pane_->savePrefs(prefs_);
+  EXPECT_EQ(prefs_.find("SkinPath")->string_value(), (skins() / "B.ssf").string());
+
+  // With nothing chosen, an install chooses nothing either.
+  table()->select_row(-1);
+  SkinPackage other;
+  other.name = "C";
+  add_through_panel(package("0.ssf", other));
+  EXPECT_EQ(rows().size(), 3u);
+  EXPECT_EQ(table()->selected_row(), -1);
+}
+
 class RemoveTest : public SkinPaneTest {
  protected:
   void SetUp() override {
@@ -371,6 +406,51 @@ TEST_F(RemoveTest, YesRemovesTheAskedSkinEvenWhenTheSelectionMovedMeanwhile) {
   EXPECT_EQ(rows()[0][0], "Green");
   // The selection stays on the skin it was on.
   EXPECT_EQ(table()->selected_row(), 0);
+}
+
+// The chosen skin removed: the settings no longer name a folder that is gone, nor draw with a
+// skin; removing another one leaves them alone.
+TEST_F(RemoveTest, RemovingTheChosenSkinClearsTheSkinSettings) {
+  struct Case {
+    const char* removed;
+    bool clears;
+  };
+  for (const Case& test : {Case{"Green", false}, Case{"Blue", true}}) {
+    Dictionary settings;
+    settings.set("EnableDaruzSkin", Value(true));
+    settings.set("SkinPath", Value((skins() / "Blue.ssf").string()));
+    pane_->reloadPrefs(settings);
+    ASSERT_EQ(table()->selected_row(), row_named("Blue"));
+    auto* question = ask_to_remove(test.removed);
+    ASSERT_NE(question, nullptr) << test.removed;
+    // The user looked at the other skin, then chose the stored one again before answering.
+    table()->select_row(row_named("Blue"));
+    std::string error;
+    ASSERT_TRUE(question->click_view("BUTTON_YES", &error)) << error;
+    ASSERT_TRUE(run_until([&] { return row_named(test.removed) == -1; })) << test.removed;
+    pane_->savePrefs(settings);
+    if (test.clears) {
+      EXPECT_EQ(settings.find("SkinPath"), nullptr);
+      EXPECT_EQ(settings.find("EnableDaruzSkin")->bool_value(), false);
+      EXPECT_FALSE(check_box("enableDaruzSkin")->is_on());
+    } else {
+      EXPECT_EQ(settings.find("SkinPath")->string_value(), (skins() / "Blue.ssf").string());
+      EXPECT_EQ(settings.find("EnableDaruzSkin")->bool_value(), true);
+    }
+  }
+}
+
+TEST_F(RemoveTest, ASkinWhoseFolderCannotBeRemovedKeepsItsRowAndSaysSo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser removes folders whatever their modes";
+  ASSERT_EQ(::chmod(skins().c_str(), 0555), 0);
+  auto* question = ask_to_remove("Blue");
+  ASSERT_NE(question, nullptr);
+  std::string error;
+  ASSERT_TRUE(question->click_view("BUTTON_YES", &error)) << error;
+  ASSERT_TRUE(run_until([&] { return window("SkinError") != nullptr; }));
+  ::chmod(skins().c_str(), 0755);
+  EXPECT_NE(row_named("Blue"), -1);
+  EXPECT_TRUE(fs::exists(skins() / "Blue.ssf/skin.ini"));
 }
 
 TEST_F(RemoveTest, AnAnswerAfterThePaneWentDoesNothing) {

@@ -3,9 +3,10 @@
 //
 //   kep-skinpane-fixture package OUT.ssf NAME [--plain RRGGBB] [--full-size]
 //       writes a skin package (see skin_package_writer.h)
-//   kep-skinpane-fixture share PNG RRGGBB
-//       prints the share of the picture's pixels that are the opaque colour RRGGBB (within 3 in
-//       each component); exits 0 when it is at least 0.3 (the skin's picture fills the box), else 1
+//   kep-skinpane-fixture share PNG RRGGBB [MIN_ALPHA]
+//       prints the share of the picture's pixels that are the colour RRGGBB (within 3 in each
+//       component) with an alpha of at least MIN_ALPHA (255, opaque, when not given); exits 0
+//       when it is at least 0.3 (the picture fills the box), else 1
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,7 +23,7 @@ constexpr double kMinShare = 0.3;
 int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s package OUT.ssf NAME [--plain RRGGBB] [--full-size]\n"
-               "       %s share PNG RRGGBB\n",
+               "       %s share PNG RRGGBB [MIN_ALPHA]\n",
                program, program);
   return 2;
 }
@@ -56,9 +57,16 @@ int write_package(int argc, char** argv) {
   return 0;
 }
 
-int colour_share(char** argv) {
+int colour_share(int argc, char** argv) {
   const std::optional<platform::gfx::Pixel> colour = parse_colour(argv[3]);
   if (!colour) return usage(argv[0]);
+  int min_alpha = 255;
+  if (argc == 5) {
+    char* end = nullptr;
+    const long given = std::strtol(argv[4], &end, 10);
+    if (end == argv[4] || *end != '\0' || given < 0 || given > 255) return usage(argv[0]);
+    min_alpha = static_cast<int>(given);
+  }
   std::string why;
   const std::optional<platform::gfx::Surface> picture = platform::gfx::load_image(argv[2], &why);
   if (!picture) {
@@ -70,7 +78,7 @@ int colour_share(char** argv) {
   for (int y = 0; y < picture->height(); ++y) {
     for (int x = 0; x < picture->width(); ++x) {
       const platform::gfx::Pixel pixel = picture->pixel(x, y);
-      if (pixel.alpha == 255 && near(pixel.red, colour->red) && near(pixel.green, colour->green) &&
+      if (pixel.alpha >= min_alpha && near(pixel.red, colour->red) && near(pixel.green, colour->green) &&
           near(pixel.blue, colour->blue)) {
         ++matching;
       }
@@ -85,6 +93,6 @@ int colour_share(char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "package") return write_package(argc, argv);
-  if (argc == 4 && std::string(argv[1]) == "share") return colour_share(argv);
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "share") return colour_share(argc, argv);
   return usage(argv[0]);
 }

@@ -42,7 +42,8 @@ TEST(PunctuationTest, LinesAreTakenAsTheFileFormatSays) {
       {", x", ',', ""},                      // three bytes without a line feed
       {", x\n", ',', "x"},
       {", ab", ',', "ab"},                   // a last line of four bytes
-      {", a\r\n", ',', "a\r"},              // only the line feed is removed
+      {", a\r\n", ',', "a"},                // a Windows line end is removed whole
+      {", \r\n", ',', ""},                  // and leaves no value behind
       {", old\n, new\n", ',', "new"},        // the later line wins
       {", " + std::string(32, 'v') + "\n", ',', ""},  // a value over 31 bytes is refused
       {", " + std::string(31, 'v') + "\n", ',', std::string(31, 'v')},

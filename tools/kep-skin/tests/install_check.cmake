@@ -1,5 +1,5 @@
 # `kep-skin install` with a scratch HOME: hostile packages fail and create nothing, a good
-# one lands in $HOME/Library/KEP/Skins/<name> with its files.
+# one lands in $HOME/Library/KEP/Skins/<file name> with its files, where the skin pane looks.
 # Run with -DTOOL=<kep-skin> -DWORK=<scratch folder>.
 file(REMOVE_RECURSE "${WORK}")
 set(home "${WORK}/home")
@@ -67,14 +67,14 @@ install_package("${WORK}/Good.ssf")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the good package failed (status ${rc}): ${err}")
 endif()
-if(NOT out STREQUAL "${skins}/Good\n")
-  message(FATAL_ERROR "printed '${out}', expected the installed folder ${skins}/Good")
+if(NOT out STREQUAL "${skins}/Good.ssf\n")
+  message(FATAL_ERROR "printed '${out}', expected the installed folder ${skins}/Good.ssf")
 endif()
-file(READ "${skins}/Good/bg.png" picture)
+file(READ "${skins}/Good.ssf/bg.png" picture)
 if(NOT picture STREQUAL "picture")
   message(FATAL_ERROR "bg.png holds '${picture}'")
 endif()
 file(GLOB installed RELATIVE "${skins}" "${skins}/*" "${skins}/.*")
-if(NOT installed STREQUAL "Good")
+if(NOT installed STREQUAL "Good.ssf")
   message(FATAL_ERROR "Skins holds ${installed}")
 endif()
