@@ -76,7 +76,7 @@ void KEPUpdaterController::awakeFromNib() {
 bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
   if (&window == window_.window.get()) {
     later();
-    return false;  // later() has hidden it
+    return true;
   }
   stopDownload();
   return false;
@@ -84,10 +84,14 @@ bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
 
 void KEPUpdaterController::post(std::function<void()> task) {
   std::weak_ptr<bool> alive = alive_;
-  host_.loop.perform([alive, task = std::move(task)] {
-    if (!alive.expired()) task();
+  host_.loop.perform([this, alive, task = std::move(task)] {
+    if (alive.expired()) return;
+    task();
+    redisplay();
   });
 }
+
+void KEPUpdaterController::redisplay() { host_.windows.display_changed_windows(); }
 
 // --- The checker -------------------------------------------------------------------------------
 
@@ -245,6 +249,7 @@ void KEPUpdaterController::show_offer(Offer offer) {
 void KEPUpdaterController::later() {
   window_.window->order_out();
   updateInProgress_ = false;
+  redisplay();
 }
 
 void KEPUpdaterController::skip() {
@@ -256,6 +261,7 @@ void KEPUpdaterController::skip() {
   save_defaults();
   updateInProgress_ = false;
   window_.window->order_out();
+  redisplay();
 }
 
 void KEPUpdaterController::save_defaults() {

@@ -96,16 +96,24 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::optional<Offer> query();
   void show_offer(Offer offer);
 
-  // Runs `task` on the loop's thread while the controller lives.
+  // Runs `task` on the loop's thread while the controller lives, then shows what it changed.
   void post(std::function<void()> task);
+  // Writes the files of every window that changed, as a person would see it at once.
+  void redisplay();
 
   // Run on the loop's thread.
   void show_alert(const char* message_key);
   // With defaults_mutex_ held.
   void save_defaults();
+  // Called on the transfer's thread: the latest figures, shown by one pending loop task at a
+  // time however fast pieces arrive.
+  void report_progress(std::uint64_t received, std::optional<std::uint64_t> total);
   void download_progress(std::uint64_t received, std::optional<std::uint64_t> total);
   void download_failed(const std::string& why);
-  void download_finished();
+  void download_finished(const std::string& md5);
+  // The package's digest: the one computed while it arrived when the file is still the one
+  // written then, else read again.
+  std::optional<std::string> package_md5() const;
   void ask_to_eject(int asked);
   void install_step(const char* status_key);
   void install_failed(const char* message_key);
@@ -125,6 +133,18 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::string currentURL;
   std::string currentMD5;
   std::int64_t downloadedBytes = 0;
+  // What the download wrote: its digest and the file's identity, so the install can tell the
+  // package has not changed since.
+  struct WrittenPackage {
+    std::string md5;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+  };
+  std::optional<WrittenPackage> written_;
+  std::atomic<bool> progress_pending_{false};
+  std::atomic<std::uint64_t> progress_received_{0};
+  // The announced length plus one; zero while unknown.
+  std::atomic<std::uint64_t> progress_total_plus_one_{0};
   bool redirectFlag = false;
   std::atomic<bool> updateInProgress_{false};
   // Set once the user chose a web page: no further checks in this run.

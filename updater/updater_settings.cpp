@@ -58,6 +58,7 @@ UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::ui
       {"KEPUpdaterQueryTimeout", &settings.query_timeout, 0.001},
       {"KEPUpdaterDownloadConnectTimeout", &settings.download_connect_timeout, 0.001},
       {"KEPUpdaterDownloadTotalTimeout", &settings.download_total_timeout, 0.001},
+      {"KEPUpdaterDownloadIdleTimeout", &settings.download_idle_timeout, 0.001},
   };
   for (const auto& wait : waits) {
     if (auto read = number(user, shipped, wait.key, wait.low, kMaxSeconds)) *wait.value = Seconds(*read);

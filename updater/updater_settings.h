@@ -31,6 +31,8 @@ struct UpdaterSettings {
   Seconds query_timeout{10};
   Seconds download_connect_timeout{60};
   Seconds download_total_timeout{3600};
+  // A download during which nothing arrives for this long has failed.
+  Seconds download_idle_timeout{60};
   std::int64_t max_package_bytes = 512ll << 20;
 };
 
