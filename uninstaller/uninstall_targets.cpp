@@ -12,8 +12,9 @@ const char* program_name(Variant variant) {
 }
 
 std::vector<std::string> process_names() {
-  return {"IMKKEP",     "IMKKEPCandidateWindow",    "IMKKEPPreferences",   "KEPUpdater",
-          "KepCellDictUpdater", "IMKKEPSimp2TradConverter", "IMKKEPSentenceParser"};
+  return {"IMKKEP",           "IMKKEPCandidateWindow", "IMKKEPPreferences",
+          "KEPUpdater",       "KEPUpdaterSession",     "KepCellDictUpdater",
+          "IMKKEPSimp2TradConverter", "IMKKEPSentenceParser"};
 }
 
 Target system_target(const fs::path& root, const char* absolute_path) {

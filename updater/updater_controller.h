@@ -45,6 +45,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
     std::function<std::int64_t()> now;
     // The user's home folder: its Library/KEP holds the settings, the package and its contents.
     std::filesystem::path home;
+    // One look at once, no waits: the program ends (quit(0)) once that look and whatever it
+    // showed are over. The waiting between looks is another program's.
+    bool one_round = false;
   };
 
   KEPUpdaterController(Host host, UpdaterSettings settings);
@@ -53,7 +56,8 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   KEPUpdaterController(const KEPUpdaterController&) = delete;
   KEPUpdaterController& operator=(const KEPUpdaterController&) = delete;
 
-  // Builds the windows and starts the checker thread.
+  // Starts the checker thread. The windows are made when first needed: a program that only
+  // waits between checks holds no fonts or pictures.
   void awakeFromNib();
 
   // The windows' actions.
@@ -64,8 +68,14 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   void startInstall();
 
   bool update_in_progress() const { return updateInProgress_.load(); }
-  UpdateWindow& update_window() { return window_; }
-  DownloadWindow& download_window() { return downloadWindow_; }
+  UpdateWindow& update_window() {
+    make_windows();
+    return window_;
+  }
+  DownloadWindow& download_window() {
+    make_windows();
+    return downloadWindow_;
+  }
 
  private:
   struct Offer {
@@ -76,6 +86,8 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   };
 
   bool window_should_close(platform::ui::Window& window) override;
+  // Builds both windows once, on the loop's thread.
+  void make_windows();
 
   std::string text(std::string_view key) const;
   // text() for the windows and alerts that look their texts up themselves.
@@ -92,6 +104,12 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   // Whether the user's settings turn automatic updates off.
   bool auto_update_off() const;
   bool check_due();
+  // Asks the service, after noting the time; shows an offer when there is one.
+  void run_check();
+  // The one look of a round.
+  void check_once();
+  // Whether a window or alert is still before the user.
+  bool showing() const;
   bool isUpdateAvaiable();
   std::optional<Offer> query();
   void show_offer(Offer offer);
@@ -149,6 +167,8 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::atomic<bool> updateInProgress_{false};
   // Set once the user chose a web page: no further checks in this run.
   std::atomic<bool> checks_over_{false};
+  // Loop thread: the round's one look is over.
+  bool round_checked_ = false;
 
   // The user defaults are read and written by the checker and by the windows' actions.
   std::mutex defaults_mutex_;

@@ -34,6 +34,7 @@ constexpr int kMaxEjectQuestions = 3;
 // --- Download ------------------------------------------------------------------------------------
 
 void KEPUpdaterController::download() {
+  make_windows();
   window_.window->order_out();
   if (redirectFlag) {
     std::error_code error;
@@ -167,6 +168,7 @@ void KEPUpdaterController::download_finished(const std::string& md5) {
 }
 
 void KEPUpdaterController::stopDownload() {
+  make_windows();
   abort_download_ = true;
   updateInProgress_ = false;
   window_.window->order_out();
@@ -194,6 +196,7 @@ void KEPUpdaterController::join_worker() {
 // --- Install -------------------------------------------------------------------------------------
 
 void KEPUpdaterController::startInstall() {
+  make_windows();
   uplog("Start install...");
   DownloadWindow& w = downloadWindow_;
   w.window->make_key_and_order_front();
