@@ -228,7 +228,9 @@ FetchResult fetch(std::string_view address, const FetchOptions& options) {
     if (transfer.too_large) {
       detail = "more than " + std::to_string(options.max_body_bytes) + " bytes";
     } else if (transfer.idle) {
-      detail = "nothing arrived for " + std::to_string(options.idle_timeout.count()) + " ms";
+      const auto idle = options.idle_timeout.count();
+      detail = "nothing arrived for " +
+               (idle % 1000 == 0 ? std::to_string(idle / 1000) + " s" : std::to_string(idle) + " ms");
     } else if (transfer.sink_error) {
       detail = transfer.sink_error.message();
     } else if (error == FetchError::HttpStatus) {
