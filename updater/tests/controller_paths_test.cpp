@@ -13,6 +13,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Bytes no compression shrinks, so a package served in pieces takes as many as its image.
+std::string incompressible(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
 class UpdaterPathsTest : public updater_test::ControllerFixture {
  protected:
   fs::path window_file(const std::string& name) const {
@@ -85,7 +96,8 @@ TEST_F(UpdaterPathsTest, LeavingTheOfferHidesItAndLetsTheChecksGoOn) {
 
 TEST_F(UpdaterPathsTest, StoppingADownloadEndsTheTransferAndKeepsNoPackage) {
   updater_test::Served slow;
-  slow.package_rule = "slow 200 @package.zip";  // a piece of 1 KB every 200 ms: minutes in all
+  slow.package_rule = "slow 200 @package.zip";  // a piece of 1 KB every 200 ms
+  slow.entries = {{"KEP.dmg", incompressible(200 * 1024)}};  // forty seconds in all
   serve(slow);
   start();
   ASSERT_TRUE(offered());
@@ -136,6 +148,7 @@ TEST_F(UpdaterPathsTest, AFailedDownloadSaysWhyInItsWindow) {
   for (const auto& c : cases) {
     updater_test::Served failing;
     failing.package_rule = c.rule;
+    failing.entries = {{"KEP.dmg", incompressible(8 * 1024)}};  // more than one piece
     serve(failing);
     start();
     ASSERT_TRUE(offered()) << c.rule;
@@ -214,11 +227,13 @@ TEST_F(UpdaterPathsTest, SkippingAVersionHidesOnlyThatVersion) {
     updater_test::Served served;
     served.version = version;
     serve(served);
+    const std::size_t asked = server_.requests().size();
     start();
     if (offered_now) {
       EXPECT_TRUE(offered()) << version;
     } else {
-      EXPECT_TRUE(run_until([&] { return server_.requests().size() >= 3; }));
+      // Two looks at the skipped version, neither offering it.
+      EXPECT_TRUE(run_until([&] { return server_.requests().size() >= asked + 2; }));
       EXPECT_FALSE(controller_->update_window().window->is_visible()) << version;
     }
     controller_.reset();
