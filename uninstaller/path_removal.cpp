@@ -201,4 +201,16 @@ bool may_remove(const Target& target, std::error_code& error) {
   return !S_ISDIR(info.st_mode) || may_empty(holder.get(), leaf, 0, error);
 }
 
+std::optional<fs::path> link_on_the_way(const Target& target) {
+  fs::path way = target.base;
+  const fs::path folder = target.relative.parent_path();
+  for (const fs::path& part : folder) {
+    way /= part;
+    struct stat st {};
+    if (::lstat(way.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode)) return way;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kepuninstaller

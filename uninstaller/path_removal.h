@@ -20,6 +20,10 @@ std::optional<Presence> presence(const Target& target, std::error_code& error);
 // that can be removed is, and `error` tells the first failure.
 bool remove_target(const Target& target, std::error_code& error);
 
+// The first folder on the way from the base down to the target (the target itself left out)
+// that is a link; nullopt when there is none, or the way ends before one (a missing folder).
+std::optional<std::filesystem::path> link_on_the_way(const Target& target);
+
 // Whether this process may remove the target: the folder holding it may be written and
 // searched, a sticky one only for the owner of the folder or of the target, and so may every
 // folder inside the target. True for a missing target. `error` tells the first refusal

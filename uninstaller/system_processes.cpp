@@ -78,10 +78,17 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
 
 std::vector<SystemProcess> find_system_processes(const fs::path& bundle, std::string_view name,
                                                  std::optional<uid_t> owner) {
+  if (name.empty()) return {};
+  std::vector<SystemProcess> found = find_processes_inside(bundle, owner);
+  std::erase_if(found, [name](const SystemProcess& process) { return process.name != name; });
+  return found;
+}
+
+std::vector<SystemProcess> find_processes_inside(const fs::path& bundle, std::optional<uid_t> owner) {
   std::vector<SystemProcess> found;
   std::error_code error;
   const fs::path inside = fs::canonical(bundle, error);
-  if (error || name.empty()) return found;
+  if (error) return found;
   const pid_t self = ::getpid();
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::optional<pid_t> pid = pid_of(entry.path().filename().string());
@@ -91,10 +98,10 @@ std::vector<SystemProcess> find_system_processes(const fs::path& bundle, std::st
       if (::stat(entry.path().c_str(), &info) != 0 || info.st_uid != *owner) continue;
     }
     const std::optional<fs::path> exe = executable_of(*pid);
-    if (!exe || exe->filename() != name || !lies_inside(*exe, inside)) continue;
+    if (!exe || !lies_inside(*exe, inside)) continue;
     const std::optional<ProcStat> stat = read_stat(*pid);
     if (!stat || stat->state == 'Z') continue;
-    found.push_back({*pid, std::string(name), stat->start_time});
+    found.push_back({*pid, exe->filename().string(), stat->start_time});
   }
   std::sort(found.begin(), found.end(),
             [](const SystemProcess& a, const SystemProcess& b) { return a.pid < b.pid; });

@@ -28,6 +28,9 @@ struct SystemProcess {
 std::vector<SystemProcess> find_system_processes(const std::filesystem::path& bundle,
                                                  std::string_view name,
                                                  std::optional<uid_t> owner);
+// As above, whatever the executable's name; each named by its executable.
+std::vector<SystemProcess> find_processes_inside(const std::filesystem::path& bundle,
+                                                 std::optional<uid_t> owner);
 
 // Whether the process has ended: gone, a zombie, or its pid now another process's.
 bool has_ended(const SystemProcess& process);

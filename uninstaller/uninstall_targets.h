@@ -1,5 +1,5 @@
 // What the two uninstallers remove and stop. The user program works with the user's own
-// rights; the administrator program also stops the software updater and removes its settings.
+// rights and stops the user's own programs; the administrator program stops everyone's.
 #pragma once
 
 #include <filesystem>
@@ -20,10 +20,9 @@ inline constexpr const char* kQuickLookPlugin = "/Library/QuickLook/KepSkinPrevi
 inline constexpr const char* kDataFolder = "Library/KEP";
 inline constexpr const char* kPreferencesFolder = "Library/Preferences";
 
-// The programs stopped, in the order they are stopped.
-std::vector<std::string> process_names(Variant variant);
-// The settings files removed from the preferences folder, in order.
-std::vector<std::string> preference_files(Variant variant);
+// The programs stopped first, in this order: the server before the programs it would start
+// again. Any other program running from inside the removed bundle is stopped after them.
+std::vector<std::string> process_names();
 
 // A path to remove, split into a folder trusted as it is (the root prefix, the home folder)
 // and the part below it, where no link is followed.
@@ -37,8 +36,9 @@ struct Target {
 // An absolute system path as a target under the root prefix `root`.
 Target system_target(const std::filesystem::path& root, const char* absolute_path);
 
-// The user's data: the data folder, then each settings file.
-std::vector<Target> user_targets(Variant variant, const std::filesystem::path& home);
+// The user's data: the data folder, then each of the settings files (file names) in the
+// preferences folder.
+std::vector<Target> user_targets(const std::filesystem::path& home, const std::vector<std::string>& preference_files);
 
 // $HOME when it is set and absolute; nullopt otherwise, so that nothing relative to the
 // working folder is ever taken for the user's data.

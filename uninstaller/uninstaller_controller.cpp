@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/process.h"
 #include "platform/ui/screens.h"
 #include "platform/workspace.h"
+#include "uninstaller/bundle_identifiers.h"
 #include "uninstaller/path_removal.h"
 #include "uninstaller/uninstaller_log.h"
 
@@ -81,6 +83,7 @@ void UninstallerController::uninstall() {
   window_.status->set_hidden(false);
   redisplay();
 
+  preference_files_ = preference_files_of({bundle_target().full(), plugin_target().full()});
   // One check for the whole run, before anything changes.
   if (const std::optional<std::string> why = refusal(keep)) {
     refuse(*why);
@@ -120,7 +123,14 @@ std::optional<std::string> UninstallerController::refusal(bool keep) const {
           "user %u; nothing was changed.", static_cast<unsigned>(euid));
     return texts_(kNeedsAdmin);
   }
-  for (const Target& target : targets(keep)) {
+  std::vector<Target> checked{bundle_target(), plugin_target()};
+  if (!keep) {
+    // The user's data behind a link is kept and the run says so at its end; the rest still goes.
+    for (Target& target : user_data()) {
+      if (!link_on_the_way(target)) checked.push_back(std::move(target));
+    }
+  }
+  for (const Target& target : checked) {
     std::error_code error;
     if (may_remove(target, error)) continue;
     unlog("No right to remove %s (%s); nothing was changed.", target.full().c_str(),
@@ -142,12 +152,9 @@ Target UninstallerController::bundle_target() const { return system_target(host_
 
 Target UninstallerController::plugin_target() const { return system_target(host_.root, kQuickLookPlugin); }
 
-std::vector<Target> UninstallerController::targets(bool keep) const {
-  std::vector<Target> all{bundle_target(), plugin_target()};
-  if (!keep && host_.home) {
-    for (Target& target : user_targets(variant_, *host_.home)) all.push_back(std::move(target));
-  }
-  return all;
+std::vector<Target> UninstallerController::user_data() const {
+  if (!host_.home) return {};
+  return user_targets(*host_.home, preference_files_);
 }
 
 // --- The run -------------------------------------------------------------------------------------
@@ -223,17 +230,28 @@ std::vector<SystemProcess> UninstallerController::stop_programs() {
   const std::optional<uid_t> owner =
       variant_ == Variant::User ? std::optional<uid_t>(::getuid()) : std::nullopt;
   std::vector<SystemProcess> stopped;
-  for (const std::string& name : process_names(variant_)) {
-    unlog("Shutdown process \"%s\"", name.c_str());
-    for (const SystemProcess& process : find_system_processes(bundle, name, owner)) {
-      std::error_code error;
-      if (platform::process::send_signal(process.pid, SIGTERM, error)) {
-        stopped.push_back(process);
-      } else if (error != std::errc::no_such_process) {
-        unlog("Error kill process: %d (%s, pid %d)", error.value(), name.c_str(),
-              static_cast<int>(process.pid));
-      }
+  const auto stop = [&](const SystemProcess& process) {
+    std::error_code error;
+    if (platform::process::send_signal(process.pid, SIGTERM, error)) {
+      stopped.push_back(process);
+    } else if (error != std::errc::no_such_process) {
+      unlog("Error kill process: %d (%s, pid %d)", error.value(), process.name.c_str(),
+            static_cast<int>(process.pid));
     }
+  };
+  for (const std::string& name : process_names()) {
+    unlog("Shutdown process \"%s\"", name.c_str());
+    for (const SystemProcess& process : find_system_processes(bundle, name, owner)) stop(process);
+  }
+  // Whatever else runs from the bundle about to go: a companion added later, or one started
+  // again meanwhile by a program stopped above.
+  for (const SystemProcess& process : find_processes_inside(bundle, owner)) {
+    const bool seen = std::any_of(stopped.begin(), stopped.end(), [&](const SystemProcess& done) {
+      return done.pid == process.pid && done.start_time == process.start_time;
+    });
+    if (seen) continue;
+    unlog("Shutdown process \"%s\"", process.name.c_str());
+    stop(process);
   }
   return stopped;
 }
@@ -284,7 +302,13 @@ std::string UninstallerController::remove_user_data(const std::vector<SystemProc
       return texts_.format(kDataKeptRunning, process.name);
     }
   }
-  for (const Target& target : user_targets(variant_, *host_.home)) {
+  std::optional<fs::path> first_link;
+  for (const Target& target : user_data()) {
+    if (const std::optional<fs::path> link = link_on_the_way(target)) {
+      unlog("%s is a link, which is not followed; %s was kept.", link->c_str(), target.full().c_str());
+      if (!first_link) first_link = link;
+      continue;
+    }
     std::error_code error;
     if (variant_ == Variant::Admin) {
       if (presence(target, error) != Presence::Present) continue;
@@ -295,6 +319,7 @@ std::string UninstallerController::remove_user_data(const std::vector<SystemProc
             error.message().c_str());
     }
   }
+  if (first_link) return texts_.format(kDataKeptLink, first_link->string());
   return texts_(kRemoveDone);
 }
 

@@ -110,13 +110,17 @@ class UninstallerController {
   void refuse(const std::string& why);
   Target bundle_target() const;
   Target plugin_target() const;
-  std::vector<Target> targets(bool keep) const;
+  // The user's data folder and the programs' settings files.
+  std::vector<Target> user_data() const;
 
   Variant variant_;
   Host host_;
   UninstallerSettings settings_;
   Texts texts_;
   UninstallerWindow window_;
+
+  // The settings files of the staged programs, read as a run starts (before the bundles go).
+  std::vector<std::string> preference_files_;
 
   // Loop thread only.
   bool working_ = false;

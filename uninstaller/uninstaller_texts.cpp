@@ -23,6 +23,7 @@ constexpr std::pair<std::string_view, std::string_view> kEnglish[] = {
     {kNeedsWriteAccess, "You may not remove %@; ask an administrator to uninstall. Nothing was changed."},
     {kDataKeptRunning, "The input method has been uninstalled. Your dictionaries and settings were kept, since %@ is still running."},
     {kDataKeptNoHome, "The input method has been uninstalled. Your dictionaries and settings were kept, since your home folder is unknown."},
+    {kDataKeptLink, "The input method has been uninstalled. Some of your dictionaries and settings were kept, since %@ is a link, which the uninstaller does not follow."},
     {kWindowTitle, "Uninstall the input method"},
     {kUninstallTitle, "Uninstall"},
     {kCancelTitle, "Cancel"},

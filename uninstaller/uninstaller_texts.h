@@ -25,6 +25,7 @@ inline constexpr const char* kNeedsAdmin = "NEEDS_ADMIN";
 inline constexpr const char* kNeedsWriteAccess = "NEEDS_WRITE_ACCESS";
 inline constexpr const char* kDataKeptRunning = "USER_DATA_KEPT_RUNNING";
 inline constexpr const char* kDataKeptNoHome = "USER_DATA_KEPT_NO_HOME";
+inline constexpr const char* kDataKeptLink = "USER_DATA_KEPT_LINK";
 // The window's own labels.
 inline constexpr const char* kWindowTitle = "WINDOW_TITLE";
 inline constexpr const char* kUninstallTitle = "UNINSTALL_TITLE";

@@ -1,6 +1,6 @@
-// KEPUpdater: the server starts it at activation while automatic updates are on; it checks for
-// a newer release of the input method now and then, offers it, downloads and installs it, and
-// ends once automatic updates are turned off (or at SIGTERM).
+// KEPUpdaterSession: one look for a newer release of the input method, started by KEPUpdater
+// when a look is due. It asks the service, offers what it finds, downloads and installs it, and
+// ends once the user is done with what it showed (or at SIGTERM).
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include "platform/runloop.h"
 #include "platform/ui/control_server.h"
 #include "platform/ui/user_defaults.h"
+#include "updater/program_place.h"
 #include "updater/updater_controller.h"
 #include "updater/updater_log.h"
 #include "updater/updater_settings.h"
@@ -23,24 +24,15 @@ using namespace kepupdater;
 
 int main() {
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a write instead of the program
+  const std::optional<ProgramPlace> place = find_program_place();
+  if (!place) return 1;
   std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  const std::optional<platform::Bundle> bundle = platform::Bundle::at(exe.parent_path().parent_path().parent_path());
-  if (!bundle) {
-    uplog("Cannot read the program's own bundle beside %s.", exe.c_str());
-    return 1;
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    uplog("HOME is unset or not absolute.");
-    return 1;
-  }
   std::optional<platform::ui::UserDefaults> defaults = platform::ui::UserDefaults::open(kBundleIdentifier, error);
   if (!defaults) {
     uplog("Cannot open the program's settings: %s", error.message().c_str());
     return 1;
   }
-  const UpdaterSettings settings = load_settings(*bundle, *defaults);
+  const UpdaterSettings settings = load_settings(place->bundle, defaults->values());
 
   platform::RunLoop loop;
   loop.on_power_off([&loop] { loop.stop(); });
@@ -52,12 +44,12 @@ int main() {
     own_windows = std::make_unique<platform::ui::WindowRegistry>();
   }
   int status = 0;
-  KEPUpdaterController controller({loop, control ? control->windows() : *own_windows, &*bundle, *defaults,
+  KEPUpdaterController controller({loop, control ? control->windows() : *own_windows, &place->bundle, *defaults,
                                    [&](int code) {
                                      status = code;
                                      loop.stop();
                                    },
-                                   nullptr, fs::path(home)},
+                                   nullptr, place->home, /*one_round=*/true},
                                   settings);
   controller.awakeFromNib();
   loop.run();

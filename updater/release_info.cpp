@@ -81,13 +81,15 @@ std::optional<Release> parse_reply(std::string_view reply, std::string* why) {
 }
 
 std::string Version::key() const {
+  // The numbers apart from each other and from the text, so that no two versions share a key
+  // ("1 10 100 B1" against "1 101 0 B1").
   std::string key;
   for (unsigned long number : numbers) {
-    char part[16];
-    std::snprintf(part, sizeof part, "%02lu", number);
+    char part[24];
+    std::snprintf(part, sizeof part, key.empty() ? "%02lu" : ".%02lu", number);
     key += part;
   }
-  return key + tail;
+  return key + " " + tail;
 }
 
 std::optional<Version> parse_version(std::string_view text, bool three_allowed) {

@@ -33,7 +33,7 @@ struct Version {
   std::vector<unsigned long> numbers;  // three
   std::string tail;
 
-  // The key kept among the skipped versions: "%02d%02d%02d%s".
+  // The key kept among the skipped versions: "%02lu.%02lu.%02lu %s", one key per version.
   std::string key() const;
 };
 

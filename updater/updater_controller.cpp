@@ -11,6 +11,7 @@
 #include "platform/rtf.h"
 #include "platform/ui/localized_strings.h"
 #include "updater/host_reachable.h"
+#include "updater/update_schedule.h"
 #include "updater/updater_alerts.h"
 #include "updater/updater_log.h"
 
@@ -59,6 +60,11 @@ std::string KEPUpdaterController::format(std::string_view key, const std::vector
 }
 
 void KEPUpdaterController::awakeFromNib() {
+  checker_ = std::thread([this] { checkForUpdate(); });
+}
+
+void KEPUpdaterController::make_windows() {
+  if (window_.window) return;
   window_ = make_update_window(text_of());
   downloadWindow_ = make_download_window(host_.loop, text_of());
   window_.window->set_delegate(this);
@@ -70,13 +76,12 @@ void KEPUpdaterController::awakeFromNib() {
   downloadWindow_.installButton->set_action([this](platform::ui::Button&) { startInstall(); });
   host_.windows.add(*window_.window);
   host_.windows.add(*downloadWindow_.window);
-  checker_ = std::thread([this] { checkForUpdate(); });
 }
 
 bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
   if (&window == window_.window.get()) {
     later();
-    return false;  // later() has hidden it
+    return true;
   }
   stopDownload();
   return false;
@@ -84,9 +89,29 @@ bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
 
 void KEPUpdaterController::post(std::function<void()> task) {
   std::weak_ptr<bool> alive = alive_;
-  host_.loop.perform([alive, task = std::move(task)] {
-    if (!alive.expired()) task();
+  host_.loop.perform([this, alive, task = std::move(task)] {
+    if (alive.expired()) return;
+    task();
+    redisplay();
   });
+}
+
+void KEPUpdaterController::redisplay() {
+  host_.windows.display_changed_windows();
+  if (!host_.one_round || !round_checked_ || showing()) return;
+  // A web page chosen ends the checks of this run; the program waiting between rounds hears so.
+  if (checks_over_) {
+    host_.quit(kChecksOverStatus);
+  } else if (!updateInProgress_) {
+    host_.quit(0);
+  }
+}
+
+bool KEPUpdaterController::showing() const {
+  const auto visible = [](const std::unique_ptr<platform::ui::Window>& window) {
+    return window && window->is_visible();
+  };
+  return visible(window_.window) || visible(downloadWindow_.window) || (alert_ && alert_->is_running());
 }
 
 // --- The checker -------------------------------------------------------------------------------
@@ -97,16 +122,7 @@ bool KEPUpdaterController::wait(Seconds duration) {
   return !stopping_;
 }
 
-bool KEPUpdaterController::auto_update_off() const {
-  std::error_code error;
-  const std::optional<std::string> text = platform::files::read_file(host_.home / "Library/KEP/imkkep.plist", error);
-  if (!text) return false;  // missing or unreadable: the setting's default, on
-  const std::optional<Value> settings = platform::plist::parse(*text);
-  const platform::plist::Dictionary* dictionary = settings ? settings->as_dictionary() : nullptr;
-  const Value* value = dictionary != nullptr ? dictionary->find("AutoUpdate") : nullptr;
-  const std::optional<bool> on = value != nullptr ? value->bool_value() : std::nullopt;
-  return on.has_value() && !*on;
-}
+bool KEPUpdaterController::auto_update_off() const { return automatic_updates_off(host_.home); }
 
 bool KEPUpdaterController::check_due() {
   std::optional<std::int64_t> last;
@@ -114,14 +130,37 @@ bool KEPUpdaterController::check_due() {
     std::lock_guard<std::mutex> lock(defaults_mutex_);
     last = host_.defaults.integer("LastCheckTime");
   }
+  return kepupdater::check_due(last, host_.now(), settings_.check_interval);
+}
+
+void KEPUpdaterController::run_check() {
+  uplog("Check the server ...");
   const std::int64_t now = host_.now();
-  // A check time in the future means the clock went back since: the check is due.
-  if (!last || *last > now) return true;
-  return static_cast<double>(now - *last) >= settings_.check_interval.count();
+  {
+    std::lock_guard<std::mutex> lock(defaults_mutex_);
+    host_.defaults.set("LastCheckTime", Value(now));
+    save_defaults();
+  }
+  updateInProgress_ = true;
+  if (!isUpdateAvaiable()) updateInProgress_ = false;
+}
+
+void KEPUpdaterController::check_once() {
+  if (auto_update_off()) {
+    uplog("Automatic updates are off; the updater ends.");
+    post([this] { host_.quit(0); });
+    return;
+  }
+  if (check_due()) run_check();
+  post([this] { round_checked_ = true; });
 }
 
 void KEPUpdaterController::checkForUpdate() {
   updateInProgress_ = false;
+  if (host_.one_round) {
+    check_once();
+    return;
+  }
   if (!wait(settings_.start_wait)) return;
   for (;;) {
     if (updateInProgress_ || checks_over_) {
@@ -138,15 +177,7 @@ void KEPUpdaterController::checkForUpdate() {
       if (!wait(settings_.not_due_wait)) return;
       continue;
     }
-    uplog("Check the server ...");
-    const std::int64_t now = host_.now();
-    {
-      std::lock_guard<std::mutex> lock(defaults_mutex_);
-      host_.defaults.set("LastCheckTime", Value(now));
-      save_defaults();
-    }
-    updateInProgress_ = true;
-    if (!isUpdateAvaiable()) updateInProgress_ = false;
+    run_check();
     if (!wait(settings_.next_check_wait)) return;
   }
 }
@@ -233,6 +264,7 @@ void KEPUpdaterController::show_offer(Offer offer) {
   currentMD5 = offer.release.md5;
   currentURL = offer.release.package_url;
   redirectFlag = offer.release.open_in_browser;
+  make_windows();
   show_release(window_, std::move(offer.status_text), std::move(offer.note_text));
   uplog("Now show update window...");
   place_window(*window_.window);
@@ -243,11 +275,14 @@ void KEPUpdaterController::show_offer(Offer offer) {
 // --- The update window ---------------------------------------------------------------------------
 
 void KEPUpdaterController::later() {
+  make_windows();
   window_.window->order_out();
   updateInProgress_ = false;
+  redisplay();
 }
 
 void KEPUpdaterController::skip() {
+  make_windows();
   std::lock_guard<std::mutex> lock(defaults_mutex_);
   platform::plist::Array skipped;
   if (const platform::plist::Array* stored = host_.defaults.array("SkipVersion")) skipped = *stored;
@@ -256,6 +291,7 @@ void KEPUpdaterController::skip() {
   save_defaults();
   updateInProgress_ = false;
   window_.window->order_out();
+  redisplay();
 }
 
 void KEPUpdaterController::save_defaults() {
@@ -266,7 +302,8 @@ void KEPUpdaterController::save_defaults() {
 void KEPUpdaterController::show_alert(const char* message_key) {
   alert_.reset();
   alert_ = make_failure_alert(host_.windows, host_.loop, text_of(), message_key);
-  alert_->begin([](int) {});
+  // Its answer may end the round (see redisplay).
+  alert_->begin([this](int) { post([] {}); });
 }
 
 }  // namespace kepupdater

@@ -45,6 +45,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
     std::function<std::int64_t()> now;
     // The user's home folder: its Library/KEP holds the settings, the package and its contents.
     std::filesystem::path home;
+    // One look at once, no waits: the program ends (quit(0)) once that look and whatever it
+    // showed are over. The waiting between looks is another program's.
+    bool one_round = false;
   };
 
   KEPUpdaterController(Host host, UpdaterSettings settings);
@@ -53,7 +56,8 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   KEPUpdaterController(const KEPUpdaterController&) = delete;
   KEPUpdaterController& operator=(const KEPUpdaterController&) = delete;
 
-  // Builds the windows and starts the checker thread.
+  // Starts the checker thread. The windows are made when first needed: a program that only
+  // waits between checks holds no fonts or pictures.
   void awakeFromNib();
 
   // The windows' actions.
@@ -64,8 +68,14 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   void startInstall();
 
   bool update_in_progress() const { return updateInProgress_.load(); }
-  UpdateWindow& update_window() { return window_; }
-  DownloadWindow& download_window() { return downloadWindow_; }
+  UpdateWindow& update_window() {
+    make_windows();
+    return window_;
+  }
+  DownloadWindow& download_window() {
+    make_windows();
+    return downloadWindow_;
+  }
 
  private:
   struct Offer {
@@ -76,6 +86,8 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   };
 
   bool window_should_close(platform::ui::Window& window) override;
+  // Builds both windows once, on the loop's thread.
+  void make_windows();
 
   std::string text(std::string_view key) const;
   // text() for the windows and alerts that look their texts up themselves.
@@ -92,20 +104,34 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   // Whether the user's settings turn automatic updates off.
   bool auto_update_off() const;
   bool check_due();
+  // Asks the service, after noting the time; shows an offer when there is one.
+  void run_check();
+  // The one look of a round.
+  void check_once();
+  // Whether a window or alert is still before the user.
+  bool showing() const;
   bool isUpdateAvaiable();
   std::optional<Offer> query();
   void show_offer(Offer offer);
 
-  // Runs `task` on the loop's thread while the controller lives.
+  // Runs `task` on the loop's thread while the controller lives, then shows what it changed.
   void post(std::function<void()> task);
+  // Writes the files of every window that changed, as a person would see it at once.
+  void redisplay();
 
   // Run on the loop's thread.
   void show_alert(const char* message_key);
   // With defaults_mutex_ held.
   void save_defaults();
+  // Called on the transfer's thread: the latest figures, shown by one pending loop task at a
+  // time however fast pieces arrive.
+  void report_progress(std::uint64_t received, std::optional<std::uint64_t> total);
   void download_progress(std::uint64_t received, std::optional<std::uint64_t> total);
   void download_failed(const std::string& why);
-  void download_finished();
+  void download_finished(const std::string& md5);
+  // The package's digest: the one computed while it arrived when the file is still the one
+  // written then, else read again.
+  std::optional<std::string> package_md5() const;
   void ask_to_eject(int asked);
   void install_step(const char* status_key);
   void install_failed(const char* message_key);
@@ -125,10 +151,24 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::string currentURL;
   std::string currentMD5;
   std::int64_t downloadedBytes = 0;
+  // What the download wrote: its digest and the file's identity, so the install can tell the
+  // package has not changed since.
+  struct WrittenPackage {
+    std::string md5;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0;
+  };
+  std::optional<WrittenPackage> written_;
+  std::atomic<bool> progress_pending_{false};
+  std::atomic<std::uint64_t> progress_received_{0};
+  // The announced length plus one; zero while unknown.
+  std::atomic<std::uint64_t> progress_total_plus_one_{0};
   bool redirectFlag = false;
   std::atomic<bool> updateInProgress_{false};
   // Set once the user chose a web page: no further checks in this run.
   std::atomic<bool> checks_over_{false};
+  // Loop thread: the round's one look is over.
+  bool round_checked_ = false;
 
   // The user defaults are read and written by the checker and by the windows' actions.
   std::mutex defaults_mutex_;

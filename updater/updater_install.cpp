@@ -1,11 +1,14 @@
 // The updater's download and install: the package fetched with its progress shown, then checked,
 // unpacked and handed to the workspace on a worker thread.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/archive/zip_unpack.h"
 #include "platform/files.h"
+#include "platform/net/file_download.h"
 #include "platform/net/http.h"
 #include "platform/workspace.h"
 #include "updater/file_md5.h"
@@ -31,6 +34,7 @@ constexpr int kMaxEjectQuestions = 3;
 // --- Download ------------------------------------------------------------------------------------
 
 void KEPUpdaterController::download() {
+  make_windows();
   window_.window->order_out();
   if (redirectFlag) {
     std::error_code error;
@@ -41,15 +45,18 @@ void KEPUpdaterController::download() {
       save_defaults();
     }
     checks_over_ = true;
+    redisplay();
     return;
   }
   if (!platform::net::is_allowed_address(currentURL)) {
     updateInProgress_ = false;
     show_alert("INIT_DOWNLOAD_FAILED");
+    redisplay();
     return;
   }
   std::error_code ignored;
   fs::remove(package_path(), ignored);
+  written_.reset();
   DownloadWindow& w = downloadWindow_;
   w.stopDownloadButton->set_title(text("BUTTON_STOP"));
   w.stopDownloadButton->set_hidden(false);
@@ -61,41 +68,59 @@ void KEPUpdaterController::download() {
   place_window(*w.window);
   w.window->make_key_and_order_front();
   downloadedBytes = 0;
+  redisplay();
 
   join_worker();
   abort_download_ = false;
+  progress_pending_ = false;
   const std::string address = currentURL;
   worker_ = std::thread([this, address] {
     platform::net::FetchOptions options;
     options.user_agent = user_agent();
     options.connect_timeout = millis(settings_.download_connect_timeout);
     options.total_timeout = millis(settings_.download_total_timeout);
+    options.idle_timeout = millis(settings_.download_idle_timeout);
     options.max_body_bytes = static_cast<std::uint64_t>(settings_.max_package_bytes);
     options.abort = &abort_download_;
     options.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
-      post([this, received, total] { download_progress(received, total); });
+      report_progress(received, total);
       return !abort_download_.load();
     };
-    platform::net::FetchResult result = platform::net::fetch(address, options);
-    if (abort_download_) return;
     std::string why;
-    if (!result.ok()) {
-      why = result.message.empty() ? platform::net::error_text(result.error) : result.message;
+    std::string md5;
+    std::error_code error;
+    if (!platform::files::make_directories(data_folder(), 0700, error)) {
+      why = error.message();
     } else {
-      std::error_code error;
-      if (!platform::files::make_directories(data_folder(), 0700, error) ||
-          !platform::files::write_atomic(package_path(), result.body, error)) {
-        why = error.message();
+      platform::net::FileDownload download = platform::net::fetch_to_file(address, options, package_path());
+      if (abort_download_) return;
+      if (download.result.ok() && download.md5) {
+        md5 = *download.md5;
+      } else {
+        why = download.result.message.empty() ? platform::net::error_text(download.result.error)
+                                              : download.result.message;
       }
     }
-    post([this, why] {
+    post([this, why, md5] {
       if (abort_download_) return;
       if (why.empty()) {
-        download_finished();
+        download_finished(md5);
       } else {
         download_failed(why);
       }
     });
+  });
+}
+
+void KEPUpdaterController::report_progress(std::uint64_t received, std::optional<std::uint64_t> total) {
+  progress_received_ = received;
+  progress_total_plus_one_ = total ? *total + 1 : 0;
+  if (progress_pending_.exchange(true)) return;
+  post([this] {
+    progress_pending_ = false;
+    const std::uint64_t total_plus_one = progress_total_plus_one_;
+    download_progress(progress_received_,
+                      total_plus_one > 0 ? std::optional<std::uint64_t>(total_plus_one - 1) : std::nullopt);
   });
 }
 
@@ -113,14 +138,28 @@ void KEPUpdaterController::download_failed(const std::string& why) {
   show_status(downloadWindow_, format("DOWNLOAD_FAILED", {why}));
 }
 
-void KEPUpdaterController::download_finished() {
+namespace {
+
+struct stat identity_of(const fs::path& path, bool& found) {
+  struct stat st {};
+  found = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return st;
+}
+
+}  // namespace
+
+void KEPUpdaterController::download_finished(const std::string& md5) {
   uplog("Download finished");
-  std::error_code error;
-  if (!fs::is_regular_file(package_path(), error)) {
+  bool found = false;
+  const struct stat st = identity_of(package_path(), found);
+  if (!found) {
     updateInProgress_ = false;
     show_alert("READ_DOWNLOAD_FAILED");
     return;
   }
+  written_ = WrittenPackage{md5, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                            static_cast<std::uint64_t>(st.st_size),
+                            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   downloadWindow_.downloadProgress->stop_animation();
   downloadWindow_.stopDownloadButton->set_hidden(true);
   downloadWindow_.installButton->set_hidden(false);
@@ -129,11 +168,25 @@ void KEPUpdaterController::download_finished() {
 }
 
 void KEPUpdaterController::stopDownload() {
+  make_windows();
   abort_download_ = true;
   updateInProgress_ = false;
   window_.window->order_out();
   downloadWindow_.downloadProgress->stop_animation();
   downloadWindow_.window->order_out();
+  redisplay();
+}
+
+std::optional<std::string> KEPUpdaterController::package_md5() const {
+  bool found = false;
+  const struct stat st = identity_of(package_path(), found);
+  if (written_ && found && static_cast<std::uint64_t>(st.st_dev) == written_->device &&
+      static_cast<std::uint64_t>(st.st_ino) == written_->inode &&
+      static_cast<std::uint64_t>(st.st_size) == written_->size &&
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == written_->modified_ns) {
+    return written_->md5;
+  }
+  return file_md5(package_path());
 }
 
 void KEPUpdaterController::join_worker() {
@@ -143,6 +196,7 @@ void KEPUpdaterController::join_worker() {
 // --- Install -------------------------------------------------------------------------------------
 
 void KEPUpdaterController::startInstall() {
+  make_windows();
   uplog("Start install...");
   DownloadWindow& w = downloadWindow_;
   w.window->make_key_and_order_front();
@@ -153,6 +207,7 @@ void KEPUpdaterController::startInstall() {
   show_status(w, text("START_INSTALL"));
   w.window->set_title(text("INSTALL_TITLE"));
   ask_to_eject(0);
+  redisplay();
 }
 
 // A volume of an earlier install still mounted would hide the new one. Nothing here can eject
@@ -209,7 +264,7 @@ void KEPUpdaterController::install_done() {
 
 void KEPUpdaterController::install() {
   install_step("VERIFY_PACKAGE");
-  const std::optional<std::string> digest = file_md5(package_path());
+  const std::optional<std::string> digest = package_md5();
   if (!digest || *digest != currentMD5) {
     uplog("The package's MD5 digest %s is not the service's %s.", digest ? digest->c_str() : "(unreadable)",
           currentMD5.c_str());
@@ -218,7 +273,10 @@ void KEPUpdaterController::install() {
   }
   install_step("EXPAND_PACKAGE");
   const fs::path unpacked = data_folder() / kUnpackedFolder;
-  const platform::archive::Failure failure = platform::archive::unpack(package_path().string(), unpacked);
+  // The package may be as large as a download may be, and so may what it holds.
+  platform::archive::Limits limits;
+  limits.max_entry_bytes = limits.max_total_bytes = static_cast<std::uint64_t>(settings_.max_package_bytes);
+  const platform::archive::Failure failure = platform::archive::unpack(package_path().string(), unpacked, limits);
   if (failure.status != platform::archive::kUnpacked) {
     uplog("The package cannot be unpacked: %s", failure.message.c_str());
     install_failed("CANNOT_INSTALL");

@@ -31,8 +31,7 @@ std::chrono::milliseconds millis(Seconds seconds) {
   return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(seconds.count() * 1000)));
 }
 
-UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::ui::UserDefaults& defaults) {
-  const platform::plist::Dictionary& user = defaults.values();
+UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::plist::Dictionary& user) {
   const platform::plist::Dictionary& shipped = bundle.info();
   UpdaterSettings settings;
   for (const platform::plist::Dictionary* source : {&user, &shipped}) {
@@ -58,6 +57,7 @@ UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::ui
       {"KEPUpdaterQueryTimeout", &settings.query_timeout, 0.001},
       {"KEPUpdaterDownloadConnectTimeout", &settings.download_connect_timeout, 0.001},
       {"KEPUpdaterDownloadTotalTimeout", &settings.download_total_timeout, 0.001},
+      {"KEPUpdaterDownloadIdleTimeout", &settings.download_idle_timeout, 0.001},
   };
   for (const auto& wait : waits) {
     if (auto read = number(user, shipped, wait.key, wait.low, kMaxSeconds)) *wait.value = Seconds(*read);

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "platform/bundle.h"
-#include "platform/ui/user_defaults.h"
+#include "platform/plist.h"
 
 namespace kepupdater {
 
 inline constexpr const char* kProgramName = "KEPUpdater";
 inline constexpr const char* kBundleIdentifier = "com.corvana.kepupdater.imkkep";
+// The program that looks for a release and shows it, started by KEPUpdater for each look.
+inline constexpr const char* kSessionProgramName = "KEPUpdaterSession";
+// A session's exit status when the user chose to get the release from a web page: no further
+// looks in this run.
+inline constexpr int kChecksOverStatus = 3;
 
 using Seconds = std::chrono::duration<double>;
 
@@ -31,11 +36,14 @@ struct UpdaterSettings {
   Seconds query_timeout{10};
   Seconds download_connect_timeout{60};
   Seconds download_total_timeout{3600};
+  // A download during which nothing arrives for this long has failed.
+  Seconds download_idle_timeout{60};
   std::int64_t max_package_bytes = 512ll << 20;
 };
 
-// The settings from the user defaults, else the bundle's Info.plist, else the values above.
-UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::ui::UserDefaults& defaults);
+// The settings from the program's user defaults (`user`), else the bundle's Info.plist, else
+// the values above.
+UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::plist::Dictionary& user);
 
 std::chrono::milliseconds millis(Seconds seconds);
 

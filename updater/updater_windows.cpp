@@ -64,7 +64,8 @@ void resize_keeping_top(platform::ui::Window& window, Size size) {
 UpdateWindow make_update_window(const TextOf& text) {
   UpdateWindow made;
   made.window = std::make_unique<platform::ui::Window>(
-      kProgramName, kUpdateWindowName, Rect{0, 0, kUpdateMinSize.width, kUpdateMinSize.height});
+      kProgramName, kUpdateWindowName, Rect{0, 0, kUpdateMinSize.width, kUpdateMinSize.height},
+      platform::ui::kTitledWindowMask | platform::ui::kClosableWindowMask);
   made.window->set_title(text("UPDATE_TITLE"));
   auto root = std::make_unique<platform::ui::View>();
   made.status = &root->add_subview(std::make_unique<platform::ui::TextField>(Rect{}));

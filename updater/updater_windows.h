@@ -1,7 +1,7 @@
 // The updater's two windows, built in code: the update window (the release note, the version
-// line and the ignore, later and update buttons) and the download window (a status line over a
-// progress bar, the stop and install buttons). Views are named after the controller's outlets,
-// so tests and kep-ui reach them by those names.
+// line and the ignore, later and update buttons; closing it means "later") and the download
+// window (a status line over a progress bar, the stop and install buttons). Views are named
+// after the controller's outlets, so tests and kep-ui reach them by those names.
 //
 // Each window is laid out for the texts it shows: buttons as wide as their titles, status
 // lines as tall as their wrapped text. A window grows for them (its top edge staying where it

@@ -18,6 +18,7 @@
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
 #include "IMKKEP/companions/window_messages.h"
+#include "candidatewindow/protocol/notice_message.h"
 #include "platform/ports.h"
 #include "platform/text.h"
 
@@ -141,10 +142,10 @@ int KEPSendActiveMessage(KEPInputController* /*controller*/) {
 }
 
 int PostGrowlNotification(std::string_view title, std::string_view text) {
-  std::string notice = std::string(title) + ":" + std::string(text);
-  if (!platform::text::is_valid_utf8(notice)) return -2;
-  notice.resize(platform::text::utf8_prefix(notice, kMaxNoticeBytes).size());
-  return SendMessageToUI2(kKEPSGrowl, notice);
+  // Written by the window's own rule, so a text holding ':' (an application's path) is shown.
+  const std::optional<std::string> notice = kepcandidate::writeNotice(title, text, kMaxNoticeBytes);
+  if (!notice) return -2;
+  return SendMessageToUI2(kKEPSGrowl, *notice);
 }
 
 int PostGrowlLocalizedString(std::string_view title, std::string_view prefix, std::string_view key,

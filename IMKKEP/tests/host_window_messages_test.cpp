@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "candidatewindow/protocol/notice_message.h"
 #include "CoreSource/base/config.h"
 #include "CoreSource/record/engine_globals.h"
 #include "CoreSource/start/config_reload.h"
@@ -96,6 +97,25 @@ TEST_F(WindowMessagesTest, ALocalizedNoticeFallsBackToItsDefaultText) {
   std::optional<WindowMessage> notice = window.message(0);
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->payload, "Silent Mode:/usr/bin/app enter silent mode.");
+}
+
+TEST_F(WindowMessagesTest, ANoticeForAPathHoldingAColonIsOneTheWindowShows) {
+  FakeCandidateWindow window;
+  ASSERT_EQ(imkkep::PostGrowlLocalizedString("Silent Mode", "/opt/My:Editor/editor", "GO_SILENT_MODE",
+                                             " enter silent mode."),
+            0);
+  std::optional<WindowMessage> sent = window.message(0);
+  ASSERT_TRUE(sent);
+  const std::optional<kepcandidate::Notice> notice = kepcandidate::readNotice(sent->payload);
+  ASSERT_TRUE(notice) << sent->payload;
+  EXPECT_EQ(notice->name, "Silent Mode");
+  EXPECT_EQ(notice->text, "/opt/My:Editor/editor enter silent mode.");
+  // A title holding ':' would end early: nothing is sent.
+  EXPECT_EQ(imkkep::PostGrowlNotification("Silent: Mode", "text"), -2);
+  ASSERT_EQ(imkkep::PostGrowlNotification("Next", "one"), 0);
+  std::optional<WindowMessage> next = window.message(1);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->payload, "Next:one");
 }
 
 TEST_F(WindowMessagesTest, StatusGoesOutOnlyWhileNotApplyingTheWindowsOwnChange) {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -30,8 +31,14 @@ struct Transfer {
   explicit Transfer(const FetchOptions& fetch_options) : options(&fetch_options) {}
   const FetchOptions* options;
   std::string body;
+  std::uint64_t received = 0;
   bool too_large = false;
   bool aborted = false;
+  bool idle = false;
+  std::error_code sink_error;
+  // When a byte last arrived (the start, before the first).
+  std::uint64_t idle_received = 0;
+  std::chrono::steady_clock::time_point last_arrival = std::chrono::steady_clock::now();
   std::uint64_t reported_received = 0;
   std::optional<std::uint64_t> reported_total;
   bool reported_once = false;
@@ -42,12 +49,17 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
   const std::size_t length = size * count;
   // Counted as bytes arrive: a server that announces no length (or a false one) is cut off
   // as soon as it passes the limit, before the excess is held in memory.
-  if (length > transfer->options->max_body_bytes - transfer->body.size()) {
+  if (length > transfer->options->max_body_bytes - transfer->received) {
     transfer->too_large = true;
     return 0;
   }
-  transfer->body.append(data, length);
-  return length;
+  transfer->received += length;
+  if (!transfer->options->sink) {
+    transfer->body.append(data, length);
+    return length;
+  }
+  transfer->sink_error = transfer->options->sink(std::string_view(data, length));
+  return transfer->sink_error ? 0 : length;
 }
 
 int on_progress(void* user, curl_off_t download_total, curl_off_t downloaded, curl_off_t,
@@ -56,6 +68,16 @@ int on_progress(void* user, curl_off_t download_total, curl_off_t downloaded, cu
   const FetchOptions& options = *transfer->options;
   if (options.abort && options.abort->load()) {
     transfer->aborted = true;
+    return 1;
+  }
+  // libcurl calls here about once a second while nothing arrives, so a stall is seen within a
+  // second of the bound.
+  const auto now = std::chrono::steady_clock::now();
+  if (transfer->received != transfer->idle_received) {
+    transfer->idle_received = transfer->received;
+    transfer->last_arrival = now;
+  } else if (options.idle_timeout.count() > 0 && now - transfer->last_arrival >= options.idle_timeout) {
+    transfer->idle = true;
     return 1;
   }
   std::optional<std::uint64_t> total;
@@ -85,6 +107,8 @@ int on_progress(void* user, curl_off_t download_total, curl_off_t downloaded, cu
 FetchError classify(CURLcode code, const Transfer& transfer, long status) {
   if (transfer.too_large) return FetchError::TooLarge;
   if (transfer.aborted) return FetchError::Aborted;
+  if (transfer.idle) return FetchError::TimedOut;
+  if (transfer.sink_error) return FetchError::SinkFailed;
   switch (code) {
     case CURLE_OK:
       return status >= 200 && status <= 299 ? FetchError::None : FetchError::HttpStatus;
@@ -203,6 +227,12 @@ FetchResult fetch(std::string_view address, const FetchOptions& options) {
     std::string detail;
     if (transfer.too_large) {
       detail = "more than " + std::to_string(options.max_body_bytes) + " bytes";
+    } else if (transfer.idle) {
+      const auto idle = options.idle_timeout.count();
+      detail = "nothing arrived for " +
+               (idle % 1000 == 0 ? std::to_string(idle / 1000) + " s" : std::to_string(idle) + " ms");
+    } else if (transfer.sink_error) {
+      detail = transfer.sink_error.message();
     } else if (error == FetchError::HttpStatus) {
       detail = "HTTP status " + std::to_string(status);
     } else {
@@ -215,6 +245,7 @@ FetchResult fetch(std::string_view address, const FetchOptions& options) {
   FetchResult result;
   result.http_status = status;
   result.body = std::move(transfer.body);
+  result.body_bytes = transfer.received;
   return result;
 }
 
@@ -227,6 +258,7 @@ const char* error_text(FetchError error) {
     case FetchError::TooLarge: return "too large";
     case FetchError::HttpStatus: return "HTTP error status";
     case FetchError::Aborted: return "aborted";
+    case FetchError::SinkFailed: return "not stored";
     case FetchError::TransferFailed: return "transfer failed";
   }
   return "unknown error";

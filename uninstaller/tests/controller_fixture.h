@@ -29,7 +29,8 @@ inline void write_marked_strings(const fs::path& bundle) {
                           "UNINSTALL_TITLE", "CANCEL_TITLE", "KEEP_TITLE"}) {
     strings.set(key, std::string("<") + key + ">");
   }
-  for (const char* key : {"REMOVE_IMKKEP_FAILED", "NEEDS_WRITE_ACCESS", "USER_DATA_KEPT_RUNNING"}) {
+  for (const char* key : {"REMOVE_IMKKEP_FAILED", "NEEDS_WRITE_ACCESS", "USER_DATA_KEPT_RUNNING",
+                          "USER_DATA_KEPT_LINK"}) {
     strings.set(key, std::string("<") + key + ":%@>");
   }
   std::error_code error;

@@ -10,7 +10,6 @@
 namespace {
 
 using namespace uninstaller_test;
-using kepuninstaller::preference_files;
 
 class ControllerTest : public ControllerFixture {};
 
@@ -66,6 +65,14 @@ TEST_P(RunTest, RemovesTheBundlesStopsOnlyThisSystemsProgramsAndTheDataUnlessKep
   scratch_.install_user_data();
   const pid_t server = scratch_.start_program(scratch_.bundle() / "Contents/MacOS/IMKKEP");
   const pid_t outsider = scratch_.start_program(scratch_.path() / "elsewhere/IMKKEP");
+  // Companions running from inside the bundle: the updater and the sentence service by their
+  // names, and one of a name no list holds.
+  const fs::path support = scratch_.bundle() / "Contents/SharedSupport";
+  const pid_t companions[] = {
+      scratch_.start_program(support / "KEPUpdater.app/Contents/MacOS/KEPUpdater"),
+      scratch_.start_program(support / "IMKKEPSentenceParser.app/Contents/MacOS/IMKKEPSentenceParser"),
+      scratch_.start_program(support / "Later.app/Contents/MacOS/KEPLaterCompanion"),
+  };
   start(c.variant);
   if (!c.keep) click("keep");
   click("yesButton");
@@ -77,12 +84,8 @@ TEST_P(RunTest, RemovesTheBundlesStopsOnlyThisSystemsProgramsAndTheDataUnlessKep
   EXPECT_FALSE(fs::exists(fs::symlink_status(scratch_.plugin())));
   EXPECT_EQ(names_in(scratch_.root() / "Library"), (std::vector<std::string>{"Input Methods", "QuickLook"}));
   EXPECT_EQ(fs::exists(scratch_.data_folder()), c.keep);
-  for (Variant variant : {Variant::User, Variant::Admin}) {
-    for (const std::string& file : preference_files(variant)) {
-      const std::vector<std::string> own = preference_files(c.variant);
-      const bool removed = !c.keep && std::find(own.begin(), own.end(), file) != own.end();
-      EXPECT_EQ(fs::exists(scratch_.preferences() / file), !removed) << file;
-    }
+  for (const std::string& file : scratch_.preference_files()) {
+    EXPECT_EQ(fs::exists(scratch_.preferences() / file), c.keep) << file;
   }
   EXPECT_TRUE(fs::exists(scratch_.preferences() / Scratch::kForeignPreferences));
 
@@ -90,6 +93,11 @@ TEST_P(RunTest, RemovesTheBundlesStopsOnlyThisSystemsProgramsAndTheDataUnlessKep
   ASSERT_TRUE(stopped);
   EXPECT_TRUE(WIFSIGNALED(*stopped) && WTERMSIG(*stopped) == SIGTERM) << *stopped;
   EXPECT_FALSE(scratch_.ended(outsider, std::chrono::milliseconds(0)));
+  for (const pid_t companion : companions) {
+    const std::optional<int> ended = scratch_.ended(companion);
+    ASSERT_TRUE(ended) << companion;
+    EXPECT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGTERM) << *ended;
+  }
 
   EXPECT_EQ(status(), "<REMOVE_DONE>");
   EXPECT_EQ(progress().double_value(), 4);
@@ -100,7 +108,8 @@ TEST_P(RunTest, RemovesTheBundlesStopsOnlyThisSystemsProgramsAndTheDataUnlessKep
   EXPECT_EQ(workspace_requests(), std::vector<std::string>{"select-input-source US"});
   EXPECT_TRUE(logged("ASCII input source is 'US'. Switch to this language input source."));
   EXPECT_TRUE(logged("Shutdown process \"IMKKEPSimp2TradConverter\""));
-  EXPECT_EQ(logged("Shutdown process \"KEPUpdater\""), c.variant == Variant::Admin);
+  EXPECT_TRUE(logged("Shutdown process \"KEPUpdater\""));
+  EXPECT_TRUE(logged("Shutdown process \"KEPLaterCompanion\""));
   EXPECT_FALSE(quit_status_);
   click("noButton");
   EXPECT_EQ(quit_status_, 0);
@@ -197,7 +206,7 @@ TEST_F(ControllerTest, AFailedBundleRemovalEndsTheUserRunBeforeTheUserData) {
     // The plug-in still goes; the user's data stays.
     EXPECT_FALSE(fs::exists(scratch_.plugin()));
     EXPECT_TRUE(fs::exists(scratch_.data_folder() / "udb.lib"));
-    EXPECT_TRUE(fs::exists(scratch_.preferences() / "com.corvana.imkkepprefs.plist"));
+    EXPECT_TRUE(fs::exists(scratch_.preferences() / Scratch::kPreferencesProgramSettings));
   }
 }
 
@@ -230,7 +239,7 @@ TEST_F(ControllerTest, TheDataStaysWhileTheServerDoesNotEnd) {
   EXPECT_TRUE(logged("IMKKEP (pid " + std::to_string(server) + ") did not end; the user's data was kept."));
   EXPECT_FALSE(fs::exists(scratch_.bundle()));
   EXPECT_TRUE(fs::exists(scratch_.data_folder() / "udb.lib"));
-  EXPECT_TRUE(fs::exists(scratch_.preferences() / "com.corvana.imkkepprefs.plist"));
+  EXPECT_TRUE(fs::exists(scratch_.preferences() / Scratch::kPreferencesProgramSettings));
   EXPECT_FALSE(scratch_.ended(server, std::chrono::milliseconds(0)));
 }
 
@@ -246,6 +255,31 @@ TEST_F(ControllerTest, AnUnknownHomeLeavesTheDataAlone) {
   EXPECT_EQ(status(), "<USER_DATA_KEPT_NO_HOME>");
   EXPECT_FALSE(fs::exists(scratch_.bundle()));
   EXPECT_TRUE(fs::exists(scratch_.data_folder() / "udb.lib"));
+}
+
+TEST_F(ControllerTest, AHomeLibraryThatIsALinkKeepsWhatIsBehindItAndTheRestGoes) {
+  scratch_.install_system();
+  // The user's Library lives elsewhere, reached through a link the uninstaller must not follow.
+  const fs::path elsewhere = scratch_.path() / "elsewhere/Library";
+  write_file(elsewhere / "KEP/udb.lib", "learned words");
+  for (const std::string& file : scratch_.preference_files()) write_file(elsewhere / "Preferences" / file, "<plist/>");
+  fs::create_directory_symlink(elsewhere, scratch_.home() / "Library");
+  start(Variant::User);
+  click("keep");
+  click("yesButton");
+  ASSERT_TRUE(wait_for_run_end());
+  const fs::path link = scratch_.home() / "Library";
+  EXPECT_EQ(status(), "<USER_DATA_KEPT_LINK:" + link.string() + ">");
+  EXPECT_TRUE(logged(link.string() + " is a link, which is not followed; " + (link / "KEP").string() + " was kept."));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(scratch_.bundle())));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(scratch_.plugin())));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(elsewhere / "KEP/udb.lib"));
+  for (const std::string& file : scratch_.preference_files()) {
+    EXPECT_TRUE(fs::exists(elsewhere / "Preferences" / file)) << file;
+  }
+  EXPECT_EQ(progress().double_value(), 4);
+  EXPECT_TRUE(button("noButton").is_enabled());
 }
 
 TEST_F(ControllerTest, PowerOffDuringARunStopsItAtTheNextStepAndQuits) {

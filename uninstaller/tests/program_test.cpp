@@ -175,8 +175,7 @@ TEST_F(ProgramTest, TheUserProgramRemovesTheBundlesAndTheDataAndStopsOnlyThisSys
   EXPECT_FALSE(fs::exists(scratch_.bundle()));
   EXPECT_FALSE(fs::exists(scratch_.plugin()));
   EXPECT_FALSE(fs::exists(scratch_.data_folder()));
-  EXPECT_EQ(names_in(scratch_.preferences()),
-            (std::vector<std::string>{"com.corvana.imkkep.updater.plist", Scratch::kForeignPreferences}));
+  EXPECT_EQ(names_in(scratch_.preferences()), std::vector<std::string>{Scratch::kForeignPreferences});
   const std::optional<int> stopped = scratch_.ended(server);
   ASSERT_TRUE(stopped);
   EXPECT_TRUE(WIFSIGNALED(*stopped) && WTERMSIG(*stopped) == SIGTERM) << *stopped;
@@ -238,7 +237,7 @@ TEST_P(RefusalTest, WithoutTheRightsTheProgramQuitsWithoutChangeSayingWhy) {
   EXPECT_TRUE(fs::exists(scratch_.bundle() / "Contents/MacOS/IMKKEP"));
   EXPECT_TRUE(fs::exists(scratch_.plugin() / "Contents/MacOS/KepSkinPreviewer"));
   EXPECT_TRUE(fs::exists(scratch_.data_folder() / "udb.lib"));
-  EXPECT_EQ(names_in(scratch_.preferences()).size(), 6u);
+  EXPECT_EQ(names_in(scratch_.preferences()).size(), scratch_.preference_files().size() + 1);
   EXPECT_FALSE(fs::exists(scratch_.runtime() / "workspace.log"));
   EXPECT_FALSE(scratch_.ended(server, std::chrono::milliseconds(0)));
 }

@@ -24,7 +24,8 @@ constexpr const char* kStatusKeys[] = {
     kepuninstaller::kKillProcess,  kepuninstaller::kRemoveObject,  kepuninstaller::kRemoveUser,
     kepuninstaller::kRemoveDone,   kepuninstaller::kNeedsAdmin,    kepuninstaller::kDataKeptNoHome};
 constexpr const char* kFormatKeys[] = {kepuninstaller::kRemoveFailed, kepuninstaller::kUnknownError,
-                                       kepuninstaller::kNeedsWriteAccess, kepuninstaller::kDataKeptRunning};
+                                       kepuninstaller::kNeedsWriteAccess, kepuninstaller::kDataKeptRunning,
+                                       kepuninstaller::kDataKeptLink};
 constexpr const char* kWindowLabels[] = {kepuninstaller::kWindowTitle, kepuninstaller::kUninstallTitle,
                                          kepuninstaller::kCancelTitle, kepuninstaller::kQuitTitle,
                                          kepuninstaller::kKeepTitle};

@@ -83,28 +83,47 @@ class Scratch {
   fs::path render() const { return dir_.path() / "render"; }
   fs::path runtime() const { return dir_.path() / "run"; }
 
-  // The input method with a program and a companion inside, and the previewer plug-in.
+  // The staged bundles and their identifiers.
+  std::vector<std::pair<fs::path, std::string>> bundles() const {
+    const fs::path support = bundle() / "Contents/SharedSupport";
+    return {{bundle(), "com.example.kep.inputmethod"},
+            {support / "IMKKEPCandidateWindow.app", "com.example.kep.candidatewindow"},
+            {support / "KEPUpdater.app", "com.example.kep.updater"},
+            {support / "IMKKEPPreferences.app", "com.example.kep.preferences"},
+            {support / "IMKKEPPreferences.app/Contents/PlugIns/Skin.bundle", "com.example.kep.preferences.skin"},
+            {plugin(), "com.example.kep.previewer"}};
+  }
+
+  // The input method with a program, companions and a pane inside, and the previewer plug-in,
+  // each bundle with its identifier.
   void install_system() const {
-    write_file(bundle() / "Contents/Info.plist", "<plist/>");
+    for (const auto& [folder, identifier] : bundles()) {
+      write_file(folder / "Contents/Info.plist", "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" +
+                                                     identifier + "</string></dict></plist>");
+    }
     write_file(bundle() / "Contents/MacOS/IMKKEP", "program");
     write_file(bundle() / "Contents/SharedSupport/IMKKEPCandidateWindow.app/Contents/MacOS/IMKKEPCandidateWindow",
                "companion");
     write_file(plugin() / "Contents/MacOS/KepSkinPreviewer", "plug-in");
   }
 
-  // The data folder and every settings file either program knows, plus one of another
-  // program that neither may touch.
+  // The settings files of the installed programs, as each names its own.
+  std::vector<std::string> preference_files() const {
+    std::vector<std::string> files;
+    for (const auto& [folder, identifier] : bundles()) files.push_back(identifier + ".plist");
+    return files;
+  }
+
+  // The data folder and every installed program's settings file, plus one of another
+  // program that neither uninstaller may touch.
   void install_user_data() const {
     write_file(data_folder() / "udb.lib", "learned words");
     write_file(data_folder() / "Dictionary/1234.scel/version.info", "1");
-    for (kepuninstaller::Variant variant : {kepuninstaller::Variant::User, kepuninstaller::Variant::Admin}) {
-      for (const std::string& file : kepuninstaller::preference_files(variant)) {
-        write_file(preferences() / file, "<plist/>");
-      }
-    }
+    for (const std::string& file : preference_files()) write_file(preferences() / file, "<plist/>");
     write_file(preferences() / kForeignPreferences, "<plist/>");
   }
   static constexpr const char* kForeignPreferences = "com.example.editor.plist";
+  static constexpr const char* kPreferencesProgramSettings = "com.example.kep.preferences.plist";
 
   // Copies the sleeper to `path` and starts it there; its pid.
   pid_t start_program(const fs::path& path, bool ignore_term = false) {

@@ -111,6 +111,13 @@ class ControllerFixture : public ::testing::Test {
     std::lock_guard lock(log_mutex_);
     return std::any_of(log_.begin(), log_.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
   }
+  // The log so far, a line each, for a failure's message.
+  std::string dump_log() {
+    std::lock_guard lock(log_mutex_);
+    std::string text;
+    for (const std::string& line : log_) text += line + "\n";
+    return text;
+  }
   std::vector<std::string> workspace_requests() {
     std::error_code error;
     std::vector<std::string> requests;

@@ -20,7 +20,7 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
   EXPECT_EQ(offer.note->text(), "Faster typing.");
   EXPECT_NE(offer.status->text().find("NEW_UPDATE_AVAIABLE"), std::string::npos);  // no strings: the key
   EXPECT_TRUE(controller_->update_in_progress());
-  EXPECT_TRUE(logged("Compare[010201B][0102001A000]"));
+  EXPECT_TRUE(logged("Compare[01.02.01 B][01.02.00 1A000]"));
 
   download_and_install();
   auto& w = controller_->download_window();
@@ -126,7 +126,7 @@ TEST_F(UpdaterControllerTest, ASkippedVersionIsNotOfferedAgain) {
   EXPECT_FALSE(controller_->update_window().window->is_visible());
   const platform::plist::Array* skipped = defaults_->array("SkipVersion");
   ASSERT_NE(skipped, nullptr);
-  EXPECT_EQ((*skipped)[0].string_value(), "010201B");
+  EXPECT_EQ((*skipped)[0].string_value(), "01.02.01 B");
   // The checks go on every few milliseconds; none offers the skipped version.
   const std::size_t requests = server_.requests().size();
   ASSERT_TRUE(run_until([&] { return server_.requests().size() >= requests + 2; }));

@@ -57,7 +57,7 @@ TEST(ReplyTest, FieldsAreReadAndCheckedWhole) {
 TEST(VersionTest, KeysAndComparisonsTakeTheNumbersAsNumbers) {
   const auto installed = parse_version("1 2 0", true);
   ASSERT_TRUE(installed);
-  EXPECT_EQ(installed->key(), "0102001A000");
+  EXPECT_EQ(installed->key(), "01.02.00 1A000");
   EXPECT_FALSE(parse_version("1 2 0", false));
   EXPECT_FALSE(parse_version("1 2 x B", false));
   EXPECT_FALSE(parse_version("1 2 3 B 5", false));
@@ -82,6 +82,22 @@ TEST(VersionTest, KeysAndComparisonsTakeTheNumbersAsNumbers) {
     const auto current = parse_version(c.installed, true);
     ASSERT_TRUE(offered && current) << c.offered << " / " << c.installed;
     EXPECT_EQ(kepupdater::is_newer(*offered, *current), c.newer) << c.offered << " / " << c.installed;
+  }
+}
+
+TEST(VersionTest, DifferentVersionsNeverShareAKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1 10 100 B1", "1 101 0 B1"},
+      {"1 1 11 A", "11 1 1 A"},
+      {"1 2 3 4B", "1 2 34 B"},
+      {"10 0 0 A", "1 0 0 0A"},
+  };
+  for (const auto& [one, other] : cases) {
+    const auto first = parse_version(one, false);
+    const auto second = parse_version(other, false);
+    ASSERT_TRUE(first && second) << one << " / " << other;
+    EXPECT_NE(first->key(), second->key()) << one << " / " << other;
+    EXPECT_EQ(first->key(), parse_version(one, false)->key()) << one;
   }
 }
 

@@ -129,14 +129,16 @@ TEST_F(CandidateControllerTest, IgnoredIdsAndUnparsablePayloadsChangeNothing) {
 TEST_F(CandidateControllerTest, NoticesBecomeLinesOfTheNoticeLog) {
   std::error_code error;
   const fs::path log = *noticeLogPath(error);
-  for (const char* refused : {"a:b:c", "no colon", "ends:", ""}) {
+  for (const char* refused : {"no colon", "ends:", ""}) {
     controller_.handleMessage(kepcandidate::kKEPSGrowl, refused);
   }
   controller_.handleMessage(kepcandidate::kKEPSGrowl, std::string(10241, 'x'));
   EXPECT_FALSE(fs::exists(log));
   controller_.handleMessage(kepcandidate::kKEPSGrowl, "Dictionary:updated\nnow");
   controller_.handleMessage(kepcandidate::kKEPSGrowl, ":nameless");
-  EXPECT_EQ(read_text(log), "Dictionary: updated now\n: nameless\n");
+  // The text may hold ':', as an application's path does.
+  controller_.handleMessage(kepcandidate::kKEPSGrowl, "Silent Mode:/opt/My:Editor enter silent mode.");
+  EXPECT_EQ(read_text(log), "Dictionary: updated now\n: nameless\nSilent Mode: /opt/My:Editor enter silent mode.\n");
 }
 
 TEST_F(CandidateControllerTest, ActivationWithoutProcessIdKeepsOnlyTheModes) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window program's status bar and V-mode panel under the real server, typed into through
 # kep-type: a V-mode trigger shows the panel, Down moves its selection and Space offers the
-# chosen entry's items; the panel's picture holds the list, and a double click on a row offers
-# that row's items to kep-imk-client; a click on the status bar's cn_en button switches the
-# server to English.
+# chosen entry's items; the panel's picture holds the list, a double click on a row offers that
+# row's items to kep-imk-client, and an exact key offers its items in place of the list; a click
+# on the status bar's cn_en button switches the server to English.
 #
 #   status_vmode_end_to_end.sh STAGED_ROOT BIN_DIR WINDOW_CHECK
 set -uo pipefail
@@ -37,7 +37,7 @@ cat > "$HOME/Library/KEP/imkkep.plist" <<PLIST
 PLIST
 
 # One line per fact of a window's state: the plist without its layout.
-state_of() { tr -d '\t\n' <"$windows/$1.state" 2>/dev/null; }
+state_of() { { tr -d '\t\n' <"$windows/$1.state"; } 2>/dev/null; }
 
 # Waits up to ten seconds for the state of window $1 to hold the text $2.
 wait_for_state() {
@@ -74,16 +74,31 @@ grep -q '<key>selected</key><integer>1<' <<<"$(state_of vmode)" ||
 # The second row of the shipped table is "bh" (strokes): its items become the candidates.
 grep -q '1一' <<<"$shown" || fail "Space did not offer the chosen entry's items:"$'\n'"$shown"
 
-# vbd: the panel shows the list from its first row, selected, with text on every row of its
-# picture; bd is an exact key, so its items are offered at once. A double click on the third row
-# (bq) then offers that row's items instead.
-"$bin/kep-imk-client" 'vbd<wait:20000>' >"$work/client.log" 2>&1 &
-client=$!
-pids+=("$client")
-wait_for_state candidate '<string>1，</string>' ||
-  fail "vbd did not offer bd's items: $(state_of candidate)"
+# Each check below reads pictures and states written for it: what an earlier step left is
+# removed first, so a window that is not drawn again fails the check.
+clear_pictures() { rm -f "$windows/vmode.png" "$windows/vmode.state" "$windows/candidate.png" "$windows/candidate.state"; }
+
+# A fresh kep-imk-client typing the script $1 after the old pictures are cleared, and its end.
+start_client() {
+  clear_pictures
+  "$bin/kep-imk-client" "$1" >"$work/client.log" 2>&1 &
+  client=$!
+  pids+=("$client")
+}
+end_client() {
+  kill -TERM "$client" 2>/dev/null
+  wait "$client" 2>/dev/null
+}
+
+# vb: the panel shows the list from its first row, selected (bd, the first key beginning with b),
+# with text on every row of its picture. A double click on the third row (bq) then offers that
+# row's items.
+start_client 'vb<wait:20000>'
+wait_for_state vmode '<key>visible</key><true/>' ||
+  fail "vb did not show the V-mode panel: $(state_of vmode)"
 grep -q '<key>selected</key><integer>0<' <<<"$(state_of vmode)" ||
   fail "the V-mode panel's first row is not selected: $(state_of vmode)"
+[[ -e $windows/vmode.png ]] || fail "the V-mode panel wrote no picture for vb"
 # Rows of 18 points below the 17 of the column titles, seven whole ones in the panel.
 for row in 0 1 2 3 4 5 6; do
   "$check" ink "$windows/vmode.png" 0 $((17 + row * 18)) 240 18 >/dev/null ||
@@ -98,8 +113,19 @@ grep -q '<key>selected</key><integer>2<' <<<"$(state_of vmode)" ||
 for _ in $(seq 50); do grep -q '^marked: vbq' "$work/client.log" && break; sleep 0.1; done
 grep -q '^marked: vbq' "$work/client.log" ||
   fail "the client was not told the chosen key:"$'\n'"$(cat "$work/client.log")"
-kill -TERM "$client" 2>/dev/null
-wait "$client" 2>/dev/null
+end_client
+
+# vbd: the list shows for vb; bd is an exact key, so at d its items are offered at once in the
+# candidate window, in place of the list: the panel goes.
+start_client 'vb<wait:3000>d<wait:20000>'
+wait_for_state vmode '<key>visible</key><true/>' ||
+  fail "vb did not show the V-mode panel before d: $(state_of vmode)"
+wait_for_state candidate '<string>1，</string>' ||
+  fail "vbd did not offer bd's items: $(state_of candidate)"
+[[ -e $windows/candidate.png ]] || fail "the candidate window wrote no picture for vbd's items"
+wait_for_state vmode '<key>visible</key><false/>' ||
+  fail "the V-mode panel stayed over vbd's items: $(state_of vmode)"
+end_client
 
 status=$(state_of status)
 grep -q '<key>visible</key><true/>' <<<"$status" || fail "the status bar is not shown: $status"

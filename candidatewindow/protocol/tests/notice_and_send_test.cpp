@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ TEST(NoticeReader, Table) {
   const std::vector<Case> cases = {
       {"Dictionary:updated", true, "Dictionary", "updated"},
       {":only text", true, "", "only text"},
-      {"a:b:c", false, "", ""},
-      {"a::", false, "", ""},
+      // The text may hold ':' (an application's path); the name ends at the first.
+      {"a:b:c", true, "a", "b:c"},
+      {"Silent Mode:/Apps/My:App.app enter silent mode.", true, "Silent Mode", "/Apps/My:App.app enter silent mode."},
+      {"a::", true, "a", ":"},
       {"trailing:", false, "", ""},
       {"no colon", false, "", ""},
       {"", false, "", ""},
@@ -41,6 +44,36 @@ TEST(NoticeReader, Table) {
       EXPECT_EQ(notice->name, c.name);
       EXPECT_EQ(notice->text, c.text);
     }
+  }
+}
+
+TEST(NoticeWriter, WhatIsWrittenIsReadBackAsItWasMeant) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::size_t max_bytes;
+    std::optional<std::string> payload;
+  };
+  const std::string chinese = "中文";  // three bytes a character
+  const std::vector<Case> cases = {
+      {"Silent Mode", "/Apps/My:App.app enter silent mode.", kMaxNoticeBytes,
+       "Silent Mode:/Apps/My:App.app enter silent mode."},
+      {"", "text", kMaxNoticeBytes, ":text"},
+      {"a:b", "text", kMaxNoticeBytes, std::nullopt},  // the name would end at its own ':'
+      {"name", "", kMaxNoticeBytes, std::nullopt},
+      {"name", "bad\xff", kMaxNoticeBytes, std::nullopt},
+      // Cut at a character boundary: "n:" and three of the four characters fit in 12 bytes.
+      {"n", chinese + chinese, 12, "n:" + chinese + "中"},
+      {"eleven-long", "x", 12, std::nullopt},  // no room left for any text
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> payload = writeNotice(c.name, c.text, c.max_bytes);
+    EXPECT_EQ(payload, c.payload) << c.name << "/" << c.text;
+    if (!payload) continue;
+    const std::optional<Notice> notice = readNotice(*payload);
+    ASSERT_TRUE(notice) << *payload;
+    EXPECT_EQ(notice->name, c.name);
+    EXPECT_EQ(c.text.compare(0, notice->text.size(), notice->text), 0) << notice->text;
   }
 }
 

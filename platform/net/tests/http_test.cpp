@@ -171,6 +171,61 @@ TEST(HttpFetchTest, AServerThatNeverAnswersTimesOut) {
   EXPECT_LT(elapsed, kGenerous);
 }
 
+TEST(HttpFetchTest, AStalledTransferEndsAtTheIdleLimitLongBeforeItsTotalTimeOut) {
+  // One piece, then nothing for a minute; and a server that never answers at all.
+  TestHttpServer server("/stalls slow 60000 @body\n/never never\n");
+  std::ofstream(server.folder() / "body", std::ios::binary) << std::string(4096, 's');
+  for (const char* path : {"/stalls", "/never"}) {
+    FetchOptions options = quick_options();
+    options.total_timeout = 120s;
+    options.idle_timeout = 1s;
+    FetchResult result;
+    const auto elapsed = time_of([&] { result = fetch(server.url(path), options); });
+    EXPECT_EQ(result.error, FetchError::TimedOut) << path << ": " << result.message;
+    EXPECT_NE(result.message.find("nothing arrived"), std::string::npos) << result.message;
+    EXPECT_GE(elapsed, 1s) << path;
+    EXPECT_LT(elapsed, kGenerous) << path;
+  }
+}
+
+TEST(HttpFetchTest, TheIdleLimitBoundsEachPauseNotTheWholeTransfer) {
+  // Eight pieces half a second apart: longer in all than the idle limit, each gap shorter.
+  TestHttpServer server("/steady slow 500 @body\n");
+  const std::string body(8 * 1024, 'p');
+  std::ofstream(server.folder() / "body", std::ios::binary) << body;
+  FetchOptions options = quick_options();
+  options.idle_timeout = 3s;
+  FetchResult result = fetch(server.url("/steady"), options);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(result.body, body);
+}
+
+TEST(HttpFetchTest, ASinkTakesTheBodyPieceByPieceAndCanRefuseIt) {
+  TestHttpServer server("/chunked chunked @body\n");
+  std::string body;
+  for (int i = 0; i < 300000; ++i) body += static_cast<char>('a' + i % 26);
+  std::ofstream(server.folder() / "body", std::ios::binary) << body;
+
+  std::string taken;
+  FetchOptions options = quick_options();
+  options.sink = [&](std::string_view piece) {
+    taken.append(piece);
+    return std::error_code();
+  };
+  FetchResult result = fetch(server.url("/chunked"), options);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(taken, body);
+  EXPECT_TRUE(result.body.empty());
+  EXPECT_EQ(result.body_bytes, body.size());
+
+  options.sink = [](std::string_view) { return std::make_error_code(std::errc::no_space_on_device); };
+  result = fetch(server.url("/chunked"), options);
+  EXPECT_EQ(result.error, FetchError::SinkFailed);
+  EXPECT_NE(result.message.find(std::make_error_code(std::errc::no_space_on_device).message()),
+            std::string::npos)
+      << result.message;
+}
+
 TEST(HttpFetchTest, StatusesOtherThanSuccessAndCutBodiesFail) {
   TestHttpServer server(
       "/missing status 404 not here\n"
@@ -306,7 +361,8 @@ TEST(HttpErrorTextTest, EveryErrorHasItsOwnText) {
   const FetchError errors[] = {FetchError::None,       FetchError::BadAddress,
                                FetchError::ConnectFailed, FetchError::TimedOut,
                                FetchError::TooLarge,   FetchError::HttpStatus,
-                               FetchError::Aborted,    FetchError::TransferFailed};
+                               FetchError::Aborted,    FetchError::SinkFailed,
+                               FetchError::TransferFailed};
   std::set<std::string> texts;
   for (FetchError error : errors) texts.insert(error_text(error));
   EXPECT_EQ(texts.size(), std::size(errors));
