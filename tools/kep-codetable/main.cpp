@@ -61,7 +61,8 @@ void print_how_to_choose(const std::string& name, const std::string& folder, boo
               "To type with it through the input method, set in %s/imkkep.plist\n"
               "  EnablePlug to <true/> and CodeTableScheme to <string>%s.pct</string>\n"
               "(or choose the table in the preferences' code-table pane), then choose the input\n"
-              "menu's code-table item (tag 1008).\n",
+              "menu's code-table item (tag 1008); a running server reads the settings again at\n"
+              "its next activation.\n",
               name.c_str(), QAGetAppSupportPath(), name.c_str());
 }
 

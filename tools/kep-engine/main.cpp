@@ -90,7 +90,9 @@ std::string usage_text() {
   for (const Subcommand& command : kSubcommands) {
     std::string line = std::string(command.name) +
                        (command.arguments[0] ? std::string(" ") + command.arguments : "");
-    char row[256];
+    // A long argument list puts the summary on a line of its own.
+    if (line.size() > 24) line += "\n" + std::string(26, ' ');
+    char row[512];
     std::snprintf(row, sizeof row, "  %-24s %s\n", line.c_str(), command.summary);
     text += row;
   }
