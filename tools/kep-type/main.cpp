@@ -120,18 +120,46 @@ int main(int argc, char** argv) {
   state.strip = &strip;
   auto redraw = [&] { show(screen.draw(state, kep_terminal::columns())); };
 
-  // Show the candidates here unless a candidate window program already does.
+  std::error_code error;
+  std::unique_ptr<platform::imk::Connection> connection =
+      platform::imk::Connection::connect(options.connection, options.client, error);
+  // A server started here starts its candidate window too, which must find its port free.
+  const bool server_started_here = !connection && error == std::errc::connection_refused;
+  if (server_started_here) {
+    platform::imk::Connection::Options connect_options;
+    connect_options.start_server = true;
+    connect_options.server_bundle_identifier = kServerBundle;
+    // The server inherits standard error; its log must not draw over the screen.
+    std::optional<kep_type::StandardErrorToFile> to_log;
+    if (auto log = kep_type::server_log_path()) to_log.emplace(*log);
+    connection = platform::imk::Connection::connect(options.connection, options.client,
+                                                    connect_options, error);
+  }
+  if (!connection) {
+    if (error == std::errc::connection_refused) {
+      std::fprintf(stderr, "kep-type: %s\n",
+                   platform::imk::missing_server_text(options.connection, kServerBundle).c_str());
+    } else {
+      std::fprintf(stderr, "kep-type: cannot reach the input-method server \"%s\": %s (see %s)\n",
+                   options.connection.c_str(), error.message().c_str(), kLogPlace);
+    }
+    return 1;
+  }
+  // Show the candidates here unless a candidate window program already does, or will.
   std::error_code port_error;
-  auto candidate_port = platform::ports::LocalPort::create(
-      kCandidateWindowPort,
-      [&](std::int32_t id, std::string_view payload) -> std::optional<std::string> {
-        strip.apply(id, payload);
-        redraw();
-        return std::nullopt;
-      },
-      loop, port_error);
+  std::unique_ptr<platform::ports::LocalPort> candidate_port;
+  if (!server_started_here) {
+    candidate_port = platform::ports::LocalPort::create(
+        kCandidateWindowPort,
+        [&](std::int32_t id, std::string_view payload) -> std::optional<std::string> {
+          strip.apply(id, payload);
+          redraw();
+          return std::nullopt;
+        },
+        loop, port_error);
+  }
   if (!candidate_port) {
-    if (port_error != std::errc::address_in_use) {
+    if (!server_started_here && port_error != std::errc::address_in_use) {
       std::fprintf(stderr, "kep-type: cannot serve %s: %s\n", kCandidateWindowPort,
                    port_error.message().c_str());
       return 1;
@@ -157,28 +185,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::error_code error;
-  platform::imk::Connection::Options connect_options;
-  connect_options.start_server = true;
-  connect_options.server_bundle_identifier = kServerBundle;
-  std::unique_ptr<platform::imk::Connection> connection;
-  {
-    // A server started here inherits standard error; its log must not draw over the screen.
-    std::optional<kep_type::StandardErrorToFile> to_log;
-    if (auto log = kep_type::server_log_path()) to_log.emplace(*log);
-    connection = platform::imk::Connection::connect(options.connection, options.client,
-                                                    connect_options, error);
-  }
-  if (!connection) {
-    if (error == std::errc::connection_refused) {
-      std::fprintf(stderr, "kep-type: %s\n",
-                   platform::imk::missing_server_text(options.connection, kServerBundle).c_str());
-    } else {
-      std::fprintf(stderr, "kep-type: cannot reach the input-method server \"%s\": %s (see %s)\n",
-                   options.connection.c_str(), error.message().c_str(), kLogPlace);
-    }
-    return 1;
-  }
   const std::uint32_t context = connection->create_context(document);
   if (context == 0 || !connection->activate(context, false)) {
     std::fprintf(stderr, "kep-type: the input-method server refused the terminal: %s\n",

@@ -132,10 +132,12 @@ grep -qF 'build-release/bin/kep-port serve IMKKEPCANDIDATEWINDOW_RECEIVER' "$rea
 wait_for 60 grep -q "serving IMKKEPCANDIDATEWINDOW_RECEIVER" served.txt || fail "kep-port did not serve"
 run_quoted 'export KEP_ROOT="$PWD/build-release/root"' || true
 server="$build/root/Library/Input Methods/IMKKEP.app/Contents/MacOS/IMKKEP"
-grep -qF '"$KEP_ROOT/Library/Input Methods/IMKKEP.app/Contents/MacOS/IMKKEP" 2>>IMKKEP.log &' "$readme" ||
+run_quoted "mkdir -p ~/.local/state/kep" || true
+grep -qF '"$KEP_ROOT/Library/Input Methods/IMKKEP.app/Contents/MacOS/IMKKEP" 2>>~/.local/state/kep/IMKKEP.log &' "$readme" ||
   fail "the README no longer gives the server's command"
-KEP_ROOT="$build/root" "$server" 2>>IMKKEP.log &
-wait_for 120 "$build/bin/kep-imk-client" '<wait:1>' >/dev/null 2>&1 || fail "the server did not start: $(cat IMKKEP.log)"
+KEP_ROOT="$build/root" "$server" 2>>~/.local/state/kep/IMKKEP.log &
+server_log=~/.local/state/kep/IMKKEP.log
+wait_for 120 "$build/bin/kep-imk-client" '<wait:1>' >/dev/null 2>&1 || fail "the server did not start: $(cat "$server_log")"
 if run_quoted "build-release/bin/kep-imk-client 'nihao<space>'"; then
   expect_in_output "kep-imk-client" "insert: 你好"
   expect_in_output "kep-imk-client" "marked: ni'hao"
@@ -143,8 +145,8 @@ fi
 wait_for 30 grep -q "^id " served.txt || fail "kep-port printed no message of the server: $(cat served.txt)"
 grep -qF "the candidate window program then finds its port taken and stops" "$readme" ||
   fail "the README no longer says what becomes of the candidate window"
-grep -q "IMKKEPCandidateWindow: another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER'" IMKKEP.log ||
-  fail "the candidate window did not find its port taken: $(cat IMKKEP.log)"
+grep -q "IMKKEPCandidateWindow: another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER'" "$server_log" ||
+  fail "the candidate window did not find its port taken: $(cat "$server_log")"
 
 # The input menu's item 1101 opens the preferences program, which kep-ui then reaches.
 if run_quoted "build-release/bin/kep-imk-client '<menu:1101>'"; then
