@@ -42,6 +42,7 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+trap "exit 1" TERM INT
 
 failures=0
 fail() {
