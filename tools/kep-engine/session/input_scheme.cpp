@@ -46,7 +46,7 @@ bool select_code_table(const std::string& name, std::string folder, std::string*
   const std::optional<codetable::SchemeLine> scheme = codetable::ReadSchemeFile(pct);
   if (!scheme) {
     *error = pct + " is no code-table scheme; make the table with \"kep-codetable build SOURCE " +
-             name + "\"" + (folder_given ? " --out " + folder : std::string());
+             name + (folder_given ? " --out " + folder : std::string()) + "\"";
     return false;
   }
   if (ime_plug_open(pct.c_str(), scheme->wildcard, scheme->max_key_length) != 0) {
