@@ -11,15 +11,20 @@
 
 #include "platform/gfx/canvas.h"
 #include "quicklook/generator_host.h"
+#include "tool_usage.h"
 
 namespace {
 
 constexpr int kDefaultThumbnailSide = 128;
 
-int usage() {
-  std::fprintf(stderr, "usage: kep-qlmanage -p|-t FILE.ssf -o OUT.png [-s SIZE]\n");
-  return 2;
-}
+constexpr const char kUsage[] =
+    "usage: kep-qlmanage -p|-t FILE.ssf -o OUT.png [-s SIZE]\n"
+    "Loads the skin previewer plug-in (KepSkinPreviewer.qlgenerator under the root prefix's\n"
+    "/Library/QuickLook) and writes the picture it draws of the skin package FILE.ssf to\n"
+    "OUT.png: -p a preview at the size the plug-in draws, -t a thumbnail scaled to fit\n"
+    "SIZE x SIZE pixels (default 128, at most 4096). Prints \"* OUT.png: W x H\".\n";
+
+int usage() { return kep_tool::usage_error(kUsage); }
 
 std::optional<int> side_argument(std::string_view text) {
   if (text.empty() || text.size() > 4) return std::nullopt;
@@ -47,6 +52,7 @@ std::optional<platform::gfx::Surface> fitted(const platform::gfx::Surface& pictu
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   std::optional<quicklook::RequestKind> kind;
   std::string file;
   std::string output;

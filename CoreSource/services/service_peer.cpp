@@ -98,8 +98,16 @@ int ime_service_request(ime_service_peer_t* peer, std::int32_t msgid, std::strin
     }
     IME_DEBUG("Port %s: message %d failed: %s", peer->port_name, msgid,
               platform::ports::describe(status));
-    // A service that is not running fails every key at once: one line per outage.
-    if (!peer->failing) IME_ERROR("%s", peer->failure_line);
+    // A service that is not running fails every key at once: one line per outage, naming it.
+    if (!peer->failing) {
+      if (status == platform::ports::SendStatus::InvalidPort) {
+        IME_ERROR("%s %s is not running (nobody serves its port %s).", peer->failure_line,
+                  peer->title, peer->port_name);
+      } else {
+        IME_ERROR("%s %s: %s.", peer->failure_line, peer->title,
+                  platform::ports::describe(status));
+      }
+    }
     peer->failing = true;
     if (timed_out(status)) rest_locked(peer, bound);
   }

@@ -195,6 +195,13 @@ TEST_F(SentenceClientTest, AMissingServiceIsLoggedOnceUntilItAnswers) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.find("Send data failed!") != std::string::npos; }),
             1);
+  // The line says which service is missing.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("The sentence service is not running (nobody serves its port "
+                                             "KEPCPServerPort)") != std::string::npos;
+                          }),
+            1);
 
   // Once the service answers, a later failure is worth a line again.
   {

@@ -11,15 +11,21 @@
 #include "converter/tablegen/opencc_text.h"
 #include "converter/tablegen/table_builder.h"
 #include "platform/files.h"
+#include "tool_usage.h"
 
 namespace fs = std::filesystem;
 using namespace converter;
 
 namespace {
 
+constexpr const char kUsageText[] =
+    "usage: kep-s2t-tablegen --characters FILE --phrases FILE --output DIR\n"
+    "Writes the converter's tables han.db, corefix1.db and corefix2.db into DIR from the text\n"
+    "dumps of the open simplified-to-traditional character and phrase dictionaries\n"
+    "(STCharacters.txt, STPhrases.txt: a simplified text, a tab, its traditional forms).\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: kep-s2t-tablegen --characters FILE --phrases FILE --output DIR\n");
+  std::fputs(kUsageText, stderr);
   return 2;
 }
 
@@ -59,6 +65,7 @@ bool write(const fs::path& path, const std::string& contents) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   fs::path characters_path, phrases_path, output;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];

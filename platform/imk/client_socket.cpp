@@ -1,9 +1,11 @@
 #include "platform/imk/client_socket.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
-#include "platform/bundle.h"
+#include "platform/files.h"
+#include "platform/imk/missing_server.h"
 #include "platform/imk/wire.h"
 #include "platform/ports_connect.h"
 #include "platform/process.h"
@@ -29,15 +31,17 @@ UniqueFd connect_socket(std::string_view connection_name, std::error_code& error
 
 UniqueFd start_and_connect(std::string_view connection_name,
                            const Connection::Options& options, std::error_code& error) {
-  auto bundle = Bundle::find(options.server_bundle_identifier);
-  const plist::Value* executable =
-      bundle ? bundle->info().find("CFBundleExecutable") : nullptr;
-  if (!executable || !executable->as_string()) {
+  std::optional<std::filesystem::path> program = server_program(options.server_bundle_identifier);
+  if (!program) {
     error = std::make_error_code(std::errc::connection_refused);
     return {};
   }
-  std::filesystem::path program = bundle->executable_folder() / *executable->as_string();
-  if (!process::launch(program, {program.string()}, error)) return {};
+  // A program inside a staged root cannot tell that root from its own path: it runs under the
+  // root this client found its bundle in.
+  if (const char* root = std::getenv("KEP_ROOT"); root == nullptr || *root == '\0') {
+    ::setenv("KEP_ROOT", files::root().c_str(), 1);
+  }
+  if (!process::launch(*program, {program->string()}, error)) return {};
   const auto deadline = Clock::now() + options.start_timeout;
   while (Clock::now() < deadline) {
     std::this_thread::sleep_for(kStartRetryInterval);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "platform/ports_holder.h"
 #include "platform/runtime_dir.h"
 #include "platform/tests/runtime_test_support.h"
 #include "platform/unix_socket.h"
@@ -190,6 +191,10 @@ TEST(PortsTest, PortNameOfALiveProcessIsRefusedAndFreedWhenItDies) {
   auto handler = [](std::int32_t, std::string_view) { return std::optional<std::string>("parent"); };
   EXPECT_FALSE(LocalPort::create("Taken", handler, loop, error));
   EXPECT_EQ(error, std::errc::address_in_use);
+  // The refused program can say who holds the name: the child, a copy of this program.
+  EXPECT_EQ(holder_of("Taken"), std::optional<pid_t>(child));
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  EXPECT_EQ(describe_holder("Taken"), self + " (pid " + std::to_string(child) + ")");
   // The refused attempt left the owner's socket alone.
   auto remote = RemotePort::open("Taken", error);
   ASSERT_TRUE(remote);
@@ -200,8 +205,11 @@ TEST(PortsTest, PortNameOfALiveProcessIsRefusedAndFreedWhenItDies) {
   ::waitpid(child, nullptr, 0);
   EXPECT_TRUE(std::filesystem::exists(port_socket(runtime, "Taken")));
   EXPECT_EQ(remote->send(1, "", 1s, 1s).status, SendStatus::InvalidPort);
+  EXPECT_FALSE(holder_of("Taken"));
+  EXPECT_EQ(describe_holder("Taken"), "another process");
   auto port = LocalPort::create("Taken", handler, loop, error);
   EXPECT_TRUE(port) << error.message();
+  EXPECT_EQ(holder_of("Taken"), std::optional<pid_t>(::getpid()));
 }
 
 TEST(PortsTest, StaleSocketIsRefusedByClientsAndReplacedByANewServer) {

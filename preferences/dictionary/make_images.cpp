@@ -3,11 +3,13 @@
 // Usage: kep-dictionary-images OUT_FOLDER
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/path.h"
 #include "platform/gfx/surface.h"
+#include "tools/usage/tool_usage.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ bool draw_page(const std::filesystem::path& path, const gfx::Colour& band) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help(std::string("usage: ") + argv[0] + " OUT_FOLDER\nDraws the dictionary pane's toolbar icon and table marks into OUT_FOLDER.\n");
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUT_FOLDER\n", argv[0]);
     return 2;

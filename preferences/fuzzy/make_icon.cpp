@@ -1,13 +1,19 @@
 // Draws the pane's toolbar icon at build time: two wavy lines on a rounded tile, for two sounds
 // heard alike. Usage: kep-fuzzy-icon OUT.png
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/path.h"
 #include "platform/gfx/surface.h"
+#include "tools/usage/tool_usage.h"
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help(std::string("usage: ") + argv[0] +
+                          " OUT.png\nDraws the fuzzy pinyin pane's toolbar icon into OUT.png.\n");
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
     return 2;

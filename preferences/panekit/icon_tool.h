@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <system_error>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/surface.h"
+#include "tools/usage/tool_usage.h"
 
 namespace panekit {
 
@@ -16,10 +18,10 @@ inline constexpr int kIconSide = 32;
 // 0 when written; 2 for a wrong call, 1 when the picture cannot be made or written.
 inline int write_icon(int argc, char** argv,
                       const std::function<void(platform::gfx::Canvas&)>& draw) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
-    return 2;
-  }
+  const std::string usage = std::string("usage: ") + argv[0] +
+                            " OUT.png\nDraws the pane's toolbar icon into OUT.png.\n";
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(usage);
+  if (argc != 2) return kep_tool::usage_error(usage);
   auto picture = platform::gfx::Surface::create(kIconSide, kIconSide);
   if (!picture) return 1;
   {

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <system_error>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/path.h"
 #include "platform/gfx/surface.h"
+#include "tools/usage/tool_usage.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ void paint_tick(gfx::Canvas& canvas) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help(std::string("usage: ") + argv[0] + " OUT_FOLDER\nDraws the skin pane's toolbar icon and row mark into OUT_FOLDER.\n");
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUT_FOLDER\n", argv[0]);
     return 2;

@@ -22,6 +22,7 @@
 #include "scheme_line.h"
 #include "table_build.h"
 #include "table_data.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -29,15 +30,40 @@ constexpr int kExitNoMatch = 3;
 // The result list the code-table matcher fills.
 constexpr int kCandidateList = 1;
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: kep-codetable build SOURCE NAME [--version 10|20] [--out DIR] [--max-len N]\n"
-               "                           [--wildcard C] [--exact] [--auto-confirm] [--show-left]\n"
-               "       kep-codetable query NAME CODE [--dir DIR]\n\n"
-               "Tables live in the data folder's PlugCodeTable unless --out/--dir names another.\n"
-               "build writes NAME.qdb, NAME.idx and the scheme file NAME.pct (longest code of the\n"
-               "source unless --max-len; wildcard \"*\"; prefix search unless --exact).\n"
-               "query prints one candidate a line: text, code, record number (best first).\n");
+constexpr const char kUsage[] =
+    "usage: kep-codetable build SOURCE NAME [--version 10|20] [--out DIR] [--max-len N]\n"
+    "                           [--wildcard C] [--exact] [--auto-confirm] [--show-left]\n"
+    "       kep-codetable query NAME CODE [--dir DIR]\n\n"
+    "SOURCE is UTF-8 text, one code a line followed by its texts, separated by blanks or tabs,\n"
+    "best text first; lines starting with # are comments, e.g.\n"
+    "  nh  你好 您好\n"
+    "  zg  中国\n"
+    "Tables live in the data folder's PlugCodeTable ($HOME/Library/KEP/PlugCodeTable) unless\n"
+    "--out/--dir names another; the input method reads them only from there.\n"
+    "build writes NAME.qdb, NAME.idx and the scheme file NAME.pct (longest code of the\n"
+    "source unless --max-len; wildcard \"*\"; prefix search unless --exact; version 20 is an\n"
+    "SQLite table, 10 a hashed one) and says how to type with it.\n"
+    "query prints one candidate a line: text, code, record number (best first); exit status 3\n"
+    "when no code matches.\n";
+
+void usage() { kep_tool::usage_error(kUsage); }
+
+// How a person types with the table just built: the engine driver at once, the input method
+// once the settings name it (the code-table pane writes the same two keys).
+void print_how_to_choose(const std::string& name, const std::string& folder, bool in_data_folder) {
+  if (!in_data_folder) {
+    std::printf("To try it: kep-engine keys --scheme code:%s --table-dir %s CODES\n"
+                "The input method reads tables only from the data folder's PlugCodeTable.\n",
+                name.c_str(), folder.c_str());
+    return;
+  }
+  std::printf("To try it: kep-engine keys --scheme code:%s CODES\n"
+              "To type with it through the input method, set in %s/imkkep.plist\n"
+              "  EnablePlug to <true/> and CodeTableScheme to <string>%s.pct</string>\n"
+              "(or choose the table in the preferences' code-table pane), then choose the input\n"
+              "menu's code-table item (tag 1008); a running server reads the settings again at\n"
+              "its next activation.\n",
+              name.c_str(), QAGetAppSupportPath(), name.c_str());
 }
 
 // The data folder's PlugCodeTable, created 0700 with its parents; empty (reported) when the
@@ -112,6 +138,7 @@ int run_build(const std::vector<std::string>& args) {
   }
   const std::string& source = positional[0];
   const std::string& name = positional[1];
+  const bool in_data_folder = folder.empty();
   if (folder.empty() && (folder = default_folder()).empty()) return 1;
   if (!codetable::IsUtf8File(source)) {
     std::fprintf(stderr, "kep-codetable: %s cannot be read as UTF-8 text\n", source.c_str());
@@ -139,6 +166,7 @@ int run_build(const std::vector<std::string>& args) {
   }
   std::printf("%s: %zu codes, version %d, scheme \"%s\"\n", scheme_path.c_str(), pairs.size(), version,
               codetable::FormatSchemeLine(scheme).c_str());
+  print_how_to_choose(name, folder, in_data_folder);
   return 0;
 }
 
@@ -215,6 +243,7 @@ int run_query(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   if (argc < 2) {
     usage();
     return 2;

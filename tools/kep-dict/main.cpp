@@ -24,6 +24,7 @@
 #include "celldict/dictbuilder.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -53,13 +54,15 @@ void show_held_log() {
   held_log().clear();
 }
 
+constexpr const char kUsageText[] =
+    "usage: kep-dict [-v] build <folder> <word list>\n"
+    "       kep-dict [-v] query <folder> <pinyin>\n"
+    "A word list holds one word a line: pinyin (syllables joined by '), the word, and\n"
+    "optionally its traditional form, a frequency and tone digits, separated by one\n"
+    "blank; GB18030 or UTF-8. Pinyin to query may carry tone digits: zhong1'guo2.\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: kep-dict [-v] build <folder> <word list>\n"
-               "       kep-dict [-v] query <folder> <pinyin>\n"
-               "A word list holds one word a line: pinyin (syllables joined by '), the word, and\n"
-               "optionally its traditional form, a frequency and tone digits, separated by one\n"
-               "blank; GB18030 or UTF-8. Pinyin to query may carry tone digits: zhong1'guo2.\n");
+  std::fputs(kUsageText, stderr);
   return kUsage;
 }
 
@@ -279,6 +282,7 @@ int run_query(const std::string& folder, const std::string& pinyin) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "-v") {
     verbose = true;

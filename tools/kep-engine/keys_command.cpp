@@ -12,14 +12,18 @@
 #include "session/outcome_text.h"
 #include "session/typing_session.h"
 
-namespace {
-
-constexpr const char* kUsage =
+const char kKeysUsage[] =
     "usage: kep-engine keys [--traditional] [--delay-ms N] [--scheme SCHEME] [--table-dir DIR] KEYS\n"
-    "  SCHEME: full (the default), double:NAME (the double-pinyin scheme NAME.spc) or\n"
-    "  code:NAME (the code table NAME.pct in DIR, else in the data folder's PlugCodeTable)\n"
-    "  KEYS: letters and punctuation as typed; <space> <bs> <del> <ret> <left> <right> <pgup>\n"
-    "  <pgdn> <tab> <esc> <tone0>..<tone8> <lt>; digits select a candidate\n";
+    "  SCHEME: full (full pinyin, the default); double:NAME, a double-pinyin scheme among the\n"
+    "  engine's resources (double:ziranma, double:xiaohe, double:weiruan, double:ziguang); or\n"
+    "  code:NAME, the code table NAME.pct that kep-codetable build made, in DIR, else in the\n"
+    "  data folder's PlugCodeTable\n"
+    "  KEYS: letters and punctuation as typed (a comma or period after a syllable commits the\n"
+    "  first candidate and then itself); named keys <space> <bs> <del> <ret> <left> <right>\n"
+    "  <pgup> <pgdn> <tab> <esc> <tone0>..<tone8> <lt> (the character <); digits select a\n"
+    "  candidate. Prints the marked text, the page and what was committed after each key.\n";
+
+namespace {
 
 struct Options {
   bool traditional = false;
@@ -57,9 +61,13 @@ bool parse_options(int argc, char** argv, Options* options) {
 }  // namespace
 
 int run_keys(int argc, char** argv) {
+  if (argc == 1 && std::string_view(argv[0]) == "--help") {
+    std::fputs(kKeysUsage, stdout);
+    return 0;
+  }
   Options options;
   if (!parse_options(argc, argv, &options)) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kKeysUsage, stderr);
     return 2;
   }
   std::string error;

@@ -3,3 +3,6 @@
 #pragma once
 
 int run_keys(int argc, char** argv);
+
+// What the subcommand takes: the scheme forms and the key names.
+extern const char kKeysUsage[];

@@ -12,6 +12,7 @@
 #include "split_command.h"
 #include "table_commands.h"
 #include "terminal.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -75,26 +76,40 @@ constexpr Subcommand kSubcommands[] = {
      run_query_py},
     {"hz", "HANZI", "list the readings of each hanzi from the hanzi information file", run_hz},
     {"split", "[--exact] LETTERS...", "split typed letters into pinyin syllables", run_split},
-    {"keys", "[--traditional] [--delay-ms N] KEYS",
+    {"keys", "[--traditional] [--delay-ms N] [--scheme SCHEME] [--table-dir DIR] KEYS",
      "type KEYS into one conversation, printing marked text, page and commits after each key",
      run_keys},
 };
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: kep-engine <subcommand> [arguments]\n"
-               "       kep-engine              (on a terminal: type pinyin live; Escape quits)\n"
-               "\nsubcommands:\n");
+// The whole usage: the subcommands, then what `keys` takes.
+std::string usage_text() {
+  std::string text =
+      "usage: kep-engine <subcommand> [arguments]\n"
+      "       kep-engine              (on a terminal: type pinyin live; Escape quits)\n"
+      "\nsubcommands:\n";
   for (const Subcommand& command : kSubcommands) {
     std::string line = std::string(command.name) +
                        (command.arguments[0] ? std::string(" ") + command.arguments : "");
-    std::fprintf(stderr, "  %-24s %s\n", line.c_str(), command.summary);
+    // A long argument list puts the summary on a line of its own.
+    if (line.size() > 24) line += "\n" + std::string(26, ' ');
+    char row[512];
+    std::snprintf(row, sizeof row, "  %-24s %s\n", line.c_str(), command.summary);
+    text += row;
   }
+  text += "\n";
+  text += kKeysUsage;
+  text +=
+      "The engine's data folder is $HOME/Library/KEP (its log: ime.log there); its shipped\n"
+      "resources come from KEP_ROOT, else the staged root beside the program.\n";
+  return text;
 }
+
+void usage() { kep_tool::usage_error(usage_text()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(usage_text());
   if (argc < 2) {
     if (kep_terminal::is_interactive()) return run_interactive();
     usage();

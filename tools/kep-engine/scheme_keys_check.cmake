@@ -55,12 +55,19 @@ foreach(case "ziranma:vsgo" "xiaohe:vsgo" "weiruan:vsgo" "ziguang:uhgo")
 endforeach()
 expect_commits("double:ziranma" "vsgo<bs><bs><space>" "中")
 expect_commits("double:ziranma" "nihk<ret>" "nihk")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=KEP_ROOT "HOME=${home}" "${TOOL}" keys
-                        --scheme double:nosuchscheme "a"
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "nosuchscheme.spc")
-  fail("an unknown double-pinyin scheme: exit ${rc}\n${err}")
-endif()
+# Schemes nobody made: the error names the missing file, and for a code table how to make it.
+function(expect_missing scheme text)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=KEP_ROOT "HOME=${home}" "${TOOL}" keys
+                          --scheme ${scheme} "a"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  string(FIND "${err}" "${text}" at)
+  if(rc EQUAL 0 OR at EQUAL -1)
+    fail("the missing scheme ${scheme}: exit ${rc}\n${err}")
+  endif()
+endfunction()
+expect_missing(double:nosuchscheme "nosuchscheme.spc")
+expect_missing(code:nosuchtable
+  "nosuchtable.pct is no code-table scheme; make the table with \"kep-codetable build SOURCE nosuchtable\"")
 
 # Code tables: the same source in both versions. "*" is the wildcard.
 file(WRITE "${home}/source.txt" "a x y\nb z\na w\n")

@@ -16,16 +16,24 @@
 
 #include "platform/files.h"
 #include "server.h"
+#include "tool_usage.h"
 
 namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+constexpr const char kUsageText[] =
+    "usage: kep-httpd --rules FILE --port-file FILE [--request-log FILE]"
+    " [--exit-with-parent]\n"
+    "A scripted HTTP server for tests on 127.0.0.1: writes the port it listens on to the port\n"
+    "file, answers each request by the first rule of its path and logs each request line.\n"
+    "A rule is a line \"PATH MODE [ARG] [BODY]\"; MODE: length, chunked, slow MS, cut BYTES,\n"
+    "never, status CODE, redirect LOCATION; BODY: @FILE or the rest of the line (\\n a line\n"
+    "end). Ends on SIGTERM or SIGINT, or with its parent when --exit-with-parent is given.\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: kep-httpd --rules FILE --port-file FILE [--request-log FILE]"
-               " [--exit-with-parent]\n");
+  std::fputs(kUsageText, stderr);
   return kExitUsage;
 }
 
@@ -37,6 +45,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   kep_httpd::ServerOptions options;
   std::optional<std::filesystem::path> port_file;
   for (int i = 1; i < argc; ++i) {

@@ -22,7 +22,9 @@
 
 #include "platform/imk/client.h"
 #include "platform/imk/gesture_player.h"
+#include "platform/imk/missing_server.h"
 #include "script_document.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -32,16 +34,35 @@ using platform::imk::DeactivationReason;
 using platform::imk::Gesture;
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kep_tool::kExitUsage;
+constexpr const char* kServerBundle = "com.corvana.inputmethod.IMKKEP";
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: kep-imk-client [--connection NAME] [--app PATH] [--bundle-id ID] "
-               "[--word-width 32|64] [--menu] SCRIPT\n"
-               "  SCRIPT: characters, <named-keys> and gestures; <wait:MS> takes what the "
-               "input method sends for MS milliseconds (1 to 600000)\n");
-  return kExitUsage;
-}
+constexpr const char kUsage[] =
+    "usage: kep-imk-client [--connection NAME] [--app PATH] [--bundle-id ID] [--word-width 32|64]\n"
+    "                      [--menu] SCRIPT\n"
+    "Plays one application typing SCRIPT into the running input-method server (start it first,\n"
+    "or use scripts/run.sh) and prints every callback: marked:, insert:, query:, keyboard:,\n"
+    "handled:, flags:, menu:, activated, deactivated; with --menu the input menu after the\n"
+    "script, one item: line each.\n"
+    "  --connection NAME   the server's connection name (default KEPInputConnectionName)\n"
+    "  --app PATH, --bundle-id ID   the application declared to the server\n"
+    "  --word-width 32|64  how wide the application's \"not found\" location is (default 64)\n"
+    "SCRIPT: characters as typed (a capital letter is typed with Shift), and in angle brackets:\n"
+    "  named keys  <space> <bs> <del> <ret> <enter> <tab> <esc> <up> <down> <left> <right>\n"
+    "              <home> <end> <pgup> <pgdn> <help> <f1>..<f15> <kp0>..<kp9> <kp.> <kp*>\n"
+    "              <kp+> <kp/> <kp-> <kp=> <lt> (the character <)\n"
+    "  modifiers   before a key: <shift-x> <ctrl-x> <opt-1> <cmd-x> <caps-x>, combined as\n"
+    "              <ctrl-opt-x>\n"
+    "  gestures    <shift-tap> (also <lshift>) <rshift> <ctrl-tap>: the modifier pressed and\n"
+    "              released alone; <caps-on> <caps-off>; <menu:TAG> invokes the input menu's\n"
+    "              item TAG; <activate> <deactivate> <deactivate:SOURCE> (to the input source\n"
+    "              SOURCE); <wait:MS> takes what the input method sends for MS milliseconds\n"
+    "              (1 to 600000)\n"
+    "e.g. kep-imk-client 'nihao<space>'   kep-imk-client --menu '<menu:1101>'\n"
+    "Exit status: 0 when the script was played, 1 when no server answers or the connection\n"
+    "failed, 2 for a usage error.\n";
+
+int usage() { return kep_tool::usage_error(kUsage); }
 
 int fail(const std::string& what, const Connection& connection) {
   std::fprintf(stderr, "kep-imk-client: %s failed: %s\n", what.c_str(),
@@ -91,6 +112,7 @@ void print_menu(const std::vector<platform::imk::MenuItem>& items) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   std::string connection_name = "KEPInputConnectionName";
   ClientInfo info;
   info.bundle_identifier = "com.example.terminal";
@@ -131,8 +153,8 @@ int main(int argc, char** argv) {
   auto connection = Connection::connect(connection_name, info, error);
   if (!connection) {
     if (error == std::errc::connection_refused) {
-      std::fprintf(stderr, "kep-imk-client: no input method serves \"%s\"\n",
-                   connection_name.c_str());
+      std::fprintf(stderr, "kep-imk-client: %s\n",
+                   platform::imk::missing_server_text(connection_name, kServerBundle).c_str());
     } else {
       std::fprintf(stderr, "kep-imk-client: cannot connect to \"%s\": %s\n",
                    connection_name.c_str(), error.message().c_str());

@@ -22,6 +22,7 @@
 #include "writers/split_suggestions.h"
 #include "writers/system_dictionary.h"
 #include "writers/text_tables.h"
+#include "tool_usage.h"
 
 namespace fs = std::filesystem;
 
@@ -45,14 +46,16 @@ struct Options {
   fs::path output;
 };
 
+constexpr const char kUsageText[] =
+    "usage: kep-mkdata [--unihan DIR] [--words FILE] [--opencc DIR] [--opencc-dict TOOL]\n"
+    "                  [--phrases FILE] [--phrase-floor N] [--long-phrase-floor N] [--phrase-cap N]\n"
+    "                  [--resources DIR] OUTPUT-DIR\n"
+    "Writes pinyin.db, pinyin2.db, hzdb.db, hzdb.idx, hzdb.info, fzm.db, punct.def,\n"
+    "pysuggest.txt and system.dict into OUTPUT-DIR and copies vmode.txt, abbr.txt and\n"
+    "imkkep.plist.\n";
+
 void usage() {
-  std::fprintf(stderr,
-               "usage: kep-mkdata [--unihan DIR] [--words FILE] [--opencc DIR] [--opencc-dict TOOL]\n"
-               "                  [--phrases FILE] [--phrase-floor N] [--long-phrase-floor N] [--phrase-cap N]\n"
-               "                  [--resources DIR] OUTPUT-DIR\n"
-               "Writes pinyin.db, pinyin2.db, hzdb.db, hzdb.idx, hzdb.info, fzm.db, punct.def,\n"
-               "pysuggest.txt and system.dict into OUTPUT-DIR and copies vmode.txt, abbr.txt and\n"
-               "imkkep.plist.\n");
+  std::fputs(kUsageText, stderr);
 }
 
 bool parse_options(int argc, char** argv, Options* options) {
@@ -137,6 +140,7 @@ bool verify_tables(const fs::path& out, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   Options options;
   if (!parse_options(argc, argv, &options)) {
     usage();

@@ -13,17 +13,23 @@
 
 #include "platform/notify.h"
 #include "platform/runloop.h"
+#include "tool_usage.h"
 
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kep_tool::kExitUsage;
 
-int usage() {
-  std::fprintf(stderr, "usage: kep-notify post NAME OBJECT\n"
-                       "       kep-notify wait NAME OBJECT [--timeout S]\n");
-  return kExitUsage;
-}
+constexpr const char kUsage[] =
+    "usage: kep-notify post NAME OBJECT\n"
+    "       kep-notify wait NAME OBJECT [--timeout S]\n"
+    "post: posts the distributed notification NAME with OBJECT to the programs of this user\n"
+    "  that share the runtime folder; exit status 0 when every observing program was reached.\n"
+    "wait: waits for the notification NAME with OBJECT; exit status 0 when it arrives, 1 when\n"
+    "  the time-out (seconds, default 10) passes first.\n"
+    "e.g. kep-notify post KEPUDBSave JEV   (the server saves the learned phrases)\n";
+
+int usage() { return kep_tool::usage_error(kUsage); }
 
 int post(const platform::notify::Notification& notification) {
   std::error_code error;
@@ -57,6 +63,7 @@ int wait(const platform::notify::Notification& notification, std::chrono::millis
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   if (argc < 4) return usage();
   std::string command = argv[1];
   platform::notify::Notification notification{argv[2], argv[3]};

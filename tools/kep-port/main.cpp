@@ -18,19 +18,28 @@
 
 #include "platform/ports.h"
 #include "serve_command.h"
+#include "tool_usage.h"
 
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kep_tool::kExitUsage;
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: kep-port send PORT ID PAYLOAD [--send-timeout S] [--receive-timeout S] "
-               "[--no-wait]\n"
-               "       kep-port serve PORT\n");
-  return kExitUsage;
-}
+constexpr const char kUsage[] =
+    "usage: kep-port send PORT ID PAYLOAD [--send-timeout S] [--receive-timeout S] [--no-wait]\n"
+    "       kep-port serve PORT\n"
+    "send: sends message ID (a 32-bit integer) with PAYLOAD to the named port PORT and prints\n"
+    "  the reply bytes and a line end, \"no reply\" when the server gave no data, or\n"
+    "  \"error CODE (text)\" when the send failed (exit status 1); time-outs in seconds\n"
+    "  (default 10 each); --no-wait sends without waiting for a reply.\n"
+    "serve: serves PORT and prints \"serving PORT\", then \"id ID\" and the payload (a property\n"
+    "  list as its XML) of each message, answering none, until interrupted or terminated. A\n"
+    "  port has one server: to watch what the input-method server sends its candidate window,\n"
+    "  serve IMKKEPCANDIDATEWINDOW_RECEIVER before starting the server.\n"
+    "Ports live in the runtime folder: $KEP_RUNTIME_DIR, else $XDG_RUNTIME_DIR/kep, else\n"
+    "/tmp/kep-<uid>; programs see each other's ports only with the same folder.\n";
+
+int usage() { return kep_tool::usage_error(kUsage); }
 
 std::optional<std::int32_t> parse_id(std::string_view text) {
   std::int32_t value = 0;
@@ -54,6 +63,7 @@ int report_failure(platform::ports::SendStatus status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   if (argc == 3 && std::strcmp(argv[1], "serve") == 0) return kep_port::serve(argv[2]);
   if (argc < 5 || std::strcmp(argv[1], "send") != 0) return usage();
   const char* port_name = argv[2];

@@ -10,6 +10,7 @@
 
 #include "payload_text.h"
 #include "platform/ports.h"
+#include "platform/ports_holder.h"
 #include "platform/runloop.h"
 #include "platform/unique_fd.h"
 
@@ -39,9 +40,16 @@ int serve(const char* port_name) {
       },
       loop, error);
   if (!port) {
-    std::fprintf(stderr, "kep-port: cannot serve \"%s\": %s\n", port_name,
-                 error == std::errc::address_in_use ? "another process serves it"
-                                                    : error.message().c_str());
+    if (error == std::errc::address_in_use) {
+      // The usual case is the candidate window's port, taken by the window the server started.
+      std::fprintf(stderr,
+                   "kep-port: cannot serve \"%s\": %s serves it; serve it before that program "
+                   "starts, or stop that program first\n",
+                   port_name, platform::ports::describe_holder(port_name).c_str());
+    } else {
+      std::fprintf(stderr, "kep-port: cannot serve \"%s\": %s\n", port_name,
+                   error.message().c_str());
+    }
     return 1;
   }
 

@@ -10,15 +10,18 @@
 #include "CoreSource/base/imelog.h"
 #include "imetools.h"
 #include "platform/text.h"
+#include "tool_usage.h"
 
 namespace {
 
+constexpr const char kUsageText[] =
+    "usage: kep-pycode build SOURCE OUTPUT [NAME [DESCRIPTION [AUTHOR]]]\n"
+    "       kep-pycode phrase CODE-FILE TEXT [PINYIN=HANZI ...]\n"
+    "A source line: pinyin, a blank, the character (GB18030), and optionally its\n"
+    "second form, a frequency and a tag. PINYIN=HANZI reads HANZI as PINYIN.\n";
+
 void usage() {
-  std::fprintf(stderr,
-               "usage: kep-pycode build SOURCE OUTPUT [NAME [DESCRIPTION [AUTHOR]]]\n"
-               "       kep-pycode phrase CODE-FILE TEXT [PINYIN=HANZI ...]\n"
-               "A source line: pinyin, a blank, the character (GB18030), and optionally its\n"
-               "second form, a frequency and a tag. PINYIN=HANZI reads HANZI as PINYIN.\n");
+  std::fputs(kUsageText, stderr);
 }
 
 int build(int argc, char** argv) {
@@ -75,6 +78,7 @@ int phrase(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   ime_test_platform();
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "build") return build(argc - 2, argv + 2);

@@ -24,6 +24,7 @@
 #include "celldict/scel_reader.h"
 #include "celldict/scel_writer.h"
 #include "list_file.h"
+#include "tool_usage.h"
 #include "platform/files.h"
 
 namespace {
@@ -46,16 +47,21 @@ void show_held_log() {
   held_log().clear();
 }
 
+constexpr const char kUsageText[] =
+    "usage: kep-scel write OUT.scel --name NAME [--uid N] [--type T] [--remark R]\n"
+    "                      [--samples A,B,...] [--version UNIXTIME] --words LIST\n"
+    "       kep-scel info FILE\n"
+    "       kep-scel import FILE\n"
+    "write makes a cell dictionary (.scel) from a word list; info prints a file's header (name,\n"
+    "type, remark, samples, version, word count); import builds the dictionary folder\n"
+    "$HOME/Library/KEP/Dictionary/<file name> as the updater does, which the input-method\n"
+    "server takes at its next activation.\n"
+    "LIST is UTF-8, one word a line: pinyin (syllables joined by '), a blank, the word,\n"
+    "and optionally a blank and a frequency, e.g. \"zhong'guo 中国 900\".\n";
+
 int usage(const std::string& why = {}) {
   if (!why.empty()) std::fprintf(stderr, "kep-scel: %s\n", why.c_str());
-  std::fprintf(stderr,
-               "usage: kep-scel write OUT.scel --name NAME [--uid N] [--type T] [--remark R]\n"
-               "                      [--samples A,B,...] [--version UNIXTIME] --words LIST\n"
-               "       kep-scel info FILE\n"
-               "       kep-scel import FILE\n"
-               "LIST is UTF-8, one word a line: pinyin (syllables joined by '), a blank, the word,\n"
-               "and optionally a blank and a frequency, e.g. \"zhong'guo 中国 900\".\n"
-               "import builds $HOME/Library/KEP/Dictionary/<file name>.\n");
+  std::fputs(kUsageText, stderr);
   return kUsage;
 }
 
@@ -202,6 +208,7 @@ int run_import(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   std::vector<std::string> args(argv + 1, argv + argc);
   ime_log_func = hold_log_line;
   if (args.empty()) return usage();

@@ -27,6 +27,12 @@ int run(const std::vector<std::string>& arguments) {
     return 1;
   }
   std::printf("%s\n", installed.c_str());
+  // Installing does not choose the skin: the settings do, as the skin pane writes them.
+  std::printf("To show it, set in %s/imkkep.plist\n"
+              "  EnableDaruzSkin to <true/> and SkinPath to <string>%s</string>\n"
+              "(or choose the skin in the preferences' skin pane); the input-method server takes it\n"
+              "at its next activation.\n",
+              folder->parent_path().c_str(), installed.c_str());
   return 0;
 }
 

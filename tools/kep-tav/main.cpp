@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "sentenceparser/core/dan_table.h"
 #include "sentenceparser/core/engine_state.h"
+#include "tool_usage.h"
 
 namespace fs = std::filesystem;
 
@@ -24,11 +25,13 @@ constexpr const char* kStagedPydan =
     "/Library/Input Methods/IMKKEP.app/Contents/SharedSupport/IMKKEPSentenceParser.app/Contents/Resources/"
     "pydan.tab";
 
+constexpr const char kUsageText[] =
+    "usage: kep-tav [--tav DIR] [--pydan FILE] query main|whole|abbr TEXT\n"
+    "TEXT is syllables joined by '_' (zhong_guo), or initials (Z_G or ZG) for abbr.\n"
+    "DIR and FILE default to the word libraries and pydan.tab of the root.\n";
+
 void usage() {
-  std::fprintf(stderr,
-               "usage: kep-tav [--tav DIR] [--pydan FILE] query main|whole|abbr TEXT\n"
-               "TEXT is syllables joined by '_' (zhong_guo), or initials (Z_G or ZG) for abbr.\n"
-               "DIR and FILE default to the word libraries and pydan.tab of the root.\n");
+  std::fputs(kUsageText, stderr);
 }
 
 std::vector<std::string> syllables_of(std::string_view text) {
@@ -77,6 +80,7 @@ void print(const char* library, std::string_view text, const kep_tav::QueryResul
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   fs::path tav = platform::files::under_root("/Library/TAV");
   fs::path pydan = platform::files::under_root(kStagedPydan);
   int at = 1;

@@ -34,6 +34,7 @@
 #include "tables_source_writer.h"
 #include "tav_folder.h"
 #include "tav_sources.h"
+#include "tool_usage.h"
 
 namespace fs = std::filesystem;
 
@@ -64,15 +65,17 @@ struct FrisoLexicons {
   tavgen::NameLexicons names;
 };
 
+constexpr const char kUsageText[] =
+    "usage: kep-tavgen --tables FILE.cpp --pydan FILE --tav DIR\n"
+    "                  [--unihan DIR] [--words FILE] [--phrases FILE] [--friso DIR]\n"
+    "                  [--jieba FILE]\n"
+    "Writes the sentence service's generated tables (C++ source), its pydan.tab, and\n"
+    "the folders cz, main, mpp, py and tools (the word, reading and split libraries,\n"
+    "danmodi.inx and danmodi.lib)\n"
+    "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt.\n";
+
 void usage() {
-  std::fprintf(stderr,
-               "usage: kep-tavgen --tables FILE.cpp --pydan FILE --tav DIR\n"
-               "                  [--unihan DIR] [--words FILE] [--phrases FILE] [--friso DIR]\n"
-               "                  [--jieba FILE]\n"
-               "Writes the sentence service's generated tables (C++ source), its pydan.tab, and\n"
-               "the folders cz, main, mpp, py and tools (the word, reading and split libraries,\n"
-               "danmodi.inx and danmodi.lib)\n"
-               "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt.\n");
+  std::fputs(kUsageText, stderr);
 }
 
 bool parse_options(int argc, char** argv, Options* options) {
@@ -319,6 +322,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsageText);
   Options options;
   if (!parse_options(argc, argv, &options)) {
     usage();

@@ -13,16 +13,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "candidate_strip.h"
 #include "gesture_keys.h"
 #include "platform/imk/gesture_player.h"
 #include "platform/imk/client.h"
+#include "platform/imk/missing_server.h"
 #include "platform/ports.h"
 #include "platform/runloop.h"
 #include "platform/ui/window.h"
+#include "server_log.h"
 #include "terminal.h"
+#include "tool_usage.h"
 #include "type_document.h"
 #include "type_screen.h"
 #include "window_page.h"
@@ -33,6 +38,7 @@ constexpr const char* kDefaultConnection = "KEPInputConnectionName";
 constexpr const char* kServerBundle = "com.corvana.inputmethod.IMKKEP";
 constexpr const char* kCandidateWindowPort = "IMKKEPCANDIDATEWINDOW_RECEIVER";
 constexpr std::chrono::milliseconds kWindowPagePoll{100};
+constexpr const char* kLogPlace = "${XDG_STATE_HOME:-~/.local/state}/kep/IMKKEP.log";
 
 struct Options {
   std::string connection = kDefaultConnection;
@@ -42,14 +48,17 @@ struct Options {
 constexpr const char kUsage[] =
     "usage: kep-type [--connection NAME] [--app PATH] [--bundle-id ID] [--word-width 32|64]\n";
 
-int usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
-}
+int usage() { return kep_tool::usage_error(kUsage); }
 
 int help() {
-  std::printf("%sType pinyin; Escape with nothing typed quits.\nKeys: %s.\n", kUsage,
-              kep_type::kGestureKeysHelp);
+  std::printf("%sA terminal that types through the input-method server as an application would:\n"
+              "the document line, the candidates, and the modes while no candidate window\n"
+              "program runs. Type pinyin; Escape with nothing typed quits.\nKeys: %s.\n"
+              "With no server running, kep-type starts one from its bundle (KEP_ROOT, else the\n"
+              "staged root beside this program); that server and the programs it starts keep\n"
+              "running after kep-type quits, logging to %s.\n"
+              "scripts/run.sh starts a server and kep-type together and stops the server at the end.\n",
+              kUsage, kep_type::kGestureKeysHelp, kLogPlace);
   return 0;
 }
 
@@ -95,7 +104,7 @@ void show(const std::string& bytes) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return help();
+  if (kep_tool::asks_for_help(argc, argv)) return help();
   if (!parse_options(argc, argv, options)) return usage();
   if (!kep_terminal::is_interactive()) {
     std::fprintf(stderr, "kep-type: needs a terminal to type into\n");
@@ -111,18 +120,46 @@ int main(int argc, char** argv) {
   state.strip = &strip;
   auto redraw = [&] { show(screen.draw(state, kep_terminal::columns())); };
 
-  // Show the candidates here unless a candidate window program already does.
+  std::error_code error;
+  std::unique_ptr<platform::imk::Connection> connection =
+      platform::imk::Connection::connect(options.connection, options.client, error);
+  // A server started here starts its candidate window too, which must find its port free.
+  const bool server_started_here = !connection && error == std::errc::connection_refused;
+  if (server_started_here) {
+    platform::imk::Connection::Options connect_options;
+    connect_options.start_server = true;
+    connect_options.server_bundle_identifier = kServerBundle;
+    // The server inherits standard error; its log must not draw over the screen.
+    std::optional<kep_type::StandardErrorToFile> to_log;
+    if (auto log = kep_type::server_log_path()) to_log.emplace(*log);
+    connection = platform::imk::Connection::connect(options.connection, options.client,
+                                                    connect_options, error);
+  }
+  if (!connection) {
+    if (error == std::errc::connection_refused) {
+      std::fprintf(stderr, "kep-type: %s\n",
+                   platform::imk::missing_server_text(options.connection, kServerBundle).c_str());
+    } else {
+      std::fprintf(stderr, "kep-type: cannot reach the input-method server \"%s\": %s (see %s)\n",
+                   options.connection.c_str(), error.message().c_str(), kLogPlace);
+    }
+    return 1;
+  }
+  // Show the candidates here unless a candidate window program already does, or will.
   std::error_code port_error;
-  auto candidate_port = platform::ports::LocalPort::create(
-      kCandidateWindowPort,
-      [&](std::int32_t id, std::string_view payload) -> std::optional<std::string> {
-        strip.apply(id, payload);
-        redraw();
-        return std::nullopt;
-      },
-      loop, port_error);
+  std::unique_ptr<platform::ports::LocalPort> candidate_port;
+  if (!server_started_here) {
+    candidate_port = platform::ports::LocalPort::create(
+        kCandidateWindowPort,
+        [&](std::int32_t id, std::string_view payload) -> std::optional<std::string> {
+          strip.apply(id, payload);
+          redraw();
+          return std::nullopt;
+        },
+        loop, port_error);
+  }
   if (!candidate_port) {
-    if (port_error != std::errc::address_in_use) {
+    if (!server_started_here && port_error != std::errc::address_in_use) {
       std::fprintf(stderr, "kep-type: cannot serve %s: %s\n", kCandidateWindowPort,
                    port_error.message().c_str());
       return 1;
@@ -148,17 +185,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::error_code error;
-  platform::imk::Connection::Options connect_options;
-  connect_options.start_server = true;
-  connect_options.server_bundle_identifier = kServerBundle;
-  auto connection =
-      platform::imk::Connection::connect(options.connection, options.client, connect_options, error);
-  if (!connection) {
-    std::fprintf(stderr, "kep-type: cannot reach the input-method server \"%s\": %s\n",
-                 options.connection.c_str(), error.message().c_str());
-    return 1;
-  }
   const std::uint32_t context = connection->create_context(document);
   if (context == 0 || !connection->activate(context, false)) {
     std::fprintf(stderr, "kep-type: the input-method server refused the terminal: %s\n",

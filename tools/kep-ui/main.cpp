@@ -30,39 +30,61 @@
 #include "platform/ports.h"
 #include "platform/ui/control_command.h"
 #include "platform/ui/control_server.h"
+#include "tool_usage.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kep_tool::kExitUsage;
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: kep-ui PROGRAM COMMAND...\n"
-               "commands (window points, origin at the bottom left):\n"
-               "  down|up|drag|double|move WINDOW X Y [KEYS]\n"
-               "    KEYS: modifier keys held, shift, control, option, command joined by '+'\n"
-               "  scroll WINDOW X Y DY   (DY > 0 shows what is above)\n"
-               "  enter|exit WINDOW TAG\n"
-               "  key WINDOW CHARACTERS\n"
-               "  keycode WINDOW CODE FLAGS [CHARACTERS]\n"
-               "    CODE: a virtual key code 0..127 (Return 36, Tab 48, Delete 51, Escape 53,\n"
-               "          Left 123, Right 124, Down 125, Up 126); FLAGS: modifier masks as a\n"
-               "          number (0x20000 Shift, 0x40000 Control, 0x80000 Option, 0x100000\n"
-               "          Command) or KEYS as above, 0 for none\n"
-               "  flags WINDOW FLAGS     (the modifier keys held changed)\n"
-               "  click WINDOW VIEW      (VIEW: the identifier the window's state shows)\n"
-               "  close WINDOW\n"
-               "  show WINDOW            (to the front, visible and key)\n"
-               "  answer KIND VALUE...   (the next dialog's answer; KIND: alert, VALUE: a\n"
-               "                          button key such as BUTTON_YES; KIND: open-panel,\n"
-               "                          VALUE: the paths chosen, or cancel)\n"
-               "  answer colour R G B    (the open colour panel's choice, 0..255 each)\n"
-               "  answer font FAMILY SIZE (the open font panel's choice)\n"
-               "  drop WINDOW X Y PATH...  (files dropped at the point)\n");
-  return kExitUsage;
+constexpr const char kUsage[] =
+    "usage: kep-ui PROGRAM COMMAND...\n"
+    "Sends one command to a running program's control port and prints its answer.\n"
+    "PROGRAM: a program with windows, as named by the folder windows/PROGRAM/ where it writes\n"
+    "  its pictures, under the runtime folder ($KEP_RUNTIME_DIR, else $XDG_RUNTIME_DIR/kep,\n"
+    "  else /tmp/kep-<uid>): IMKKEP, IMKKEPCandidateWindow, IMKKEPPreferences (open it with\n"
+    "  the input menu's item 1101: kep-imk-client '<menu:1101>'), KEPUpdater,\n"
+    "  KepCellDictUpdater, KEPUninstallerAdmin, KEPUninstallerUser.\n"
+    "WINDOW: a window's name, the file name of its WINDOW.png and WINDOW.state there; VIEW: an\n"
+    "  identifier the window's state lists.\n"
+    "commands (window points, origin at the bottom left):\n"
+    "  down|up|drag|double|move WINDOW X Y [KEYS]\n"
+    "    KEYS: modifier keys held, shift, control, option, command joined by '+'\n"
+    "  scroll WINDOW X Y DY   (DY > 0 shows what is above)\n"
+    "  enter|exit WINDOW TAG\n"
+    "  key WINDOW CHARACTERS\n"
+    "  keycode WINDOW CODE FLAGS [CHARACTERS]\n"
+    "    CODE: a virtual key code 0..127 (Return 36, Tab 48, Delete 51, Escape 53,\n"
+    "          Left 123, Right 124, Down 125, Up 126); FLAGS: modifier masks as a\n"
+    "          number (0x20000 Shift, 0x40000 Control, 0x80000 Option, 0x100000\n"
+    "          Command) or KEYS as above, 0 for none\n"
+    "  flags WINDOW FLAGS     (the modifier keys held changed)\n"
+    "  click WINDOW VIEW      (VIEW: the identifier the window's state shows)\n"
+    "  close WINDOW\n"
+    "  show WINDOW            (to the front, visible and key)\n"
+    "  answer KIND VALUE...   (the next dialog's answer; KIND: alert, VALUE: a\n"
+    "                          button key such as BUTTON_YES; KIND: open-panel,\n"
+    "                          VALUE: the paths chosen, or cancel)\n"
+    "  answer colour R G B    (the open colour panel's choice, 0..255 each)\n"
+    "  answer font FAMILY SIZE (the open font panel's choice)\n"
+    "  drop WINDOW X Y PATH...  (files dropped at the point)\n"
+    "e.g. kep-ui IMKKEPPreferences click Preferences FuzzyPinyin\n"
+    "Exit status: 0 when the program answered \"ok\", 1 for an error reply or when the\n"
+    "program does not run, 2 for a usage error.\n";
+
+int usage() { return kep_tool::usage_error(kUsage); }
+
+// What to do when `program` does not serve its control port.
+std::string how_to_open(std::string_view program) {
+  if (program == "IMKKEPPreferences") {
+    return "open it with the input menu's item 1101: kep-imk-client '<menu:1101>'";
+  }
+  if (program == "IMKKEP" || program == "IMKKEPCandidateWindow") {
+    return "start the input-method server first (scripts/run.sh), which opens its windows";
+  }
+  return "start it first";
 }
 
 // The command's words joined by spaces; the values of an answer and the paths of a drop
@@ -102,6 +124,7 @@ std::optional<std::string> command_text(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   if (argc < 3) return usage();
   const std::string port_name = platform::ui::control_port_name(argv[1]);
   const std::optional<std::string> text = command_text(argc, argv);
@@ -119,8 +142,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kep-ui: invalid program name \"%s\"\n", argv[1]);
       return kExitUsage;
     }
-    std::fprintf(stderr, "kep-ui: nobody serves %s (%s)\n", port_name.c_str(),
-                 error.message().c_str());
+    std::fprintf(stderr, "kep-ui: %s does not run here (nobody serves %s: %s); %s\n", argv[1],
+                 port_name.c_str(), error.message().c_str(), how_to_open(argv[1]).c_str());
     return kExitFailed;
   }
   auto reply = remote->send(1, command, 5s, 5s);

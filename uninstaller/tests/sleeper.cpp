@@ -5,7 +5,14 @@
 
 #include <cstring>
 
+#include "tool_usage.h"
+
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help("usage: kep-uninstaller-sleeper [--ignore-term]\n"
+                          "Sleeps until a signal ends it (with --ignore-term, SIGTERM does not), standing\n"
+                          "in for one of the system's programs in the uninstallers' tests.\n");
+  }
   if (argc > 1 && std::strcmp(argv[1], "--ignore-term") == 0) ::signal(SIGTERM, SIG_IGN);
   for (;;) ::pause();
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include "tools/usage/tool_usage.h"
+
 #include "platform/notify.h"
 #include "platform/runloop.h"
 
@@ -26,7 +28,13 @@ void note(const char* event) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help("usage: kep-companion-stub\n"
+                          "Stands in for a companion program in the server's tests (copied under its\n"
+                          "name): runs until SIGTERM, the updater's SHUTDOWN notification or two\n"
+                          "minutes; KEP_STUB_LOG names a file for its \"started\"/\"shutdown\" lines.\n");
+  }
   platform::RunLoop loop;
   std::error_code error;
   auto center = platform::notify::DistributedCenter::create(loop, error);

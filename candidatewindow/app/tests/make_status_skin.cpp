@@ -5,10 +5,14 @@
 #include <string>
 
 #include "candidatewindow/app/tests/status_bar_fixture.h"
+#include "tools/usage/tool_usage.h"
 
 namespace fixture = kepcandidatewindow::fixture;
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help("usage: kep-status-skin-fixture FOLDER\nWrites a status bar skin (skin.ini and its pictures) into FOLDER, as the end-to-end\nscripts install it; package it with python3 -m zipfile -c NAME.ssf FOLDER.\n");
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: kep-status-skin-fixture FOLDER\n");
     return 2;

@@ -6,9 +6,11 @@
 
 #include "platform/bundle.h"
 #include "platform/files.h"
+#include "platform/imk/missing_server.h"
 #include "platform/imk/tests/imk_test_support.h"
 #include "platform/plist.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 
 namespace platform::imk {
 namespace {
@@ -73,6 +75,58 @@ TEST(StartServerTest, ANameNobodyServesStartsTheServerOfTheBundle) {
   ASSERT_EQ(document.writes.size(), 1u);
   EXPECT_EQ(document.writes[0].text, "a");
   EXPECT_EQ(process::find_running("TestIMServer").size(), 1u);
+}
+
+// A client that found its root beside itself, with KEP_ROOT unset, starts the server under that
+// root: the server's program lies deep inside the root and could not find it from its own path.
+TEST(StartServerTest, TheStartedServerRunsUnderTheClientsRoot) {
+  platform::testing_support::PrivateRuntimeDir runtime;
+  RootWithServerBundle root;
+  ASSERT_TRUE(root.saved());
+  const fs::path client_root = files::root();
+  platform::testing_support::ScopedEnv unset_root("KEP_ROOT", std::nullopt);
+
+  Connection::Options options;
+  options.start_server = true;
+  options.server_bundle_identifier = "com.example.test-im";
+  options.start_timeout = 10s;
+  std::error_code error;
+  auto connection = Connection::connect(testing_support::kTestConnectionName,
+                                        testing_support::terminal_info(), options, error);
+  ASSERT_TRUE(connection) << error.message();
+  const std::vector<pid_t> servers = process::find_running("TestIMServer");
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(process::environment_value(servers[0], "KEP_ROOT"),
+            std::optional<std::string>(client_root.string()));
+}
+
+// Told that nobody serves the name, a person learns where the socket was looked for and which
+// program to start, or that the root prefix holds no such server at all.
+TEST(StartServerTest, TheMissingServerTextNamesTheRuntimeFolderAndTheProgramToStart) {
+  platform::testing_support::PrivateRuntimeDir runtime;
+  RootWithServerBundle root;
+  ASSERT_TRUE(root.saved());
+  std::error_code error;
+  const std::optional<fs::path> folder = runtime::directory(error);
+  ASSERT_TRUE(folder) << error.message();
+
+  const std::optional<fs::path> program = server_program("com.example.test-im");
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->filename(), "TestIMServer");
+  EXPECT_TRUE(fs::is_regular_file(*program));
+  const std::string text = missing_server_text("SomeName", "com.example.test-im");
+  EXPECT_NE(text.find("no input method serves \"SomeName\" in " + folder->string()),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("start the server first: KEP_ROOT=\"" + files::root().string() + "\" \"" +
+                      program->string() + "\" &"),
+            std::string::npos)
+      << text;
+
+  EXPECT_FALSE(server_program("com.example.no-such-im"));
+  const std::string without = missing_server_text("SomeName", "com.example.no-such-im");
+  EXPECT_NE(without.find("no bundle com.example.no-such-im under the root prefix " +
+                         files::root().string()), std::string::npos) << without;
+  EXPECT_EQ(without.find("start the server"), std::string::npos) << without;
 }
 
 }  // namespace

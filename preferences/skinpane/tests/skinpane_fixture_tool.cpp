@@ -14,6 +14,7 @@
 
 #include "platform/gfx/image.h"
 #include "preferences/skinpane/tests/skin_package_writer.h"
+#include "tools/usage/tool_usage.h"
 
 namespace {
 
@@ -92,6 +93,14 @@ int colour_share(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    std::printf("usage: %s package OUT.ssf NAME [--plain RRGGBB] [--full-size]\n"
+                "       %s share PNG RRGGBB\n"
+                "package writes a skin package for the skin pane's tests; share prints the share of\n"
+                "a picture's pixels near a colour.\n",
+                argv[0], argv[0]);
+    return 0;
+  }
   if (argc >= 4 && std::string(argv[1]) == "package") return write_package(argc, argv);
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "share") return colour_share(argc, argv);
   return usage(argv[0]);

@@ -34,6 +34,7 @@ bool select_double_pinyin(const std::string& name, std::string* error) {
 }
 
 bool select_code_table(const std::string& name, std::string folder, std::string* error) {
+  const bool folder_given = !folder.empty();
   if (folder.empty()) {
     if (QAGetAppSupportPath() == nullptr) {
       *error = ime_data_folder_error();
@@ -44,7 +45,8 @@ bool select_code_table(const std::string& name, std::string folder, std::string*
   const std::string pct = folder + "/" + name + ".pct";
   const std::optional<codetable::SchemeLine> scheme = codetable::ReadSchemeFile(pct);
   if (!scheme) {
-    *error = pct + " is no code-table scheme";
+    *error = pct + " is no code-table scheme; make the table with \"kep-codetable build SOURCE " +
+             name + (folder_given ? " --out " + folder : std::string()) + "\"";
     return false;
   }
   if (ime_plug_open(pct.c_str(), scheme->wildcard, scheme->max_key_length) != 0) {

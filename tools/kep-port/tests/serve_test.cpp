@@ -43,12 +43,17 @@ std::string read_file(const std::filesystem::path& path) {
   return content.str();
 }
 
-// Runs `kep-port serve` with its output in a file.
-pid_t start_serving(const std::string& port, const std::filesystem::path& output) {
+// Runs `kep-port serve` with its output (and its errors, when `errors` is given) in a file.
+pid_t start_serving(const std::string& port, const std::filesystem::path& output,
+                    const std::filesystem::path& errors = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  if (!errors.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   std::string program = KEP_PORT_PROGRAM;
   std::vector<char*> argv = {program.data(), const_cast<char*>("serve"),
                              const_cast<char*>(port.c_str()), nullptr};
@@ -94,6 +99,30 @@ TEST(ServeTest, PrintsEveryMessageAnswersNoneAndEndsOnSignals) {
     EXPECT_EQ(read_file(output),
               "serving WatchedPort\nid 100\nfirst\\nline\nid -7\n\n");
   }
+}
+
+// A port has one server: a second kep-port is refused and names the one that serves it, so a
+// person knows which process to start after or to stop.
+TEST(ServeTest, ASecondServerIsRefusedNamingTheHolder) {
+  platform::testing_support::PrivateRuntimeDir runtime;
+  const auto first_output = runtime.path() / "first.txt";
+  const pid_t first = start_serving("HeldPort", first_output);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(wait_for_text(first_output, "serving HeldPort\n")) << read_file(first_output);
+
+  const auto errors = runtime.path() / "second-errors.txt";
+  const pid_t second = start_serving("HeldPort", runtime.path() / "second.txt", errors);
+  ASSERT_GT(second, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(read_file(errors).find("cannot serve \"HeldPort\": kep-port (pid " +
+                                   std::to_string(first) + ") serves it"),
+            std::string::npos)
+      << read_file(errors);
+
+  ::kill(first, SIGTERM);
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "candidatewindow/skin/tests/skin_fixture.h"
+#include "tools/usage/tool_usage.h"
 
 namespace {
 
@@ -19,8 +20,11 @@ constexpr const char* kSkin =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    return kep_tool::help("usage: kep-skin-fixtures OUTDIR\nWrites the skins the kep-skin tests read into OUTDIR: one skin in three encodings and a\nfolder without skin.ini.\n");
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_skin_fixtures OUTDIR\n");
+    std::fprintf(stderr, "usage: kep-skin-fixtures OUTDIR\n");
     return 2;
   }
   using kepskin::fixture::IniEncoding;

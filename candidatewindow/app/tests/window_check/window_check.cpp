@@ -18,6 +18,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/surface.h"
 #include "platform/plist.h"
+#include "tools/usage/tool_usage.h"
 
 namespace {
 
@@ -29,12 +30,14 @@ constexpr double kMinBackgroundShare = 0.3;
 
 bool near(int a, int b) { return std::abs(a - b) <= kTolerance; }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: kep-candidate-window-check picture PNG RRGGBB ALPHA | state STATE |\n"
-               "       ink PNG X Y W H\n");
-  return 2;
-}
+constexpr const char kUsage[] =
+    "usage: kep-candidate-window-check picture PNG RRGGBB ALPHA | state STATE |\n"
+    "       ink PNG X Y W H\n"
+    "Checks a candidate window's picture (its background colour and alpha), its state file,\n"
+    "or that a rectangle of the picture holds ink, for the end-to-end scripts; exit 0 when it\n"
+    "holds.\n";
+
+int usage() { return kep_tool::usage_error(kUsage); }
 
 bool parse_colour(const std::string& text, const std::string& alpha, platform::gfx::Pixel& colour) {
   if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
@@ -156,6 +159,7 @@ int check_ink(const char* path, char** sides) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "picture" && argc == 5) return check_picture(argv[2], argv[3], argv[4]);
   if (command == "state" && argc == 3) return check_state(argv[2]);

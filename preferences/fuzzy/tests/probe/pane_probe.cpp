@@ -8,8 +8,14 @@
 #include "platform/ui/plugin.h"
 #include "platform/ui/view.h"
 #include "preferences/host/pane_protocol.h"
+#include "tools/usage/tool_usage.h"
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) {
+    std::printf("usage: %s PANE.bundle\nLoads the pane bundle and prints what it took from its host's "
+                "bundle, its name and its check box's title.\n", argv[0]);
+    return 0;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s PANE.bundle\n", argv[0]);
     return 2;

@@ -1,0 +1,29 @@
+// Where a server that kep-type starts writes its log: the server's log file, where the run
+// script puts it too, never the terminal kep-type draws on.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace kep_type {
+
+// ${XDG_STATE_HOME:-$HOME/.local/state}/kep/IMKKEP.log (an unset or relative XDG_STATE_HOME
+// counts as unset); nullopt without an absolute HOME.
+std::optional<std::filesystem::path> server_log_path();
+
+// While it lives, standard error is `file` (appended, created 0600 with its folders 0700), so
+// that a program started meanwhile inherits it; the former standard error comes back after.
+// Inactive, and standard error left as it was, when the file cannot be opened.
+class StandardErrorToFile {
+ public:
+  explicit StandardErrorToFile(const std::filesystem::path& file);
+  ~StandardErrorToFile();
+  StandardErrorToFile(const StandardErrorToFile&) = delete;
+  StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
+  bool active() const { return saved_ >= 0; }
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace kep_type
