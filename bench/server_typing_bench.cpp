@@ -6,9 +6,10 @@
 // bench_sentences.h, pass after pass (25 passes: 14,325 keys), each as its full pinyin followed
 // by Space, which commits the first candidate, with no pause between keys. Each key's round trip
 // (sent until the server's "handled" answer arrives) is timed; reported are the median, the 99th
-// percentile and the largest, and the candidate window program's CPU time (user + system, from
-// /proc/<pid>/stat, read before the first key and again once the window has gone idle after
-// the last) divided by the keys typed.
+// percentile and the largest, and the CPU time (user + system, from /proc/<pid>/stat, read
+// before the first key and again once the window has gone idle after the last) of each program
+// of the run, the server, the candidate window, the converter and the sentence service, divided
+// by the keys typed, and the sum of the four (all_cpu_us_per_key).
 //
 // A commit is right when the text the server inserted for a sentence (everything inserted from
 // its first letter through its Space) is exactly the text the engine's own driver commits for
@@ -208,13 +209,20 @@ void BM_server_typing(benchmark::State& state, Fault fault) {
                                                                    : std::nullopt;
   if (stopped) platform::process::send_signal(*stopped, SIGSTOP, ignored);
 
+  // Every program of the run, for the CPU time the keys cost: the window first.
+  std::vector<std::pair<const char*, std::optional<pid_t>>> programs = {
+      {"window", window}, {"server", run.server()}, {"converter", converter}, {"sentences", sentences}};
+  std::vector<std::optional<std::chrono::microseconds>> cpu_before;
+  for (const auto& program : programs) {
+    cpu_before.push_back(program.second ? bench_server::cpu_time(*program.second) : std::nullopt);
+  }
+
   std::vector<double> times;
   bool connection_lost = false;
   std::size_t not_handled = 0;
   std::size_t checked = 0;
   std::size_t wrong = 0;
   bool cut_short = false;
-  const std::optional<std::chrono::microseconds> window_cpu_before = bench_server::cpu_time(*window);
   const Clock::time_point started = Clock::now();
   const Clock::time_point deadline =
       settings.time_limit_s > 0
@@ -265,16 +273,24 @@ void BM_server_typing(benchmark::State& state, Fault fault) {
   }
   const double wall_s = std::chrono::duration<double>(Clock::now() - started).count();
 
-  // The window's work for these keys, once it has drawn what it was sent.
-  double window_us_per_key = -1;
+  // Each program's work for these keys, once the window has drawn what it was sent; the total
+  // over all of them (-1 when one could not be read).
   if (stopped) platform::process::send_signal(*stopped, SIGCONT, ignored);
-  if (fault != Fault::Window && window_cpu_before && !times.empty()) {
-    const std::optional<std::chrono::microseconds> after = settled_cpu_time(*window);
-    if (after && bench_server::still_runs(*window)) {
-      window_us_per_key = static_cast<double>((*after - *window_cpu_before).count()) /
-                          static_cast<double>(times.size());
+  double all_us_per_key = times.empty() ? -1 : 0;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const auto& [name, pid] = programs[i];
+    double us_per_key = -1;
+    if (!(fault == Fault::Window && i == 0) && pid && cpu_before[i] && !times.empty()) {
+      const std::optional<std::chrono::microseconds> after =
+          i == 0 ? settled_cpu_time(*pid) : bench_server::cpu_time(*pid);
+      if (after && bench_server::still_runs(*pid)) {
+        us_per_key = static_cast<double>((*after - *cpu_before[i]).count()) / static_cast<double>(times.size());
+      }
     }
+    state.counters[std::string(name) + "_cpu_us_per_key"] = us_per_key;
+    all_us_per_key = us_per_key < 0 || all_us_per_key < 0 ? -1 : all_us_per_key + us_per_key;
   }
+  state.counters["all_cpu_us_per_key"] = all_us_per_key;
 
   state.counters["keys"] = static_cast<double>(times.size());
   state.counters["median_us"] = percentile(times, 0.5);
@@ -284,7 +300,6 @@ void BM_server_typing(benchmark::State& state, Fault fault) {
   state.counters["not_handled"] = static_cast<double>(not_handled);
   state.counters["sentences_checked"] = static_cast<double>(checked);
   state.counters["wrong_commits"] = static_cast<double>(wrong);
-  state.counters["window_cpu_us_per_key"] = window_us_per_key;
   state.counters["cut_short"] = cut_short ? 1 : 0;
   state.counters["wall_s"] = wall_s;
 

@@ -65,6 +65,7 @@ class StagedProgram {
   StagedProgram(const StagedProgram&) = delete;
   StagedProgram& operator=(const StagedProgram&) = delete;
   bool serving() const { return serving_; }
+  pid_t pid() const { return pid_.value_or(0); }
 
  private:
   std::optional<pid_t> pid_;

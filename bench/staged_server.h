@@ -22,6 +22,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -126,6 +127,7 @@ class ServerRun {
  public:
   struct Options {
     bool traditional_output = false;  // the settings file turns on traditional output
+    bool updaters = true;             // false: the settings file turns both updaters off
   };
 
   explicit ServerRun(const Options& options) {
@@ -142,7 +144,14 @@ class ServerRun {
     ::setenv("HOME", home_.c_str(), 1);
     ::setenv("KEP_RUNTIME_DIR", runtime_.c_str(), 1);
     ::setenv("KEP_ROOT", KEP_STAGE_ROOT, 1);
-    if (options.traditional_output && !write_settings("TraditionalOutput", true)) return;
+    std::vector<std::pair<const char*, bool>> changed;
+    if (options.traditional_output) changed.emplace_back("TraditionalOutput", true);
+    if (!options.updaters) {
+      changed.emplace_back("AutoUpdate", false);
+      changed.emplace_back("DaruzDictAutoUpdate", false);
+    }
+    if (!changed.empty() && !write_settings(changed)) return;
+    launched_at_ = std::chrono::steady_clock::now();
     server_ = platform::process::launch(kServerProgram, {kServerProgram}, error);
     if (!server_) problem_ = "the server program did not start (" + error.message() + "); is it staged?";
   }
@@ -161,6 +170,9 @@ class ServerRun {
 
   // "" while all went well; otherwise what failed.
   const std::string& problem() const { return problem_; }
+  // When the server program was launched.
+  std::chrono::steady_clock::time_point launched_at() const { return launched_at_; }
+  std::optional<pid_t> server() const { return server_; }
 
   // Connects as the application at `application_path` (waiting up to `timeout` for the server
   // to serve its name), opens one context on `document` and activates it. The context, or 0
@@ -174,7 +186,7 @@ class ServerRun {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (server_ && !connection_ && std::chrono::steady_clock::now() < deadline) {
       connection_ = platform::imk::Connection::connect(kConnectionName, info, error);
-      if (!connection_) std::this_thread::sleep_for(20ms);
+      if (!connection_) std::this_thread::sleep_for(1ms);
     }
     context_ = connection_ ? connection_->create_context(document) : 0;
     if (context_ != 0 && !connection_->activate(context_, false)) context_ = 0;
@@ -254,15 +266,15 @@ class ServerRun {
     }
   }
 
-  // The user's settings file: the shipped one with `key` set, in the data folder.
-  bool write_settings(const char* key, bool value) {
+  // The user's settings file: the shipped one with each key set, in the data folder.
+  bool write_settings(const std::vector<std::pair<const char*, bool>>& changed) {
     std::error_code error;
     std::optional<platform::plist::Value> settings = platform::plist::read_file(kShippedSettings, error);
     if (!settings || !settings->is_dictionary()) {
       problem_ = "no shipped settings; is the root staged?";
       return false;
     }
-    settings->as_dictionary()->set(key, platform::plist::Value(value));
+    for (const auto& [key, value] : changed) settings->as_dictionary()->set(key, platform::plist::Value(value));
     const std::filesystem::path folder = home_ / "Library" / "KEP";
     std::filesystem::create_directories(folder, error);
     ::chmod(folder.c_str(), 0700);
@@ -279,6 +291,7 @@ class ServerRun {
   std::filesystem::path home_;
   std::filesystem::path runtime_;
   std::optional<pid_t> server_;
+  std::chrono::steady_clock::time_point launched_at_;
   std::unique_ptr<platform::imk::Connection> connection_;
   std::uint32_t context_ = 0;
   std::string problem_;

@@ -1,10 +1,14 @@
 #include "services/service_peer.h"
 
+#include <map>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/imelog.h"
+#include "platform/runtime_dir.h"
 
 ime_service_peer_t ime_converter_service{"KEPCCServerPort", "IMKKEPSimp2TradConverter.app",
                                          "The converter", "Send data to DUZUduriv failed.",
@@ -49,6 +53,36 @@ void rest_locked(ime_service_peer_t* peer, int timeout_ms) {
   peer->resting_until = now() + IME_SERVICE_REST;
 }
 
+// Connections to the services kept open between requests, by socket (the runtime folder is part
+// of it): a request on a kept connection saves the key a connect and the service an accept and
+// a close, each a wake-up of its loop. A few per socket, for callers on several threads.
+class KeptConnections {
+ public:
+  std::optional<platform::ports::RemotePort> take(const std::string& socket) {
+    std::lock_guard lock(mutex_);
+    auto found = idle_.find(socket);
+    if (found == idle_.end() || found->second.empty()) return std::nullopt;
+    platform::ports::RemotePort port = std::move(found->second.back());
+    found->second.pop_back();
+    return port;
+  }
+  void give_back(const std::string& socket, platform::ports::RemotePort port) {
+    std::lock_guard lock(mutex_);
+    std::vector<platform::ports::RemotePort>& kept = idle_[socket];
+    if (kept.size() < kKeptPerSocket) kept.push_back(std::move(port));
+  }
+
+ private:
+  static constexpr std::size_t kKeptPerSocket = 4;
+  std::mutex mutex_;
+  std::map<std::string, std::vector<platform::ports::RemotePort>> idle_;
+};
+
+KeptConnections& kept_connections() {
+  static KeptConnections* kept = new KeptConnections;  // used until the process ends
+  return *kept;
+}
+
 }  // namespace
 
 platform::ports::SendStatus ime_service_send(const char* port_name, std::int32_t msgid,
@@ -57,12 +91,20 @@ platform::ports::SendStatus ime_service_send(const char* port_name, std::int32_t
                                              std::chrono::milliseconds timeout) {
   reply->reset();
   std::error_code error;
-  auto remote = platform::ports::RemotePort::open(port_name, error, timeout);
+  const std::optional<std::filesystem::path> socket =
+      platform::runtime::socket_path(platform::ports::socket_file_name(port_name), error);
+  const std::string key = socket ? socket->string() : std::string();
+  std::optional<platform::ports::RemotePort> remote;
+  if (socket) remote = kept_connections().take(key);
+  if (!remote) remote = platform::ports::RemotePort::open(port_name, error, timeout);
   // A service that has stopped taking connections fills its queue; connecting then waits the
   // bound and gives up, which counts as the service not answering.
   if (!remote) return platform::ports::open_failure_status(error);
+  // A kept connection the service has closed meanwhile (it closes idle ones) connects again.
   platform::ports::Reply answer = remote->send(msgid, request, timeout, timeout);
-  if (answer.status == platform::ports::SendStatus::Success) *reply = std::move(answer.data);
+  if (answer.status != platform::ports::SendStatus::Success) return answer.status;
+  *reply = std::move(answer.data);
+  if (socket) kept_connections().give_back(key, std::move(*remote));
   return answer.status;
 }
 

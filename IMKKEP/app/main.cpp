@@ -9,12 +9,14 @@
 
 #include "CoreSource/base/imelog.h"
 #include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/companions/KEPCompanions.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
 #include "platform/bundle.h"
 #include "platform/imk/input_method.h"
+#include "platform/key_latency.h"
 #include "platform/runloop.h"
 #include "platform/ui/control_server.h"
 
@@ -37,11 +39,15 @@ int main() {
   // phrase; ignored, the write fails with EFBIG and is logged. Programs it starts get the
   // default back (platform::process::launch).
   ::signal(SIGXFSZ, SIG_IGN);
+  // Keys are answered on this thread; the programs the server starts keep the default slice.
+  platform::request_short_slices();
   KEPSetEngineResources();
   KEPReadLogFlag();
   ime_log_func = MyLogFunc;
 
   platform::RunLoop loop;
+  // The updaters start from the loop once it serves, never before the first key.
+  KEPSetCompanionLoop(&loop);
   // The name is claimed before the engine starts, so a second server leaves the user's files
   // alone. No client is served before the loop runs, by which time the engine is up.
   std::string name = connection_name();
@@ -74,6 +80,7 @@ int main() {
     loop.stop();
   });
   loop.run();
+  KEPSetCompanionLoop(nullptr);
   delegate.destroyWindows();
   controls.reset();
   delegate.unregisterObservers();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "platform/notify.h"
 #include "platform/plist.h"
 #include "platform/process.h"
+#include "platform/runloop.h"
 #include "platform/workspace.h"
 
 namespace imkkep {
@@ -155,7 +157,57 @@ bool startup_setting_bool(const char* key) {
   return value != 0;
 }
 
+platform::RunLoop*& companion_loop() {
+  static platform::RunLoop* loop = nullptr;
+  return loop;
+}
+
+// Checks posted to the loop and not run yet, by name.
+std::set<std::string>& waiting_checks() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// Runs `check` at once without a loop, else from the loop once it is free.
+void check_when_free(const char* name, std::function<void()> check) {
+  platform::RunLoop* loop = companion_loop();
+  if (loop == nullptr) {
+    check();
+    return;
+  }
+  if (!waiting_checks().insert(name).second) return;
+  loop->add_timer(std::chrono::milliseconds(0), [name, check = std::move(check)] {
+    waiting_checks().erase(name);
+    check();
+  });
+}
+
+void check_cell_dict_updater(bool at_startup) {
+  // An updater that cannot be started is tried again at each reload, but said once.
+  const bool failed_before = failed_programs().contains("KepCellDictUpdater");
+  auto log = at_startup || failed_before ? KEPLog : KEPLogAlways;
+  const bool wanted = at_startup ? startup_setting_bool("DaruzDictAutoUpdate")
+                                 : ime_setting_bool("DaruzDictAutoUpdate", ImeSettingReader::Server);
+  const bool running = IsRunningApp("KepCellDictUpdater");
+  if (wanted && !running) {
+    log("Launching KepCellDictUpdater.app...");
+    KEPLaunchApp("KepCellDictUpdater.app");
+  } else if (!wanted && running) {
+    log("Shutdown KepCellDictUpdater.app...");
+    std::error_code error;
+    if (!platform::notify::post_distributed({"SHUTDOWN", "KEP_CELL_DICT_UPDATER"}, error)) {
+      KEPLogAlways("Posting SHUTDOWN to the cell dictionary updater failed: %s",
+                   error.message().c_str());
+    }
+  }
+}
+
 }  // namespace
+
+void KEPSetCompanionLoop(platform::RunLoop* loop) {
+  companion_loop() = loop;
+  waiting_checks().clear();
+}
 
 void KEPSetCompanionLauncher(CompanionLauncher replacement) {
   launcher() = std::move(replacement);
@@ -178,23 +230,9 @@ int KEPLaunchApp2(std::string_view app_name) { return launch(app_name, /*to_fron
 bool IsRunningApp(std::string_view name) { return platform::process::is_running_in_session(name); }
 
 void KEPCheckCellDictUpdater(bool at_startup) {
-  // An updater that cannot be started is tried again at each reload, but said once.
-  const bool failed_before = failed_programs().contains("KepCellDictUpdater");
-  auto log = at_startup || failed_before ? KEPLog : KEPLogAlways;
-  const bool wanted = at_startup ? startup_setting_bool("DaruzDictAutoUpdate")
-                                 : ime_setting_bool("DaruzDictAutoUpdate", ImeSettingReader::Server);
-  const bool running = IsRunningApp("KepCellDictUpdater");
-  if (wanted && !running) {
-    log("Launching KepCellDictUpdater.app...");
-    KEPLaunchApp("KepCellDictUpdater.app");
-  } else if (!wanted && running) {
-    log("Shutdown KepCellDictUpdater.app...");
-    std::error_code error;
-    if (!platform::notify::post_distributed({"SHUTDOWN", "KEP_CELL_DICT_UPDATER"}, error)) {
-      KEPLogAlways("Posting SHUTDOWN to the cell dictionary updater failed: %s",
-                   error.message().c_str());
-    }
-  }
+  // A start-up check waiting on the loop reads the settings file then, as it would now.
+  check_when_free(at_startup ? "cell dictionary updater at start-up" : "cell dictionary updater",
+                  [at_startup] { check_cell_dict_updater(at_startup); });
 }
 
 void KEPLaunchSentenceParser() {
@@ -240,9 +278,11 @@ void KEPCheckLaunchedCompanions() {
 }
 
 void KEPLaunchSoftwareUpdater() {
-  if (ime_setting_bool("AutoUpdate", ImeSettingReader::Server) && !IsRunningApp("KEPUpdater")) {
-    KEPLaunchApp("KEPUpdater.app");
-  }
+  check_when_free("software updater", [] {
+    if (ime_setting_bool("AutoUpdate", ImeSettingReader::Server) && !IsRunningApp("KEPUpdater")) {
+      KEPLaunchApp("KEPUpdater.app");
+    }
+  });
 }
 
 }  // namespace imkkep

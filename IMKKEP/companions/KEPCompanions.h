@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class RunLoop;
+}
+
 namespace imkkep {
 
 // The folder the companions are launched from: the server bundle's SharedSupport, or the
@@ -29,8 +33,15 @@ bool IsRunningApp(std::string_view name);
 // The cell-dictionary updater follows the "DaruzDictAutoUpdate" setting: launched when it is on
 // and the updater does not run, asked to shut down when it is off and the updater runs. At
 // start-up the setting is read from the settings file (the engine has none yet) and the lines
-// are logged only when logging is on; at a reload they are always logged.
+// are logged only when logging is on; at a reload they are always logged. With a companion
+// loop the check runs there (KEPSetCompanionLoop).
 void KEPCheckCellDictUpdater(bool at_startup);
+
+// The loop the updaters' checks run on; nullptr (the default, and tests) runs them at once.
+// A check looks through the running programs and may start one, which neither start-up nor an
+// activation waits for: each is posted to the loop and runs once it has handed over what its
+// sources had to read (the first key among them), never twice for one wait.
+void KEPSetCompanionLoop(platform::RunLoop* loop);
 
 // How a companion's program is started (its path, and whether it comes to the front): 0 or
 // the system's error number. Tests put a recorder in place of the real launcher; nullptr
@@ -45,7 +56,7 @@ void KEPLaunchStartupCompanions();
 // The sentence service, when its word libraries are installed (start-up and every reload).
 void KEPLaunchSentenceParser();
 
-// The software updater, at each activation, when "AutoUpdate" is on.
+// The software updater, at each activation, when "AutoUpdate" is on (on the companion loop).
 void KEPLaunchSoftwareUpdater();
 
 // Called when a companion ("<Name>.app") could not be reached: a send failed or it exited.

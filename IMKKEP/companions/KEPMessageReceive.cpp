@@ -49,6 +49,10 @@ using platform::ports::SendStatus;
 // the backlog is full. Connecting never waits. A window that stops reading costs one key at
 // most kSendTimeout; from then on a message is dropped at once while the window has not read
 // all it was sent before, so nothing piles up for it to replay when it reads again.
+//
+// A window that only lags (busy, or not scheduled in time on a loaded machine) is logged once,
+// when it reads again, with how long it lagged and how many messages it missed; an outage of
+// another kind (nobody serves the port, a broken connection) is logged when it starts too.
 class WindowLink {
  public:
   int send(std::int32_t id, std::string_view data) {
@@ -73,8 +77,15 @@ class WindowLink {
       return -2;
     }
     if (failing_) {
-      KEPLogAlways("Messages to the candidate window are delivered again (%zu dropped).",
-                   dropped_);
+      if (lagging_) {
+        const auto lagged = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - failing_since_);
+        KEPLogAlways("The candidate window lagged for %lld ms; %zu messages to it were dropped.",
+                     static_cast<long long>(lagged.count()), dropped_);
+      } else {
+        KEPLogAlways("Messages to the candidate window are delivered again (%zu dropped).",
+                     dropped_);
+      }
       failing_ = false;
       dropped_ = 0;
     }
@@ -84,8 +95,18 @@ class WindowLink {
  private:
   void failed(SendStatus status) {
     ++dropped_;
+    const bool lag = status == SendStatus::SendTimeout;
     if (!failing_) {
       failing_ = true;
+      failing_since_ = std::chrono::steady_clock::now();
+      lagging_ = lag;
+      if (!lag) {
+        KEPLogAlways("Messages to the candidate window are dropped: %s.",
+                     platform::ports::describe(status));
+      }
+    } else if (lagging_ && !lag) {
+      // The lag turned into an outage: said now, not only when it ends.
+      lagging_ = false;
       KEPLogAlways("Messages to the candidate window are dropped: %s.",
                    platform::ports::describe(status));
     }
@@ -97,6 +118,9 @@ class WindowLink {
   std::mutex mutex_;
   std::optional<platform::ports::RemotePort> port_;
   bool failing_ = false;
+  // Whether the failure so far is the window not reading in time, and since when it fails.
+  bool lagging_ = false;
+  std::chrono::steady_clock::time_point failing_since_;
   std::size_t dropped_ = 0;
 };
 

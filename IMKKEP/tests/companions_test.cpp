@@ -433,6 +433,39 @@ TEST_F(CellDictUpdater, AReloadLogsItsDecisionWhateverTheLogSetting) {
 
 class SoftwareUpdater : public keyroad_test::KeyRoadTest {};
 
+// With the server's loop, the updaters' checks wait for it: nothing starts while start-up or an
+// activation runs, and checks asked for again before the loop is free run once.
+TEST(UpdaterChecks, RunFromTheLoopOnceItIsFreeAndOncePerWait) {
+  engine_test::TempDir runtime;
+  engine_test::ScopedEnv runtime_env{"KEP_RUNTIME_DIR", runtime.path().string()};
+  companions_test::clear();
+  platform::plist::Dictionary settings;
+  settings.set("AutoUpdate", platform::plist::Value(true));
+  settings.set("DaruzDictAutoUpdate", platform::plist::Value(true));
+  const platform::plist::Dictionary* saved = kIMEConfigureDictionary;
+  kIMEConfigureDictionary = &settings;
+  platform::RunLoop loop;
+  imkkep::KEPSetCompanionLoop(&loop);
+
+  for (int activation = 0; activation < 3; ++activation) {
+    imkkep::KEPCheckCellDictUpdater(/*at_startup=*/false);
+    imkkep::KEPLaunchSoftwareUpdater();
+  }
+  EXPECT_TRUE(companions_test::launches().empty()) << "started while the caller waited";
+  loop.run_for(std::chrono::milliseconds(20));
+  // The recorder starts nothing, so each check would launch again: one launch is one check.
+  EXPECT_EQ(launched_names(), (Names{"KepCellDictUpdater", "KEPUpdater"}));
+
+  // The next wait runs its checks again.
+  imkkep::KEPLaunchSoftwareUpdater();
+  loop.run_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(launched_names(), (Names{"KepCellDictUpdater", "KEPUpdater", "KEPUpdater"}));
+
+  imkkep::KEPSetCompanionLoop(nullptr);
+  kIMEConfigureDictionary = saved;
+  companions_test::clear();
+}
+
 TEST_F(SoftwareUpdater, EachActivationLaunchesItWhenAutomaticUpdatesAreOn) {
   for (bool on : {true, false}) {
     companions_test::clear();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -135,6 +136,17 @@ std::size_t lines_containing(const std::string& fragment) {
 
 const std::string kDropped = "Messages to the candidate window are dropped";
 const std::string kDeliveredAgain = "Messages to the candidate window are delivered again";
+const std::string kLagged = "The candidate window lagged for ";
+
+// The messages a lag line says were dropped; -1 without one.
+long long dropped_in_lag_line() {
+  for (const std::string& line : ServerLogCapture::lines()) {
+    const std::size_t at = line.find("; ");
+    if (line.find(kLagged) == std::string::npos || at == std::string::npos) continue;
+    return std::atoll(line.c_str() + at + 2);
+  }
+  return -1;
+}
 
 struct Burst {
   Clock::duration longest{};
@@ -233,16 +245,17 @@ TEST_F(WindowLinkTest, AWindowThatDoesNotReadNeverHoldsUpTheKeys) {
     EXPECT_LT(burst.longest, kEachKeyBound);
     EXPECT_LT(burst.total, kAllKeysBound);
     EXPECT_LT(burst.delivered, kKeys) << "the window's buffer took every page";
-    EXPECT_EQ(lines_containing(kDropped + ": send timed out."), 1u);
-    EXPECT_EQ(lines_containing(kDropped), 1u) << "one line per outage";
-    EXPECT_EQ(lines_containing(kDeliveredAgain), 0u);
+    EXPECT_TRUE(ServerLogCapture::lines().empty()) << "a lag is logged when it ends";
     EXPECT_TRUE(companions_test::launches().empty()) << "a window that is there is left alone";
 
     c.recover(window_, outage);
     ASSERT_TRUE(window_->serving());
     EXPECT_TRUE(reaches(*window_));
-    EXPECT_EQ(lines_containing(kDeliveredAgain), 1u);
-    EXPECT_EQ(lines_containing(kDropped), 1u);
+    // One line for the whole lag, with every page the window missed.
+    EXPECT_EQ(lines_containing(kLagged), 1u);
+    EXPECT_GE(dropped_in_lag_line(), kKeys - burst.delivered);
+    EXPECT_EQ(lines_containing(kDropped), 0u);
+    EXPECT_EQ(lines_containing(kDeliveredAgain), 0u);
   }
 }
 

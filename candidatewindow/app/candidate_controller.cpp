@@ -258,11 +258,19 @@ void CandidateController::postGrowlNotification(std::string_view name, std::stri
 }
 
 void CandidateController::displayChangedWindows() {
+  displayEachWindow(&platform::ui::Window::display_if_needed);
+}
+
+void CandidateController::displayChangedStates() {
+  displayEachWindow(&platform::ui::Window::display_state_if_needed);
+}
+
+void CandidateController::displayEachWindow(bool (platform::ui::Window::*display)(std::error_code&)) {
   for (platform::ui::Window* each : {static_cast<platform::ui::Window*>(&window),
                                      static_cast<platform::ui::Window*>(&statusWindow), &vmodePanel}) {
     std::error_code error;
     const bool due = each->needs_display();
-    if (!each->display_if_needed(error)) {
+    if (!(each->*display)(error)) {
       // A full or refused render folder fails every page: say it once.
       if (unwrittenWindows_.insert(each).second) {
         std::fprintf(stderr, "%s: window %s not written: %s\n", kProgramName,

@@ -49,6 +49,9 @@ class CandidateController {
   // Writes the files of every window whose state changed. A window that cannot be written is
   // reported once, and once more when it is written again, however many pages come between.
   void displayChangedWindows();
+  // The states of the changed windows alone; their pictures stay owed to the next
+  // displayChangedWindows (a caller that paces pictures, message_service.h).
+  void displayChangedStates();
 
   kepskin::QRoundWindow window;
   kepskin::QBorderlessView view;
@@ -82,6 +85,9 @@ class CandidateController {
   void updateStatus(std::string_view payload);
   void showVModeList(std::string_view payload);
   void giveStatus(const platform::plist::Dictionary& status);
+  // Displays each window through `display` (false with the error when its files could not be
+  // written), saying once per outage that a window is not written.
+  void displayEachWindow(bool (platform::ui::Window::*display)(std::error_code&));
 
   bool candidateViewHidden_ = true;
   // Over the candidate window's page, reporting its texts (the window's content view owns it).

@@ -16,6 +16,7 @@
 int main() {
   using kepcandidatewindow::kProgramName;
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a picture's write instead of the program
+  kepcandidatewindow::keepPictureMemory();
   platform::RunLoop loop;
   loop.on_power_off([&loop] { loop.stop(); });
 

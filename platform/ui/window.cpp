@@ -732,4 +732,20 @@ bool Window::display_if_needed(std::error_code& error) {
   return write(std::move(picture), error);
 }
 
+bool Window::display_state_if_needed(std::error_code& error) {
+  error.clear();
+  if (!needs_display_) return true;
+  if (!draws_picture()) return display_if_needed(error);
+  plist::Dictionary shown = shown_state();
+  // Only the picture can differ: it waits for the next full display.
+  if (last_written_ && last_written_->state == shown) return true;
+  last_written_.reset();
+  auto folder = private_window_folder(error);
+  if (!folder) return false;
+  shown.set("sequence", static_cast<std::int64_t>(sequence_ + 1));
+  if (!replace_snapshot(*folder / (name_ + ".state"), plist::to_xml(shown), error)) return false;
+  ++sequence_;
+  return true;
+}
+
 }  // namespace platform::ui

@@ -332,6 +332,11 @@ class Window {
   // A window whose state and picture would come out as the last successful display wrote them
   // is not written again (its sequence stays).
   bool display_if_needed(std::error_code& error);
+  // The state part of display_if_needed alone, for an owner that paces its pictures: a changed
+  // state is written now (the sequence grows), while the picture stays owed (needs_display()
+  // stays true) until the next display_if_needed draws it. A window that draws no picture is
+  // displayed whole.
+  bool display_state_if_needed(std::error_code& error);
   std::uint64_t sequence() const { return sequence_; }
 
   // The files display() writes.

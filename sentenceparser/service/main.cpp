@@ -4,11 +4,14 @@
 #include <signal.h>
 
 #include "CoreSource/base/imelog.h"
+#include "platform/key_latency.h"
 #include "platform/runloop.h"
 #include "sentenceparser/service/sentence_controller.h"
 
 int main() {
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a learned file's write, not the service
+  // A key waits for each answer: run as soon as a request wakes the service.
+  platform::request_short_slices();
   ime_log_func = _ime_log_func;
   ime_init_debug_level();
 

@@ -7,11 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "candidatewindow/app/candidate_controller.h"
 #include "candidatewindow/app/message_service.h"
+#include "candidatewindow/app/picture_pacer.h"
 #include "candidatewindow/app/tests/window_scratch.h"
 #include "candidatewindow/protocol/ComData.h"
 #include "candidatewindow/protocol/message_ids.h"
@@ -80,7 +85,9 @@ class WindowPaceTest : public ::testing::Test {
 TEST_F(WindowPaceTest, PagesWaitingOnThePortAreAppliedAndDrawnOnce) {
   platform::RunLoop loop;
   std::error_code error;
-  auto service = registerMessageService(controller_, loop, error);
+  // Each display a second after the last: no picture is held back for a refresh.
+  PicturePacer::Clock::time_point now{};
+  auto service = registerMessageService(controller_, loop, error, [&now] { return now += 1s; });
   ASSERT_TRUE(service) << error.message();
   auto port = platform::ports::RemotePort::open(kepcandidate::kCandidateWindowPortName, error);
   ASSERT_TRUE(port) << error.message();
@@ -115,6 +122,88 @@ TEST_F(WindowPaceTest, PagesWaitingOnThePortAreAppliedAndDrawnOnce) {
   while (shown_page(controller_.window) != 3 && std::chrono::steady_clock::now() < give_up) loop.run_for(20ms);
   ASSERT_EQ(shown_page(controller_.window), 3);
   EXPECT_EQ(controller_.window.sequence(), before + 2);
+}
+
+// Pages that come faster than a display refresh: each writes its state at once, the picture is
+// drawn at most once per refresh, and the last one drawn is the latest page.
+TEST_F(WindowPaceTest, PicturesKeepToTheRefreshAndEndOnTheLatestPage) {
+  platform::RunLoop loop;
+  std::error_code error;
+  PicturePacer::Clock::time_point now{};
+  auto service = registerMessageService(controller_, loop, error, [&now] { return now; });
+  ASSERT_TRUE(service) << error.message();
+  auto port = platform::ports::RemotePort::open(kepcandidate::kCandidateWindowPortName, error);
+  ASSERT_TRUE(port) << error.message();
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  auto send = [&](std::int32_t id, const std::string& payload) {
+    ASSERT_EQ(port->send(id, payload, 2s, 2s, false).status, platform::ports::SendStatus::Success);
+  };
+  auto state_page = [&] {
+    std::optional<platform::plist::Value> state = platform::plist::read_file(candidate_file(".state"), error);
+    if (!state || !state->as_dictionary()) return std::int64_t{-1};
+    const platform::plist::Value* page = state->as_dictionary()->find("shows")->as_dictionary()->find("page");
+    return page ? page->integer_value().value_or(-1) : -1;
+  };
+  auto run_until = [&](const std::function<bool()>& done) {
+    while (!done() && std::chrono::steady_clock::now() < give_up) loop.run_for(5ms);
+    return done();
+  };
+
+  send(kepcandidate::kKEPSMessageActivated, activation_payload());
+  send(kepcandidate::kKEPSMessageTextInput, page_payload(1, "一"));
+  ASSERT_TRUE(run_until([&] { return state_page() == 1 && !controller_.window.needs_display(); }));
+  const FileStamp first_picture = stamp(candidate_file(".png"));
+
+  // Within the refresh (the clock stands still): states only, each page's at once.
+  for (int page = 2; page <= 4; ++page) {
+    const FileStamp picture = stamp(candidate_file(".png"));
+    send(kepcandidate::kKEPSMessageTextInput, page_payload(page, "第\x01页" + std::to_string(page)));
+    ASSERT_TRUE(run_until([&] { return state_page() == page; })) << page;
+    EXPECT_EQ(stamp(candidate_file(".png")), picture) << page;
+    EXPECT_TRUE(controller_.window.needs_display()) << "the picture of page " << page << " is owed";
+  }
+  EXPECT_EQ(stamp(candidate_file(".png")), first_picture);
+
+  // The refresh is over: the owed picture is drawn, of the latest page, and states agree.
+  now += PicturePacer::kInterval;
+  ASSERT_TRUE(run_until([&] { return !controller_.window.needs_display(); }));
+  EXPECT_FALSE(stamp(candidate_file(".png")) == first_picture);
+  EXPECT_EQ(state_page(), 4);
+  std::optional<platform::gfx::Surface> drawn = controller_.window.render();
+  ASSERT_TRUE(drawn);
+  std::ifstream file(candidate_file(".png"), std::ios::binary);
+  const std::string on_disk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(drawn->png_bytes(platform::gfx::PngCompression::Fast), on_disk)
+      << "the picture on disk is the latest page";
+
+  // A page after a quiet refresh is drawn at once.
+  now += PicturePacer::kInterval;
+  const FileStamp latest = stamp(candidate_file(".png"));
+  send(kepcandidate::kKEPSMessageTextInput, page_payload(5, "五"));
+  ASSERT_TRUE(run_until([&] { return state_page() == 5 && !controller_.window.needs_display(); }));
+  EXPECT_FALSE(stamp(candidate_file(".png")) == latest);
+}
+
+TEST(PicturePacerTest, OnePicturePerRefresh) {
+  using namespace std::chrono;
+  const PicturePacer::Clock::time_point start{};
+  struct Case {
+    PicturePacer::Clock::duration since_last;
+    PicturePacer::Clock::duration wait;  // until the next picture may be drawn
+  };
+  const Case cases[] = {{0ms, PicturePacer::kInterval},
+                        {1ms, PicturePacer::kInterval - 1ms},
+                        {PicturePacer::kInterval - 1ns, 1ns},
+                        {PicturePacer::kInterval, 0ms},
+                        {1s, 0ms}};
+  PicturePacer fresh;
+  EXPECT_EQ(fresh.nextPicture(start), start) << "the first picture is never held back";
+  for (const Case& c : cases) {
+    PicturePacer pacer;
+    pacer.pictureDrawn(start);
+    EXPECT_EQ(pacer.nextPicture(start + c.since_last) - (start + c.since_last), c.wait)
+        << duration_cast<nanoseconds>(c.since_last).count();
+  }
 }
 
 TEST_F(WindowPaceTest, ThePageTheWindowShowsIsNotWrittenAgain) {
