@@ -40,10 +40,15 @@ start_server
 # finds its name taken and starts nothing.
 wait_for_file "$KEP_RUNTIME_DIR/KEPCCServerPort.port"
 wait_for_file "$KEP_RUNTIME_DIR/KEPCPServerPort.port"
-mapfile -t companions < <(children_of "$server_pid")
+# The converter, the sentence service, the candidate window and the cell-dictionary updater;
+# the updater is launched from the server's loop once start-up is done, so it may come last.
+four_companions() {
+  mapfile -t companions < <(children_of "$server_pid")
+  [[ ${#companions[@]} -eq 4 ]]
+}
+eventually "four companions" four_companions ||
+  fail "four companions expected, the server started: ${companions[*]}"
 pids+=("${companions[@]}")
-# The converter, the sentence service, the candidate window and the cell-dictionary updater.
-[[ ${#companions[@]} -eq 4 ]] || fail "four companions expected, the server started: ${companions[*]}"
 status=0
 "$server" 2>>"$work/server.log" || status=$?
 [[ $status -ne 0 ]] || fail "a second server started"

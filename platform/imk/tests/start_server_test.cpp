@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/bundle.h"
 #include "platform/files.h"
@@ -35,7 +37,7 @@ class RootWithServerBundle {
     saved_ = plist::save_atomic(contents / "Info.plist", info, error);
   }
   ~RootWithServerBundle() {
-    for (pid_t pid : process::find_running("TestIMServer")) {
+    for (pid_t pid : servers()) {
       std::error_code error;
       process::send_signal(pid, SIGTERM, error);
       process::wait_for_exit(pid, 5s);
@@ -44,6 +46,19 @@ class RootWithServerBundle {
     Bundle::reset_cache();
   }
   bool saved() const { return saved_; }
+
+  // The test servers started from this root; other tests running at the same time start their
+  // own from roots of their own.
+  std::vector<pid_t> servers() const {
+    std::vector<pid_t> inside;
+    const std::string prefix = fs::weakly_canonical(root_.path()).string() + "/";
+    for (pid_t pid : process::find_running("TestIMServer")) {
+      std::error_code error;
+      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+      if (!error && exe.string().starts_with(prefix)) inside.push_back(pid);
+    }
+    return inside;
+  }
 
  private:
   platform::testing_support::TempDir root_;
@@ -74,7 +89,7 @@ TEST(StartServerTest, ANameNobodyServesStartsTheServerOfTheBundle) {
   EXPECT_EQ(connection->key_down(context, *key_for_character('a')), true);
   ASSERT_EQ(document.writes.size(), 1u);
   EXPECT_EQ(document.writes[0].text, "a");
-  EXPECT_EQ(process::find_running("TestIMServer").size(), 1u);
+  EXPECT_EQ(root.servers().size(), 1u);
 }
 
 // A client that found its root beside itself, with KEP_ROOT unset, starts the server under that
@@ -94,7 +109,7 @@ TEST(StartServerTest, TheStartedServerRunsUnderTheClientsRoot) {
   auto connection = Connection::connect(testing_support::kTestConnectionName,
                                         testing_support::terminal_info(), options, error);
   ASSERT_TRUE(connection) << error.message();
-  const std::vector<pid_t> servers = process::find_running("TestIMServer");
+  const std::vector<pid_t> servers = root.servers();
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(process::environment_value(servers[0], "KEP_ROOT"),
             std::optional<std::string>(client_root.string()));
