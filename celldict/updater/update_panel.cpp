@@ -87,6 +87,8 @@ void UpdateNotice::hideUpdates() {
   if (panel_->is_visible()) fadeOutWindow();
 }
 
+bool UpdateNotice::showing() const { return panel_->is_visible() || hide_timer_ != 0; }
+
 void UpdateNotice::fadeInWindow() { fade(panel_->alpha(), 1); }
 
 void UpdateNotice::fadeOutWindow() { fade(panel_->alpha(), 0); }
@@ -104,6 +106,7 @@ void UpdateNotice::animationDidStop() {
   if (to_ == 0 && panel_->alpha() == 0) {
     panel_->order_out();
     panel_->display_reporting_errors();
+    if (on_hidden_) on_hidden_();
   }
 }
 

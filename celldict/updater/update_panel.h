@@ -3,6 +3,7 @@
 // on the program's run loop thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,10 @@ class UpdateNotice {
   // the notice time it fades out and leaves the screen. A notice during another starts over.
   void showUpdates(const std::string& text);
   void hideUpdates();
+  // Whether the panel is on the screen or about to be.
+  bool showing() const;
+  // Called each time the panel has faded out and left the screen.
+  void on_hidden(std::function<void()> callback) { on_hidden_ = std::move(callback); }
 
   UpdatePanel& panel() { return *panel_; }
 
@@ -60,6 +65,7 @@ class UpdateNotice {
   double from_ = 0;
   double to_ = 0;
   platform::RunLoop::SourceId hide_timer_ = 0;
+  std::function<void()> on_hidden_;
 };
 
 }  // namespace kepcelldictupdater

@@ -1,7 +1,9 @@
 #include "celldict/updater/updater_settings.h"
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "celldict/update/update_log.h"
 
@@ -54,6 +56,21 @@ celldict::update::TransferLimits UpdaterSettings::transfer_limits() const {
   limits.total_timeout = millis(transfer_timeout);
   limits.max_body_bytes = static_cast<std::uint64_t>(max_body_bytes);
   return limits;
+}
+
+std::optional<platform::Bundle> own_bundle() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::optional<platform::Bundle> bundle = platform::Bundle::at(exe.parent_path().parent_path().parent_path());
+  if (!bundle) updlog("Cannot read the program's own bundle beside %s.", exe.c_str());
+  return bundle;
+}
+
+std::optional<platform::ui::UserDefaults> open_user_defaults() {
+  std::error_code error;
+  auto defaults = platform::ui::UserDefaults::open(kBundleIdentifier, error);
+  if (!defaults) updlog("The updater's settings cannot be opened: %s", error.message().c_str());
+  return defaults;
 }
 
 UpdaterSettings load_settings(const platform::Bundle& bundle,

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "celldict/update/update_fetch.h"
@@ -15,6 +16,8 @@ namespace kepcelldictupdater {
 
 inline constexpr const char* kProgramName = "KepCellDictUpdater";
 inline constexpr const char* kBundleIdentifier = "com.corvana.kepcelldictupdater.imkkep";
+// The user default holding the Unix time of the last recorded check.
+inline constexpr const char* kLastCheckKey = "LAST_CHECK";
 
 using Seconds = std::chrono::duration<double>;
 
@@ -32,6 +35,13 @@ struct UpdaterSettings {
 
   celldict::update::TransferLimits transfer_limits() const;
 };
+
+// The bundle of the running program (its executable is in Contents/MacOS); nullopt, logged,
+// when it cannot be read.
+std::optional<platform::Bundle> own_bundle();
+
+// The program's user defaults; nullopt, logged, when they cannot be opened.
+std::optional<platform::ui::UserDefaults> open_user_defaults();
 
 // The settings from the user defaults, else the bundle's Info.plist, else the values above.
 UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::ui::UserDefaults& defaults);

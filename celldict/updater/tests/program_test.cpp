@@ -2,6 +2,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/notify.h"
 #include "platform/process.h"
 #include "platform/runloop.h"
@@ -48,6 +51,42 @@ class ProgramTest : public ::testing::Test {
     if (status) pid_.reset();
     return status;
   }
+  // The processes the program started that are still there (zombies too).
+  std::vector<pid_t> children() const {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+      std::istringstream fields(line.substr(line.rfind(')') + 1));
+      char state = 0;
+      pid_t parent = 0;
+      if (fields >> state >> parent && parent == *pid_) found.push_back(std::stoi(entry.path().filename()));
+    }
+    return found;
+  }
+  // The files of the shared libraries the program has mapped.
+  std::string mapped_libraries() const {
+    std::ifstream maps("/proc/" + std::to_string(*pid_) + "/maps");
+    std::string libraries;
+    for (std::string line; std::getline(maps, line);) {
+      if (line.find(".so") != std::string::npos) libraries += line.substr(line.find('/')) + "\n";
+    }
+    return libraries;
+  }
+  // Waits until the program observes notifications: its notification socket is there (the
+  // test's own is one).
+  void wait_until_observing() {
+    auto sockets = [&] {
+      int count = 0;
+      for (const auto& entry : fs::directory_iterator(session_.scratch() / "run")) {
+        count += entry.path().extension() == ".notify";
+      }
+      return count;
+    };
+    ASSERT_TRUE(eventually([&] { return sockets() >= 2; }));
+  }
   bool requested(const TestHttpServer& server, const std::string& line) const {
     for (const std::string& request : server.requests()) {
       if (request == line) return true;
@@ -80,15 +119,7 @@ TEST_F(ProgramTest, AnUpdateRequestRenewsADictionaryAndIsAnnouncedTwice) {
   center->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
                        [&](const platform::notify::Notification&) { ++announced; });
   launch();
-  // The program observes once its notification socket is there (the test's own is one).
-  auto sockets = [&] {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(session_.scratch() / "run")) {
-      count += entry.path().extension() == ".notify";
-    }
-    return count;
-  };
-  ASSERT_TRUE(eventually([&] { return sockets() >= 2; }));
+  wait_until_observing();
   ASSERT_TRUE(platform::notify::post_distributed({"UPDATE", "KEP_CELL_DICT_UPDATER"}, error));
   ASSERT_TRUE(eventually([&] {
     loop.run_for(std::chrono::milliseconds(10));
@@ -101,6 +132,59 @@ TEST_F(ProgramTest, AnUpdateRequestRenewsADictionaryAndIsAnnouncedTwice) {
   EXPECT_TRUE(fs::exists(staged / "dict_idx.db"));
   EXPECT_FALSE(fs::exists(session_.dictionaries() / ".1234.scel"));
   // The program keeps running until told otherwise.
+  EXPECT_FALSE(wait_for_exit(0s));
+}
+
+TEST_F(ProgramTest, WhileItWaitsTheProgramHoldsNoTransferDrawingOrDatabaseLibrary) {
+  install(session_.dictionaries(), "1234.scel", "1234", std::to_string(kInstalled));
+  TestHttpServer server("/dict/upt_cell_dict.php length\n");
+  platform::plist::Dictionary waits;
+  waits.set("KEPCellDictFirstDelay", 3600.0);
+  configure(server.url(""), waits);
+  platform::RunLoop loop;
+  std::error_code error;
+  auto center = platform::notify::DistributedCenter::create(loop, error);
+  ASSERT_TRUE(center) << error.message();
+  launch();
+  wait_until_observing();
+  const std::string libraries = mapped_libraries();
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* heavy : {"libcurl", "libssl", "libgnutls", "libcairo", "libpango", "libfreetype", "libdb-"}) {
+    EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
+  }
+  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ProgramTest, EachCheckRunsInAProcessThatEndsWithTheCheck) {
+  install(session_.dictionaries(), "1234.scel", "1234", std::to_string(kInstalled));
+  TestHttpServer server("/dict/upt_cell_dict.php length\n");
+  platform::plist::Dictionary waits;
+  waits.set("LAST_CHECK", platform::plist::Value(static_cast<std::int64_t>(std::time(nullptr) - 60)));
+  waits.set("KEPCellDictWaitStep", 1.0);
+  configure(server.url(""), waits);
+  platform::RunLoop loop;
+  std::error_code error;
+  auto center = platform::notify::DistributedCenter::create(loop, error);
+  ASSERT_TRUE(center) << error.message();
+  int announced = 0;
+  center->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
+                       [&](const platform::notify::Notification&) { ++announced; });
+  launch();
+  wait_until_observing();
+  for (int check = 1; check <= 2; ++check) {
+    ASSERT_TRUE(platform::notify::post_distributed({"UPDATE", "KEP_CELL_DICT_UPDATER"}, error));
+    // An empty reply is announced once, as the requested check's end.
+    ASSERT_TRUE(eventually([&] {
+      loop.run_for(std::chrono::milliseconds(10));
+      return announced == check;
+    })) << announced;
+    EXPECT_TRUE(eventually([&] { return children().empty(); })) << "check " << check;
+  }
+  EXPECT_EQ(server.requests().size(), 2u);
+  const std::optional<std::int64_t> last_check = integer_of(session_.read_defaults(), "LAST_CHECK");
+  ASSERT_TRUE(last_check);
+  EXPECT_GE(*last_check, std::time(nullptr) - 30);
   EXPECT_FALSE(wait_for_exit(0s));
 }
 
@@ -120,6 +204,31 @@ TEST_F(ProgramTest, ShutdownDuringADownloadEndsTheProgramWithStatus17) {
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 17);
   EXPECT_EQ(names_in(session_.dictionaries()), (std::vector<std::string>{"1234.scel"}));
+}
+
+TEST_F(ProgramTest, ShutdownAndPowerOffEndTheCheckUnderWay) {
+  install(session_.dictionaries(), "1234.scel", "1234");
+  for (const bool shutdown : {true, false}) {
+    SCOPED_TRACE(shutdown ? "SHUTDOWN" : "SIGTERM");
+    TestHttpServer server("/dict/upt_cell_dict.php never\n");
+    configure(server.url(""));
+    launch();
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
+    const std::vector<pid_t> checkers = children();
+    ASSERT_EQ(checkers.size(), 1u);
+    std::error_code error;
+    if (shutdown) {
+      ASSERT_TRUE(platform::notify::post_distributed({"SHUTDOWN", "KEP_CELL_DICT_UPDATER"}, error));
+    } else {
+      ASSERT_TRUE(platform::process::send_signal(*pid_, SIGTERM, error));
+    }
+    const std::optional<int> status = wait_for_exit();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), shutdown ? 17 : 0);
+    // The program reaped its checker before it ended.
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(checkers.front()) + "/exe", error));
+  }
 }
 
 TEST_F(ProgramTest, PowerOffEndsTheProgramEvenWhileTheServiceNeverAnswers) {

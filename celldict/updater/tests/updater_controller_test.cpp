@@ -1,5 +1,6 @@
 #include "celldict/updater/updater_controller.h"
 
+#include "celldict/updater/cell_dict_check.h"
 #include "celldict/updater/check_schedule.h"
 #include "tools/kep-httpd/test_server.h"
 #include "updater_test_support.h"
@@ -8,6 +9,8 @@ namespace {
 
 using namespace updater_test;
 using kep_httpd::TestHttpServer;
+using kepcelldictupdater::CellDictCheck;
+using kepcelldictupdater::CheckRunner;
 using kepcelldictupdater::KepCellDictUpdaterController;
 using kepcelldictupdater::Seconds;
 using kepcelldictupdater::UpdaterSettings;
@@ -15,6 +18,21 @@ using kepcelldictupdater::UpdaterSettings;
 constexpr std::int64_t kInstalled = 1262304000;  // 2010-01-01 08:00:00 in China
 constexpr std::int64_t kRenewed = 1293840000;    // 2011-01-01 08:00:00 in China
 constexpr const char* kQueryLine = "GET /dict/upt_cell_dict.php?id=4|id=1234|id=567\tKEP_UPDATER";
+
+// Each check made in the test's process, as the checker program makes it.
+class ChecksHere : public CheckRunner {
+ public:
+  ChecksHere(platform::RunLoop& loop, platform::ui::WindowRegistry& windows, UpdaterSettings settings)
+      : check_(loop, windows, std::move(settings)) {}
+  bool run(std::int64_t decided_at) override { return check_.run(decided_at, stop_); }
+  void cancel() override { stop_ = true; }
+  void end_now() override { stop_ = true; }
+  CellDictCheck& check() { return check_; }
+
+ private:
+  CellDictCheck check_;
+  std::atomic<bool> stop_{false};
+};
 
 // The controller on a loop of the test's thread, with the service at a kep-httpd.
 class ControllerTest : public ::testing::Test {
@@ -28,7 +46,10 @@ class ControllerTest : public ::testing::Test {
     center_->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
                           [this](const platform::notify::Notification&) { ++announced_; });
   }
-  void TearDown() override { controller_.reset(); }
+  void TearDown() override {
+    controller_.reset();
+    checks_.reset();
+  }
 
   UpdaterSettings quick_settings() const {
     UpdaterSettings settings;
@@ -43,10 +64,11 @@ class ControllerTest : public ::testing::Test {
     return settings;
   }
   void start(UpdaterSettings settings) {
-    KepCellDictUpdaterController::Host host{loop_, windows_, nullptr,
-                                            [this](int status) { exit_status_ = status; }, nullptr};
+    ASSERT_TRUE(kepcelldictupdater::set_up_dictionary_tools()) << log_.all();
+    checks_ = std::make_unique<ChecksHere>(loop_, windows_, settings);
+    KepCellDictUpdaterController::Host host{*checks_, [this](int status) { exit_status_ = status; }, nullptr};
     controller_ = std::make_unique<KepCellDictUpdaterController>(host, std::move(settings));
-    ASSERT_TRUE(controller_->awakeFromNib(center_.get())) << log_.all();
+    controller_->awakeFromNib(center_.get());
   }
   void start() { start(quick_settings()); }
   // Runs the loop until `condition` holds; false after 30 s.
@@ -87,6 +109,7 @@ class ControllerTest : public ::testing::Test {
   platform::RunLoop loop_;
   platform::ui::WindowRegistry windows_;
   std::unique_ptr<platform::notify::DistributedCenter> center_;
+  std::unique_ptr<ChecksHere> checks_;
   std::unique_ptr<KepCellDictUpdaterController> controller_;
   int announced_ = 0;
   std::optional<int> exit_status_;
@@ -254,7 +277,8 @@ TEST_F(ControllerTest, ShutdownEndsTheProcessWithItsStatus) {
 }
 
 TEST_F(ControllerTest, AnUpdateRequestSetsTheForceFlagUntilACheckTakesIt) {
-  KepCellDictUpdaterController::Host host{loop_, windows_, nullptr, nullptr, nullptr};
+  ChecksHere checks(loop_, windows_, quick_settings());
+  KepCellDictUpdaterController::Host host{checks, nullptr, nullptr};
   KepCellDictUpdaterController idle(host, quick_settings());
   EXPECT_FALSE(idle.force_update_requested());
   idle.updateNow();
