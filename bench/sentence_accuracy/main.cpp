@@ -134,6 +134,9 @@ const Candidate kConverters[] = {
        return open_libpinyin_converter(scratch / "libpinyin", error);
      }},
 #endif
+#ifdef KEP_HAVE_LIBIME
+    {"libime", [](const std::filesystem::path&, std::string* error) { return open_libime_converter(error); }},
+#endif
 };
 
 }  // namespace

@@ -11,13 +11,20 @@ digit or a mark between two characters. A number set off from the hanzi by a bla
 source writes it, joins them; marks at the ends of a run that end nothing (a leading mark, a
 trailing opening bracket) are cut off.
 
+The second set, prose (--prose): Chinese fortunes (fortunes-zh, GPL-3+), only the entries its
+attribution line gives to a modern writer or community text of PROSE_SOURCES (essays, novels,
+popular history, the Debian code of conduct and social contract; not the classical poems and
+sayings, nor the Debian Reference the first set already draws on): runs of 4-30 GB2312 hanzi as
+for the manual pages.
+
 Runs are deduplicated and each kind's fixed sample is chosen by a hash of the text, so every run
 of the script picks the same sentences. The set holds the hanzi runs first, then the runs with
 digits, then those with marks:
 
-    apt-get install manpages-zh debian-reference-zh-cn
+    apt-get install manpages-zh debian-reference-zh-cn fortunes-zh
     python3 make_devset.py > devset.txt
     python3 make_devset.py --marked >> devset.txt
+    python3 make_devset.py --prose > devset-prose.txt
 """
 import gzip
 import hashlib
@@ -30,6 +37,10 @@ REFERENCE = "/usr/share/debian-reference/debian-reference.zh-cn.txt.gz"
 SAMPLE_SIZE = int(os.environ.get("DEVSET_SIZE", "400"))
 DIGIT_SAMPLE_SIZE = int(os.environ.get("DEVSET_DIGIT_SIZE", "150"))
 MARK_SAMPLE_SIZE = int(os.environ.get("DEVSET_MARK_SIZE", "100"))
+FORTUNES = "/usr/share/games/fortunes/chinese.u8"
+PROSE_SOURCES = ["钱钟书", "鲁迅", "老舍", "巴金", "冰心", "朱自清", "赫拉利", "吴军", "斯托曼", "行为准则",
+                 "社会契约", "tuna-collection", "显卡吧", "钢之炼金术师"]
+PROSE_SAMPLE_SIZE = int(os.environ.get("DEVSET_PROSE_SIZE", "600"))
 MARKS = "，。：；？！、（）"
 SHORTEST_HANZI = 4
 OTHER_LICENCES = {"man1/kill.1.gz", "man6/intro.6.gz", "man7/epoll.7.gz"}
@@ -124,8 +135,23 @@ def reference_sentences():
             sorted(with_marks, key=digest)[:MARK_SAMPLE_SIZE])
 
 
+def prose_sentences():
+    with open(FORTUNES, encoding="utf-8") as handle:
+        text = re.sub(r"\x1b\[[0-9;]*m", "", handle.read())  # terminal colours
+    sentences = set()
+    for entry in text.split("\n%\n"):
+        body, _, attribution = entry.strip().rpartition("\n")
+        if "--" not in attribution or not any(source in attribution for source in PROSE_SOURCES):
+            continue
+        # Line wrapping inside a paragraph, never across a blank line.
+        body = re.sub(r"([\u4e00-\u9fa5])\n[ \t]*([\u4e00-\u9fa5])", r"\1\2", body)
+        sentences.update(hanzi_runs(body))
+    return sorted(sentences, key=digest)[:PROSE_SAMPLE_SIZE]
+
+
 def main():
-    sentences = reference_sentences() if sys.argv[1:] == ["--marked"] else manual_page_sentences()
+    kinds = {"--marked": reference_sentences, "--prose": prose_sentences}
+    sentences = kinds[sys.argv[1]]() if sys.argv[1:] else manual_page_sentences()
     for sentence in sentences:
         sys.stdout.write(sentence + "\n")
 

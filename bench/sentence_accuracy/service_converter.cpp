@@ -19,10 +19,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The figures must not depend on the machine's speed: a request that outlasted the keys' time-out
+// (a sanitized service's first one, a loaded machine) would leave the service alone for the
+// following requests and count every sentence as wrong.
+constexpr int kRequestTimeoutMs = 10000;
+
 class ServiceConverter : public Converter {
  public:
-  explicit ServiceConverter(pid_t pid) : pid_(pid) {}
-  ~ServiceConverter() override { stop(pid_); }
+  explicit ServiceConverter(pid_t pid) : pid_(pid), key_timeout_ms_(ime_sentence_timeout_ms) {
+    ime_sentence_timeout_ms = kRequestTimeoutMs;
+  }
+  ~ServiceConverter() override {
+    ime_sentence_timeout_ms = key_timeout_ms_;
+    stop(pid_);
+  }
   const char* name() const override { return "service"; }
 
   // Digits and marks go in as they are, GBK like the rest of the request: fixed items.
@@ -51,6 +61,7 @@ class ServiceConverter : public Converter {
 
  private:
   pid_t pid_;
+  int key_timeout_ms_;
 };
 
 }  // namespace

@@ -234,7 +234,9 @@ int run(const Options& options) {
   std::string error;
   tavgen::TavSources sources;
   datasources::MergeRules merge{kPhraseFloor, kLongPhraseFloor, kPhraseCap};
-  if (!tavgen::load_tav_sources(options.sources, merge, &sources, &error)) return fail(error);
+  FrisoLexicons friso;
+  if (!load_friso_lexicons(options.friso, &friso, &error)) return fail(error);
+  if (!tavgen::load_tav_sources(options.sources, merge, friso.places, &sources, &error)) return fail(error);
 
   const tavgen::DanRows rows = tavgen::build_dan_rows(sources.weights);
   const tavgen::LetterLists letters = tavgen::build_letter_lists(sources.weights);
@@ -249,8 +251,6 @@ int run(const Options& options) {
   const tavgen::DanmodiFiles danmodi = tavgen::write_danmodi(tavgen::build_danmodi_lists(sources.words));
   const std::string pydan = tavgen::write_pydan(rows);
 
-  FrisoLexicons friso;
-  if (!load_friso_lexicons(options.friso, &friso, &error)) return fail(error);
   std::vector<std::string> word_texts = friso.main;
   std::vector<tavgen::CzWord> cz_words = tavgen::cz_words_of(friso.main, 0);
   tavgen::Gb2312Cache gb2312;
@@ -312,6 +312,7 @@ int run(const Options& options) {
               additions.size());
   std::printf("  danmodi       %zu index bytes, %zu library bytes, from %zu words (%zu phrases)\n",
               danmodi.index.size(), danmodi.library.size(), sources.words.size(), sources.phrases_added);
+  std::printf("  place names   %zu the vocabulary lacked\n", sources.places_added);
   print_library_report(library_report);
   print_context_report(head_end_report, context_report, context_words);
   print_cz_report(cz, names);

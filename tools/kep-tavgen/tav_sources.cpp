@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "gap_evidence.h"
+#include "library_words_builder.h"
+#include "named_words.h"
 #include "tools/datasources/model/characters.h"
 #include "tools/datasources/readers/utf8.h"
 
@@ -29,8 +31,8 @@ void append_context_words(const std::vector<datasources::RimeEntry>& entries, st
   }
 }
 
-bool load_tav_sources(const datasources::SourcePaths& paths, const datasources::MergeRules& merge, TavSources* sources,
-                      std::string* error) {
+bool load_tav_sources(const datasources::SourcePaths& paths, const datasources::MergeRules& merge,
+                      const std::vector<std::string>& place_names, TavSources* sources, std::string* error) {
   datasources::Sources read;
   if (!datasources::load_unihan(paths.unihan_folder, &read.unihan, error) ||
       !datasources::load_rime_dict(paths.word_dictionary, &read.words, error) ||
@@ -52,6 +54,10 @@ bool load_tav_sources(const datasources::SourcePaths& paths, const datasources::
     if (word.syllables.size() >= 2) sources->vocabulary.push_back(std::move(word));
   }
   sources->vocabulary.insert(sources->vocabulary.end(), phrases.begin(), phrases.end());
+  const std::vector<datasources::RimeEntry> places = missing_named_words(
+      place_names, sources->vocabulary, TextReader(sources->vocabulary, characters), kLibraryWordMax);
+  sources->places_added = places.size();
+  sources->vocabulary.insert(sources->vocabulary.end(), places.begin(), places.end());
 
   const auto starts_with_numeral = [](const std::string& text) {
     const std::optional<std::vector<std::string>> characters = datasources::characters_of(text);

@@ -25,6 +25,7 @@ struct TavSources {
   // merge's cap leaves most of them out), weighed by the database's frequency: more numeral
   // compounds for the words between numbers (gap_evidence.h).
   std::vector<datasources::RimeEntry> numeral_phrases;
+  std::size_t places_added = 0;  // place names among `vocabulary`
 };
 
 // Word-source entries as context words; entries with a character outside GB2312, or without one
@@ -32,8 +33,9 @@ struct TavSources {
 void append_context_words(const std::vector<datasources::RimeEntry>& entries, std::vector<ContextWord>* words);
 
 // Reads Unihan, the word source and the phrase database (the latter merged by `merge` as the
-// engine's generator merges it). false with the reason in `error`.
-bool load_tav_sources(const datasources::SourcePaths& paths, const datasources::MergeRules& merge, TavSources* sources,
-                      std::string* error);
+// engine's generator merges it); the vocabulary gets the `place_names` it lacks as well
+// (named_words.h). false with the reason in `error`.
+bool load_tav_sources(const datasources::SourcePaths& paths, const datasources::MergeRules& merge,
+                      const std::vector<std::string>& place_names, TavSources* sources, std::string* error);
 
 }  // namespace tavgen

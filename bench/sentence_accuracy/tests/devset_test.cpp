@@ -1,6 +1,7 @@
-// The committed development set keeps to its rules: enough sentences, each 4-30 characters of
-// which at least 4 are GB2312 hanzi and the others ASCII digits or the marks the set's script
-// takes, none twice; some with digits and some with marks.
+// The committed development sets keep to their rules: enough sentences, each 4-30 characters of
+// which at least 4 are GB2312 hanzi and the others ASCII digits or the marks the sets' script
+// takes, none twice; in the first set some with digits and some with marks, the prose set hanzi
+// only.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -25,19 +26,19 @@ bool is_digit_or_mark(const std::string& character) {
   return (character.size() == 1 && character[0] >= '0' && character[0] <= '9') || kMarks.count(character) != 0;
 }
 
-TEST(DevelopmentSet, HoldsEnoughSentencesOfGb2312Hanzi) {
-  EXPECT_TRUE(is_gb2312_hanzi("设"));
-  EXPECT_FALSE(is_gb2312_hanzi("，"));
-  EXPECT_FALSE(is_gb2312_hanzi("a"));
-  EXPECT_FALSE(is_gb2312_hanzi("镕"));  // GBK, not GB2312
-
-  std::string error;
-  const auto sentences = read_sentences(KEP_SENTENCE_DEVSET, &error);
-  ASSERT_TRUE(sentences) << error;
-  EXPECT_GE(sentences->size(), 300u);
-  std::set<std::string> seen;
+struct SetFigures {
   std::size_t with_digits = 0;
   std::size_t with_marks = 0;
+};
+
+// Checks each sentence of `path` against the sets' rules and counts its kinds.
+SetFigures check_set(const char* path, std::set<std::string>* seen) {
+  std::string error;
+  const auto sentences = read_sentences(path, &error);
+  EXPECT_TRUE(sentences) << error;
+  if (!sentences) return {};
+  EXPECT_GE(sentences->size(), 300u) << path;
+  SetFigures figures;
   for (const std::string& sentence : *sentences) {
     const std::vector<std::string> characters = utf8_characters(sentence);
     EXPECT_GE(characters.size(), 4u) << sentence;
@@ -50,12 +51,32 @@ TEST(DevelopmentSet, HoldsEnoughSentencesOfGb2312Hanzi) {
       EXPECT_TRUE(is_gb2312_hanzi(character) || is_digit_or_mark(character)) << sentence;
     }
     EXPECT_GE(hanzi, 4u) << sentence;
-    with_digits += digit;
-    with_marks += !digit && hanzi < characters.size();
-    EXPECT_TRUE(seen.insert(sentence).second) << "twice: " << sentence;
+    figures.with_digits += digit;
+    figures.with_marks += !digit && hanzi < characters.size();
+    EXPECT_TRUE(seen->insert(sentence).second) << "twice: " << sentence;
   }
-  EXPECT_GE(with_digits, 100u);
-  EXPECT_GE(with_marks, 50u);
+  return figures;
+}
+
+TEST(DevelopmentSet, HoldsEnoughSentencesOfGb2312Hanzi) {
+  EXPECT_TRUE(is_gb2312_hanzi("设"));
+  EXPECT_FALSE(is_gb2312_hanzi("，"));
+  EXPECT_FALSE(is_gb2312_hanzi("a"));
+  EXPECT_FALSE(is_gb2312_hanzi("镕"));  // GBK, not GB2312
+
+  std::set<std::string> seen;
+  const SetFigures figures = check_set(KEP_SENTENCE_DEVSET, &seen);
+  EXPECT_GE(figures.with_digits, 100u);
+  EXPECT_GE(figures.with_marks, 50u);
+}
+
+// The prose set keeps to the same rules, holds hanzi only and shares no sentence with the first.
+TEST(DevelopmentSet, TheProseSetIsHanziOnlyAndApartFromTheFirst) {
+  std::set<std::string> seen;
+  check_set(KEP_SENTENCE_DEVSET, &seen);
+  const SetFigures figures = check_set(KEP_SENTENCE_PROSE_DEVSET, &seen);
+  EXPECT_EQ(figures.with_digits, 0u);
+  EXPECT_EQ(figures.with_marks, 0u);
 }
 
 }  // namespace
