@@ -2,6 +2,7 @@
 // programs by executable name, and signal them by process id.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -46,6 +47,11 @@ bool send_signal(pid_t pid, int signal, std::error_code& error);
 
 // Waits for a child to end and reaps it: its wait status, or nullopt after `timeout`.
 std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout);
+
+// Sets up `attributes` so that a spawned program starts with no signal blocked and with the
+// signals a parent commonly ignores or catches back at their defaults; `flags` are added to the
+// signal flags (POSIX_SPAWN_SETSID, say).
+void set_default_signals(posix_spawnattr_t& attributes, short flags = 0);
 
 // Reaps the launched children that have ended, so they do not linger as zombies.
 void reap_launched();

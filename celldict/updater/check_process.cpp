@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "celldict/update/update_log.h"
+#include "platform/process.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -36,14 +37,7 @@ pid_t spawn_with_report(const std::filesystem::path& program, std::vector<std::s
   posix_spawn_file_actions_adddup2(&actions, report, kReportDescriptor);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGQUIT, SIGXFSZ}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  platform::process::set_default_signals(attributes);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
