@@ -5,6 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEP_SANITIZE=ON >/dev/null
+  # clang compiles the sanitized tree in about half of gcc's time (and takes the test suites'
+  # precompiled header); CC/CXX, when set, choose otherwise.
+  compilers=()
+  if [[ -z "${CXX:-}" ]] && command -v clang++ >/dev/null; then
+    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  fi
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEP_SANITIZE=ON "${compilers[@]}" >/dev/null
 fi
 cmake --build build -j "$(nproc)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libcmph-dev libdb5.3-dev libsqlite3-dev
   libbz2-dev unicode-data rime-data-pinyin-simp pinyin-database friso-dict opencc libopencc1.1 python3-jieba

@@ -79,7 +79,8 @@ class ProgramTest : public ::testing::Test {
   void ui(std::vector<std::string> words) {
     words.insert(words.begin(), program_);
     auto [path, arguments] = command(KEP_UI_PROGRAM, words, as_nobody_);
-    const bool sent = eventually([&] {
+    // Named captures: clang before 16 cannot capture structured bindings implicitly.
+    const bool sent = eventually([&, &path = path, &arguments = arguments] {
       std::error_code error;
       const std::optional<pid_t> tool = platform::process::launch(path, arguments, error);
       if (!tool) return false;
