@@ -89,7 +89,9 @@ std::vector<std::string> SeperateInputString(std::string_view text, char separat
 }
 
 Size WidthForStringDrawing(std::string_view text, const SkinFont& font, double maxWidth) {
-  const platform::gfx::TextMetrics metrics = platform::gfx::measure(text, drawingFont(font));
+  // Through the measurement cache: the page's line is measured here and again when it is placed
+  // and drawn, and laying it out costs more than the rest of the page.
+  const platform::gfx::TextMetrics metrics = platform::ui::measure(text_box(text, font));
   if (!(maxWidth > 0) || metrics.width <= maxWidth) return {metrics.width, metrics.height};
   // A line wider than the container continues on further lines of the same height.
   const double lines = std::ceil(metrics.width / maxWidth);
@@ -152,7 +154,9 @@ void QBorderlessView::layoutPlain(const std::vector<std::string>& candidates, st
   const bool titled = showsPlainTitle();
   hzSize = WidthForStringDrawing(hz, plain.font, kMeasureWidth);
   const platform::gfx::TextMetrics line = platform::ui::measure(text_box(hz, plain.font));
-  const platform::gfx::TextMetrics title_line = platform::ui::measure(text_box(title, plain.font));
+  // The composition line counts only where it is shown.
+  const platform::gfx::TextMetrics title_line =
+      titled ? platform::ui::measure(text_box(title, plain.font)) : platform::gfx::TextMetrics{};
   double width = hzSize.width + (showPage ? kPlainMargins : kPlainMarginsAndArrows);
   // The composition line shows whole too, with the margins of a paged candidate line.
   if (titled) width = std::max(width, title_line.width + kPlainMargins);
