@@ -17,6 +17,11 @@ namespace platform::runtime {
 // (std::errc::not_a_directory), or $KEP_RUNTIME_DIR is relative (std::errc::invalid_argument).
 std::optional<std::filesystem::path> directory(std::error_code& error);
 
+// Where directory() is, without making or checking it (nullopt with std::errc::invalid_argument
+// for a relative $KEP_RUNTIME_DIR): for a caller that keeps a folder it checked and asks
+// whether the place moved.
+std::optional<std::filesystem::path> chosen_directory(std::error_code& error);
+
 // The checks of directory() for another folder that must be as private (a render folder): makes
 // `path` with mode 0700 when it is missing (with its missing parents when `create_parents`),
 // then refuses it unless lstat shows a real folder owned by this user that no one else may

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -54,19 +55,32 @@ std::optional<int> pixels(double points) {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
+// Six letters or digits, as mkstemp fills in, so files::remove_stale_temporaries knows the
+// temporary files an interrupted write left.
+std::string temporary_suffix() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::minstd_rand random(std::random_device{}());
+  std::string suffix(6, 'A');
+  for (char& c : suffix) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+  return suffix;
+}
+
 // Pictures and states are replaced at typing speed and need not survive a crash of the system.
 // Renamed over the old file, a new one is written out to disk at once on ext4 (its guard for
 // programs that replace files without flushing them), which costs more than drawing the page;
 // swapped with the old file instead, it is not, and the old one is then removed. Readers see
-// the old file or the new one, never a mix, either way. The temporary file is named as
-// files::write_atomic names its own, so an interrupted write is swept away as theirs are.
-bool replace_snapshot(const std::filesystem::path& path, std::string_view data,
+// the old file or the new one, never a mix, either way. Everything happens relative to the
+// window's open folder, so no path is looked up again per page.
+bool replace_snapshot(int folder, const std::string& name, std::string_view data,
                       std::error_code& error) {
-  std::string temporary = path.parent_path().native();
-  temporary += "/.";
-  temporary += path.filename().native();
-  temporary += ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = "." + name + "." + temporary_suffix();
+    fd = ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error = last_error();
     return false;
@@ -78,31 +92,45 @@ bool replace_snapshot(const std::filesystem::path& path, std::string_view data,
     error = last_error();
   }
   if (ok) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-      ::unlink(temporary.c_str());  // now the old snapshot
+    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+      ::unlinkat(folder, temporary.c_str(), 0);  // now the old snapshot
       return true;
     }
     // No old file to swap with yet, or a file system that cannot swap.
-    if (::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) return true;
     error = last_error();
   }
-  ::unlink(temporary.c_str());
+  ::unlinkat(folder, temporary.c_str(), 0);
   return false;
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> render_directory(std::error_code& error) {
-  error.clear();
+// $KEP_RENDER_DIR as configured; nullptr when it is not set.
+const char* configured_render_directory() {
   const char* configured = std::getenv("KEP_RENDER_DIR");
-  if (configured == nullptr || *configured == '\0') return runtime::directory(error);
+  return configured != nullptr && *configured != '\0' ? configured : nullptr;
+}
+
+// Where render_directory() is, without making or checking it.
+std::optional<std::filesystem::path> render_directory_path(std::error_code& error) {
+  error.clear();
+  const char* configured = configured_render_directory();
+  if (configured == nullptr) return runtime::chosen_directory(error);
   std::filesystem::path folder(configured);
   if (!folder.is_absolute()) {
     error = std::make_error_code(std::errc::invalid_argument);
     return std::nullopt;
   }
+  return folder;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> render_directory(std::error_code& error) {
+  if (configured_render_directory() == nullptr) return runtime::directory(error);
+  auto folder = render_directory_path(error);
+  if (!folder) return std::nullopt;
   // What the windows show (candidates typed, a password among them) is for this user only.
-  if (!runtime::make_private_directory(folder, true, error)) return std::nullopt;
+  if (!runtime::make_private_directory(*folder, true, error)) return std::nullopt;
   return folder;
 }
 
@@ -610,6 +638,16 @@ std::optional<std::filesystem::path> Window::window_folder(std::error_code& erro
   return *base / "windows" / program_;
 }
 
+std::optional<std::filesystem::path> Window::window_folder_path(std::error_code& error) const {
+  if (!runtime::is_valid_name(program_) || !runtime::is_valid_name(name_)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  auto base = render_directory_path(error);
+  if (!base) return std::nullopt;
+  return *base / "windows" / program_;
+}
+
 std::optional<std::filesystem::path> Window::picture_path(std::error_code& error) const {
   auto folder = window_folder(error);
   if (!folder) return std::nullopt;
@@ -634,6 +672,45 @@ std::optional<std::filesystem::path> Window::private_window_folder(std::error_co
   return folder;
 }
 
+int Window::checked_folder(std::error_code& error) {
+  error.clear();
+  auto where = window_folder_path(error);
+  if (!where) {
+    checked_folder_fd_.reset();
+    return -1;
+  }
+  if (checked_folder_fd_ && checked_folder_ == *where) {
+    struct stat info {};
+    // A folder removed since has no links left: it is made and checked again.
+    if (::fstat(checked_folder_fd_.get(), &info) == 0 && info.st_nlink > 0) {
+      return checked_folder_fd_.get();
+    }
+  }
+  checked_folder_fd_.reset();
+  auto folder = private_window_folder(error);
+  if (!folder) return -1;
+  const int fd = ::open(folder->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = last_error();
+    return -1;
+  }
+  checked_folder_fd_.reset(fd);
+  checked_folder_ = std::move(*folder);
+  if (!swept_) {
+    files::remove_stale_temporaries(checked_folder_);
+    swept_ = true;
+  }
+  return fd;
+}
+
+bool Window::replace_file(int folder, const std::string& file_name, std::string_view data,
+                          std::error_code& error) {
+  if (replace_snapshot(folder, file_name, data, error)) return true;
+  // Whatever went wrong, the folder is checked again before the next write.
+  checked_folder_fd_.reset();
+  return false;
+}
+
 bool Window::draws_picture() const { return visible_ && frame_.width >= 1 && frame_.height >= 1; }
 
 bool Window::display(std::error_code& error) {
@@ -646,12 +723,8 @@ bool Window::write(std::optional<gfx::Surface> picture, std::error_code& error) 
   error.clear();
   // Until this write has succeeded, nothing on disk is known to match the window.
   last_written_.reset();
-  auto folder = private_window_folder(error);
-  if (!folder) return false;
-  if (!swept_) {
-    files::remove_stale_temporaries(*folder);
-    swept_ = true;
-  }
+  const int folder = checked_folder(error);
+  if (folder < 0) return false;
 
   // A window smaller than a pixel has nothing to show; one too large cannot be drawn.
   std::error_code picture_error;
@@ -664,7 +737,7 @@ bool Window::write(std::optional<gfx::Surface> picture, std::error_code& error) 
       if (!png) {
         picture_error = std::make_error_code(std::errc::io_error);
       } else {
-        replace_snapshot(*folder / (name_ + ".png"), *png, picture_error);
+        replace_file(folder, name_ + ".png", *png, picture_error);
       }
     }
   } else {
@@ -673,7 +746,7 @@ bool Window::write(std::optional<gfx::Surface> picture, std::error_code& error) 
   plist::Dictionary shown = shown_state();
   plist::Dictionary written = shown;
   written.set("sequence", static_cast<std::int64_t>(sequence_ + 1));
-  if (!replace_snapshot(*folder / (name_ + ".state"), plist::to_xml(written), error)) return false;
+  if (!replace_file(folder, name_ + ".state", plist::to_xml(written), error)) return false;
   ++sequence_;
   needs_display_ = false;
   if (picture_error) {
@@ -740,10 +813,10 @@ bool Window::display_state_if_needed(std::error_code& error) {
   // Only the picture can differ: it waits for the next full display.
   if (last_written_ && last_written_->state == shown) return true;
   last_written_.reset();
-  auto folder = private_window_folder(error);
-  if (!folder) return false;
+  const int folder = checked_folder(error);
+  if (folder < 0) return false;
   shown.set("sequence", static_cast<std::int64_t>(sequence_ + 1));
-  if (!replace_snapshot(*folder / (name_ + ".state"), plist::to_xml(shown), error)) return false;
+  if (!replace_file(folder, name_ + ".state", plist::to_xml(shown), error)) return false;
   ++sequence_;
   return true;
 }

@@ -31,6 +31,7 @@
 #include "platform/gfx/colour.h"
 #include "platform/gfx/surface.h"
 #include "platform/plist.h"
+#include "platform/unique_fd.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/key_event.h"
 
@@ -370,8 +371,18 @@ class Window {
   };
 
   std::optional<std::filesystem::path> window_folder(std::error_code& error) const;
+  // Where window_folder() is, without making or checking anything.
+  std::optional<std::filesystem::path> window_folder_path(std::error_code& error) const;
   // window_folder(), with its folders made and checked for writing.
   std::optional<std::filesystem::path> private_window_folder(std::error_code& error) const;
+  // The window's folder open for writing: made and checked (private_window_folder) at the first
+  // write, and again when the place it should be moved, the folder was removed or a write in it
+  // failed; -1 with `error` set when it is refused.
+  int checked_folder(std::error_code& error);
+  // Replaces `file_name` in the checked `folder` with `data`, readers seeing the old file or
+  // the new one.
+  bool replace_file(int folder, const std::string& file_name, std::string_view data,
+                    std::error_code& error);
   plist::Dictionary shown_state() const;
   bool draws_picture() const;
   Size held_size(Size size) const;
@@ -438,6 +449,10 @@ class Window {
   std::optional<Written> last_written_;
   // Whether the temporary files an interrupted write left in the window's folder were removed.
   bool swept_ = false;
+  // The folder checked_folder() made and checked, held open: its files are replaced relative to
+  // it, so a page neither repeats the checks nor looks the folder up again.
+  std::filesystem::path checked_folder_;
+  UniqueFd checked_folder_fd_;
   WindowRegistry* registry_ = nullptr;
   // While this window runs as a sheet: its parent (nullptr once the parent is destroyed), the
   // parent's name, the loop its end runs on and its end handler.
