@@ -1,5 +1,7 @@
 #include "candidatewindow/protocol/payload_values.h"
 
+#include "candidatewindow/protocol/flat_payload.h"
+
 namespace kepcandidate {
 
 namespace {
@@ -14,6 +16,7 @@ int hex_digit(char c) {
 }  // namespace
 
 std::optional<platform::plist::Dictionary> parsePayload(std::string_view payload) {
+  if (std::optional<platform::plist::Dictionary> flat = readFlatPayload(payload)) return flat;
   std::optional<platform::plist::Value> value = platform::plist::parse(payload);
   if (!value || !value->is_dictionary()) return std::nullopt;
   return *value->as_dictionary();
