@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -272,13 +273,16 @@ std::optional<Value> read_file(const std::filesystem::path& path, std::error_cod
 namespace {
 
 void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+  while (!text.empty()) {
+    const std::size_t special = text.find_first_of("&<>");
+    out += text.substr(0, special);
+    if (special == std::string_view::npos) return;
+    switch (text[special]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      default: out += "&gt;"; break;
     }
+    text.remove_prefix(special + 1);
   }
 }
 
@@ -317,23 +321,32 @@ std::string format_date(const Date& date) {
   return buffer;
 }
 
+// Written straight into `out`: states are written for every page a window shows.
 void write_value(std::string& out, const Value& value, int indent) {
-  std::string pad(static_cast<std::size_t>(indent), '\t');
-  out += pad;
+  const auto pad = static_cast<std::size_t>(indent);
+  out.append(pad, '\t');
   const auto& storage = value.storage();
   if (std::holds_alternative<std::monostate>(storage)) {
     out += "<string></string>\n";
   } else if (auto* b = std::get_if<bool>(&storage)) {
     out += *b ? "<true/>\n" : "<false/>\n";
   } else if (auto* i = std::get_if<std::int64_t>(&storage)) {
-    out += "<integer>" + std::to_string(*i) + "</integer>\n";
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, *i);
+    out += "<integer>";
+    out.append(buffer, written.ptr);
+    out += "</integer>\n";
   } else if (auto* d = std::get_if<double>(&storage)) {
+    // As "%.17g" writes it (to_chars with a precision is printf's conversion).
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", *d);
-    std::string text = buffer;
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, *d, std::chars_format::general, 17);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    out += "<real>";
+    out += text;
     // Keep a real recognisable as one when it reads back.
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-    out += "<real>" + text + "</real>\n";
+    if (text.find_first_of(".eEn") == std::string_view::npos) out += ".0";
+    out += "</real>\n";
   } else if (auto* s = std::get_if<std::string>(&storage)) {
     out += "<string>";
     append_escaped(out, *s);
@@ -351,7 +364,8 @@ void write_value(std::string& out, const Value& value, int indent) {
     }
     out += "<array>\n";
     for (const auto& item : *array) write_value(out, item, indent + 1);
-    out += pad + "</array>\n";
+    out.append(pad, '\t');
+    out += "</array>\n";
   } else if (auto* dict = std::get_if<Dictionary>(&storage)) {
     if (dict->empty()) {
       out += "<dict/>\n";
@@ -359,12 +373,14 @@ void write_value(std::string& out, const Value& value, int indent) {
     }
     out += "<dict>\n";
     for (const auto& [key, item] : dict->entries()) {
-      out += pad + "\t<key>";
+      out.append(pad + 1, '\t');
+      out += "<key>";
       append_escaped(out, key);
       out += "</key>\n";
       write_value(out, item, indent + 1);
     }
-    out += pad + "</dict>\n";
+    out.append(pad, '\t');
+    out += "</dict>\n";
   }
 }
 
