@@ -746,7 +746,9 @@ bool Window::write(std::optional<gfx::Surface> picture, std::error_code& error) 
   plist::Dictionary shown = shown_state();
   plist::Dictionary written = shown;
   written.set("sequence", static_cast<std::int64_t>(sequence_ + 1));
-  if (!replace_file(folder, name_ + ".state", plist::to_xml(written), error)) return false;
+  // Moved into the value written: a Value made from a Dictionary would copy it.
+  const std::string xml = plist::to_xml(plist::Value(std::move(written)));
+  if (!replace_file(folder, name_ + ".state", xml, error)) return false;
   ++sequence_;
   needs_display_ = false;
   if (picture_error) {
@@ -816,7 +818,8 @@ bool Window::display_state_if_needed(std::error_code& error) {
   const int folder = checked_folder(error);
   if (folder < 0) return false;
   shown.set("sequence", static_cast<std::int64_t>(sequence_ + 1));
-  if (!replace_file(folder, name_ + ".state", plist::to_xml(shown), error)) return false;
+  const std::string xml = plist::to_xml(plist::Value(std::move(shown)));
+  if (!replace_file(folder, name_ + ".state", xml, error)) return false;
   ++sequence_;
   return true;
 }
