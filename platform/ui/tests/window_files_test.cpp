@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,75 @@ TEST(WindowFilesTest, RenderFoldersOthersCouldReachAreRefusedAndNothingIsWritten
   }
   if (::geteuid() == 0) EXPECT_TRUE(fs::is_empty(scratch.path() / "foreign"));
   EXPECT_EQ(mode_of(scratch.path() / "render1"), 0777u) << "refused, not silently changed";
+}
+
+// A window keeps the folder it checked at its first write; what happens to the folder between
+// pages is judged again at the next one.
+TEST(WindowFilesTest, AFolderChangedBetweenPagesIsCheckedAgain) {
+  TempDir scratch;
+  const fs::path elsewhere = scratch.path() / "elsewhere";
+  make_folder(elsewhere, 0700);
+  struct Case {
+    const char* what;
+    // Changes the render folder `root` after the first page; returns the second page's
+    // KEP_RENDER_DIR.
+    fs::path (*change)(const fs::path& root, const fs::path& elsewhere);
+    // The error of the second page; none when it is written to the second page's folder.
+    std::optional<std::errc> refused;
+  };
+  const Case cases[] = {
+      {"the program's folder removed",
+       [](const fs::path& root, const fs::path&) {
+         fs::remove_all(root / "windows" / "TestProgram");
+         return root;
+       },
+       std::nullopt},
+      {"the program's folder replaced by a link",
+       [](const fs::path& root, const fs::path& elsewhere) {
+         fs::remove_all(root / "windows" / "TestProgram");
+         fs::create_symlink(elsewhere, root / "windows" / "TestProgram");
+         return root;
+       },
+       std::errc::not_a_directory},
+      {"the program's folder replaced by one others may enter",
+       [](const fs::path& root, const fs::path&) {
+         fs::remove_all(root / "windows" / "TestProgram");
+         make_folder(root / "windows" / "TestProgram", 0755);
+         return root;
+       },
+       std::errc::permission_denied},
+      {"another render folder configured",
+       [](const fs::path& root, const fs::path&) { return root.parent_path() / (root.filename().string() + "-new"); },
+       std::nullopt},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path root = scratch.path() / ("render" + std::to_string(++number));
+    std::optional<ScopedEnv> env;
+    env.emplace("KEP_RENDER_DIR", root.string());
+    Window window("TestProgram", "panel", Rect{0, 0, 8, 8});
+    window.order_front();
+    std::error_code error;
+    ASSERT_TRUE(window.display(error)) << c.what << ": " << error.message();
+    const fs::path second = c.change(root, elsewhere);
+    env.reset();
+    env.emplace("KEP_RENDER_DIR", second.string());
+    window.show("page", 2);
+    const bool written = window.display(error);
+    if (c.refused) {
+      EXPECT_FALSE(written) << c.what;
+      EXPECT_EQ(error, *c.refused) << c.what << ": " << error.message();
+      EXPECT_EQ(window.sequence(), 1u) << c.what;
+    } else {
+      EXPECT_TRUE(written) << c.what << ": " << error.message();
+      std::optional<plist::Value> state =
+          plist::read_file(second / "windows" / "TestProgram" / "panel.state", error);
+      ASSERT_TRUE(state && state->as_dictionary()) << c.what << ": " << error.message();
+      EXPECT_EQ(state->as_dictionary()->find("sequence")->integer_value(), 2) << c.what;
+      EXPECT_TRUE(fs::exists(second / "windows" / "TestProgram" / "panel.png")) << c.what;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what << ": written through a link";
+  }
 }
 
 TEST(WindowFilesTest, MissingRenderFoldersAreCreatedPrivate) {
