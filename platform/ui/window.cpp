@@ -629,21 +629,21 @@ plist::Value Window::state() const {
 }
 
 std::optional<std::filesystem::path> Window::window_folder(std::error_code& error) const {
-  if (!runtime::is_valid_name(program_) || !runtime::is_valid_name(name_)) {
-    error = std::make_error_code(std::errc::invalid_argument);
-    return std::nullopt;
-  }
-  auto base = render_directory(error);
-  if (!base) return std::nullopt;
-  return *base / "windows" / program_;
+  return folder_under(render_directory, error);
 }
 
 std::optional<std::filesystem::path> Window::window_folder_path(std::error_code& error) const {
+  return folder_under(render_directory_path, error);
+}
+
+std::optional<std::filesystem::path> Window::folder_under(
+    std::optional<std::filesystem::path> (*render_folder)(std::error_code&),
+    std::error_code& error) const {
   if (!runtime::is_valid_name(program_) || !runtime::is_valid_name(name_)) {
     error = std::make_error_code(std::errc::invalid_argument);
     return std::nullopt;
   }
-  auto base = render_directory_path(error);
+  auto base = render_folder(error);
   if (!base) return std::nullopt;
   return *base / "windows" / program_;
 }

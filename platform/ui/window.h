@@ -373,6 +373,11 @@ class Window {
   std::optional<std::filesystem::path> window_folder(std::error_code& error) const;
   // Where window_folder() is, without making or checking anything.
   std::optional<std::filesystem::path> window_folder_path(std::error_code& error) const;
+  // The program's folder under what `render_folder` gives, for a window whose names can be file
+  // names (std::errc::invalid_argument otherwise).
+  std::optional<std::filesystem::path> folder_under(
+      std::optional<std::filesystem::path> (*render_folder)(std::error_code&),
+      std::error_code& error) const;
   // window_folder(), with its folders made and checked for writing.
   std::optional<std::filesystem::path> private_window_folder(std::error_code& error) const;
   // The window's folder open for writing: made and checked (private_window_folder) at the first
