@@ -679,7 +679,7 @@ int Window::checked_folder(std::error_code& error) {
     checked_folder_fd_.reset();
     return -1;
   }
-  if (checked_folder_fd_ && checked_folder_ == *where) {
+  if (checked_folder_fd_ && !recheck_folder_ && checked_folder_ == *where) {
     struct stat info {};
     // A folder removed since has no links left: it is made and checked again.
     if (::fstat(checked_folder_fd_.get(), &info) == 0 && info.st_nlink > 0) {
@@ -687,6 +687,7 @@ int Window::checked_folder(std::error_code& error) {
     }
   }
   checked_folder_fd_.reset();
+  recheck_folder_ = false;
   auto folder = private_window_folder(error);
   if (!folder) return -1;
   const int fd = ::open(folder->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -706,8 +707,9 @@ int Window::checked_folder(std::error_code& error) {
 bool Window::replace_file(int folder, const std::string& file_name, std::string_view data,
                           std::error_code& error) {
   if (replace_snapshot(folder, file_name, data, error)) return true;
-  // Whatever went wrong, the folder is checked again before the next write.
-  checked_folder_fd_.reset();
+  // Whatever went wrong, the folder is checked again at the next write; this one goes on with
+  // it (the state is written even when the picture is not).
+  recheck_folder_ = true;
   return false;
 }
 

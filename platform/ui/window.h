@@ -458,6 +458,8 @@ class Window {
   // it, so a page neither repeats the checks nor looks the folder up again.
   std::filesystem::path checked_folder_;
   UniqueFd checked_folder_fd_;
+  // A write in the checked folder failed: it is made and checked again at the next write.
+  bool recheck_folder_ = false;
   WindowRegistry* registry_ = nullptr;
   // While this window runs as a sheet: its parent (nullptr once the parent is destroyed), the
   // parent's name, the loop its end runs on and its end handler.

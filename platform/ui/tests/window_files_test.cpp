@@ -2,6 +2,8 @@
 // that looks as it did at its last display is not written again.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +214,33 @@ TEST(WindowFilesTest, AFolderChangedBetweenPagesIsCheckedAgain) {
     }
     EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what << ": written through a link";
   }
+}
+
+TEST(WindowFilesTest, APictureThatCannotBeWrittenLeavesTheStateWritten) {
+  RenderDir render;
+  Window window("TestProgram", "big", Rect{0, 0, 200, 200});
+  window.order_front();
+  std::error_code error;
+  // The picture (160 kB of pixels) is past the file-size limit; the state (a few kB) is not.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto saved_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool written = window.display(error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, saved_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, std::errc::file_too_large) << error.message();
+  EXPECT_EQ(window.sequence(), 1u);
+  EXPECT_FALSE(fs::exists(render.file("big.png")));
+  std::optional<plist::Value> state = plist::read_file(render.file("big.state"), error);
+  ASSERT_TRUE(state && state->as_dictionary()) << error.message();
+  EXPECT_EQ(state->as_dictionary()->find("sequence")->integer_value(), 1);
+
+  ASSERT_TRUE(window.display(error)) << error.message();
+  EXPECT_TRUE(fs::exists(render.file("big.png")));
 }
 
 TEST(WindowFilesTest, MissingRenderFoldersAreCreatedPrivate) {
