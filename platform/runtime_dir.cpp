@@ -137,6 +137,13 @@ std::optional<fs::path> directory(std::error_code& error) {
   return choice->path;
 }
 
+std::optional<fs::path> named_directory() {
+  std::error_code ignored;
+  auto choice = choose(ignored);
+  if (!choice) return std::nullopt;
+  return choice->path;
+}
+
 bool make_private_directory(const fs::path& path, bool create_parents, std::error_code& error) {
   error.clear();
   return create(path, create_parents, error) && is_private(path, error);

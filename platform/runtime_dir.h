@@ -17,6 +17,11 @@ namespace platform::runtime {
 // (std::errc::not_a_directory), or $KEP_RUNTIME_DIR is relative (std::errc::invalid_argument).
 std::optional<std::filesystem::path> directory(std::error_code& error);
 
+// The folder directory() gives, as the environment names it, neither created nor checked: a key
+// for what is kept per runtime folder (connections made through directory() earlier, say).
+// nullopt where directory() fails before looking at the folder ($KEP_RUNTIME_DIR relative).
+std::optional<std::filesystem::path> named_directory();
+
 // The checks of directory() for another folder that must be as private (a render folder): makes
 // `path` with mode 0700 when it is missing (with its missing parents when `create_parents`),
 // then refuses it unless lstat shows a real folder owned by this user that no one else may

@@ -137,6 +137,24 @@ TEST(RuntimeDirTest, OtherPrivateFoldersGetTheSameChecksWithReasonsThatSayWhy) {
   }
 }
 
+TEST(RuntimeDirTest, TheNamedFolderIsTheOneDirectoryGivesYetNeitherMadeNorChecked) {
+  TempDir temp;
+  const auto wanted = temp.path() / "run";
+  ScopedEnv env("KEP_RUNTIME_DIR", wanted.string());
+  EXPECT_EQ(named_directory(), std::optional<std::filesystem::path>(wanted));
+  EXPECT_FALSE(std::filesystem::exists(wanted));
+  std::error_code error;
+  EXPECT_EQ(directory(error), std::optional<std::filesystem::path>(wanted)) << error.message();
+  {
+    ScopedEnv xdg_only("KEP_RUNTIME_DIR", std::nullopt);
+    ScopedEnv xdg("XDG_RUNTIME_DIR", temp.path().string());
+    EXPECT_EQ(named_directory(), std::optional<std::filesystem::path>(temp.path() / "kep"));
+  }
+  ScopedEnv relative("KEP_RUNTIME_DIR", "relative/run");
+  EXPECT_FALSE(named_directory());
+  EXPECT_FALSE(directory(error));
+}
+
 TEST(RuntimeDirTest, SocketPathsMustFitAnAddress) {
   TempDir temp;
   ScopedEnv env("KEP_RUNTIME_DIR", temp.path().string());
