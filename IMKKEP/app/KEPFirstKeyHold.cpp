@@ -14,13 +14,14 @@ KEPFirstKeyHold::KEPFirstKeyHold(platform::RunLoop& loop, std::chrono::milliseco
   gKeyAnswered = [this] {
     if (release_posted_) return;
     release_posted_ = true;
-    loop_.add_timer(std::chrono::milliseconds(0), [this] { release(); });
+    release_timer_ = loop_.add_timer(std::chrono::milliseconds(0), [this] { release(); });
   };
 }
 
 KEPFirstKeyHold::~KEPFirstKeyHold() {
   if (released_) return;
   loop_.cancel_timer(deadline_);
+  if (release_posted_) loop_.cancel_timer(release_timer_);
   gKeyAnswered = nullptr;
   KEPSetCompanionLoop(nullptr);
 }
@@ -30,8 +31,9 @@ void KEPFirstKeyHold::release() {
   released_ = true;
   loop_.cancel_timer(deadline_);
   gKeyAnswered = nullptr;
-  held_.run_due();
+  // The loop first, so that anything a held check asks for goes there.
   KEPSetCompanionLoop(&loop_);
+  held_.run_due();
 }
 
 }  // namespace imkkep

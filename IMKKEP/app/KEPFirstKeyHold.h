@@ -29,6 +29,7 @@ class KEPFirstKeyHold {
   platform::RunLoop& loop_;
   platform::RunLoop held_;
   platform::RunLoop::SourceId deadline_ = 0;
+  platform::RunLoop::SourceId release_timer_ = 0;
   bool release_posted_ = false;
   bool released_ = false;
 };

@@ -90,13 +90,16 @@ TEST_F(FirstKeyHold, WithoutAKeyTheChecksRunOnceTheLongestWaitIsOver) {
 }
 
 TEST_F(FirstKeyHold, EndedBeforeItLetGoItDropsWhatItHeld) {
-  {
-    imkkep::KEPFirstKeyHold hold(loop_, 10min);
-    ask_both();
+  for (bool key_answered : {false, true}) {
+    {
+      imkkep::KEPFirstKeyHold hold(loop_, 10min);
+      ask_both();
+      if (key_answered) imkkep::gKeyAnswered();  // its release waits for the loop's turn
+    }
+    EXPECT_FALSE(imkkep::gKeyAnswered);
+    loop_.run_for(50ms);
+    EXPECT_TRUE(companions_test::launches().empty()) << key_answered;
   }
-  EXPECT_FALSE(imkkep::gKeyAnswered);
-  loop_.run_for(50ms);
-  EXPECT_TRUE(companions_test::launches().empty());
   // No loop: a check runs at once.
   imkkep::KEPLaunchSoftwareUpdater();
   EXPECT_EQ(companions_test::launched_names(), (Names{"KEPUpdater"}));
