@@ -56,9 +56,15 @@ class FinalLookup {
       std::int16_t& slot = by_code_[static_cast<unsigned char>(kFinals[i].code)];
       if (slot < 0) slot = static_cast<std::int16_t>(i);
       by_text_.push_back({pack(kFinals[i].final_text).value(), static_cast<std::int16_t>(i)});
+      copy_bounded(padded_[i].data(), kFinals[i].final_text);
     }
     std::stable_sort(by_text_.begin(), by_text_.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  }
+
+  // What copy_bounded writes for the entry's final, the same eight bytes in one copy.
+  void copy_padded(const FinalCode* entry, char* out) const {
+    std::memcpy(out, padded_[static_cast<std::size_t>(entry - kFinals)].data(), kPadded);
   }
 
   const FinalCode* by_code(char code) const {
@@ -90,8 +96,11 @@ class FinalLookup {
     return std::nullopt;
   }
 
+  static constexpr std::size_t kPadded = 8;
+
   std::array<std::int16_t, 256> by_code_;
   std::vector<Keyed> by_text_;
+  std::array<std::array<char, kPadded>, std::size(kFinals)> padded_{};
 };
 
 const FinalLookup& final_lookup() {
@@ -123,7 +132,7 @@ int ime_trans_ym(const char* text, char* out, int direction) {
     out[0] = entry->code;
     out[1] = '\0';
   } else {
-    copy_bounded(out, entry->final_text);
+    final_lookup().copy_padded(entry, out);
   }
   return 0;
 }

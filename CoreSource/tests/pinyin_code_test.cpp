@@ -67,9 +67,13 @@ TEST(PinyinCodeTest, TransYmEveryCodeRoundTripsThroughItsFinal) {
   int codes = 0;
   for (int c = 1; c < 256; ++c) {
     const char code[2] = {static_cast<char>(c), '\0'};
-    char final_text[8] = {};
+    char final_text[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
     if (ime_trans_ym(code, final_text, 1) != 0) continue;
     ++codes;
+    // The final, then zeros through the eighth byte.
+    const std::string written(final_text, sizeof final_text);
+    const std::size_t length = std::string(final_text).size();
+    EXPECT_EQ(written, std::string(final_text) + std::string(8 - length, '\0')) << final_text;
     char back[8] = {};
     ASSERT_EQ(ime_trans_ym(final_text, back, 0), 0) << final_text;
     EXPECT_STREQ(back, code) << final_text;
