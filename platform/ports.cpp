@@ -144,14 +144,18 @@ Reply RemotePort::receive_reply(std::uint32_t sequence, std::chrono::millisecond
   auto deadline = Clock::now() + timeout;
   MessageAssembler assembler;
   std::string_view packet;
+  // A reply is hardly ever there the moment its request has gone: waiting first spares a read
+  // that would only find nothing.
+  bool wait = true;
   while (true) {
-    IoResult io = unix_socket::receive_packet(fd_.get(), kMaxPacket, receive_buffer_, packet);
-    if (io == IoResult::WouldBlock) {
+    if (wait) {
       WaitResult waited = unix_socket::wait_until(fd_.get(), POLLIN, deadline);
       if (waited == WaitResult::TimedOut) return fail(SendStatus::ReceiveTimeout);
       if (waited == WaitResult::Failed) return fail(SendStatus::TransportError);
-      continue;
     }
+    IoResult io = unix_socket::receive_packet(fd_.get(), kMaxPacket, receive_buffer_, packet);
+    wait = io == IoResult::WouldBlock;
+    if (wait) continue;
     if (io == IoResult::Closed) return fail(SendStatus::InvalidPort);
     if (io == IoResult::TooLarge) return fail(SendStatus::ProtocolError);
     if (io != IoResult::Done) return fail(SendStatus::TransportError);

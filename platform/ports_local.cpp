@@ -238,10 +238,16 @@ bool LocalPort::read_requests(Connection& connection) {
       case MessageAssembler::Result::Malformed:
         std::fprintf(stderr, "port %s: malformed packet, connection closed\n", name_.c_str());
         return false;
-      case MessageAssembler::Result::Complete:
-        if (!answer(connection, connection.assembler.take())) return false;
+      case MessageAssembler::Result::Complete: {
+        Message request = connection.assembler.take();
+        const bool wants_reply = (request.flags & kFlagWantsReply) != 0;
+        if (!answer(connection, std::move(request))) return false;
         if (!connection.outbox.empty()) return true;  // the next request waits for the reply
+        // A client asks again only once it has its reply: reading on now would find nothing,
+        // and what it did send first wakes the loop again.
+        if (wants_reply) return true;
         break;
+      }
     }
   }
   return true;

@@ -160,6 +160,11 @@ void RunLoop::run_tasks() {
   }
 }
 
+void RunLoop::run_due() {
+  run_tasks();
+  fire_due_timers();
+}
+
 void RunLoop::fire_due_timers() {
   Clock::time_point now = Clock::now();
   std::vector<SourceId> due;

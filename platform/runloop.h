@@ -50,6 +50,9 @@ class RunLoop {
   // Runs until stop() or until `duration` has passed; true when stopped.
   bool run_for(std::chrono::milliseconds duration);
   void stop();
+  // Runs the queued tasks and the timers that are due, without waiting: for work held on a
+  // loop of its own that another loop's thread lets go at a moment it chooses.
+  void run_due();
 
   // Queues `task` to run on the loop's thread. False when the loop is being destroyed.
   bool perform(Callback task);

@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> directory(std::error_code& error);
 
 // Where directory() is, without making or checking it (nullopt with std::errc::invalid_argument
 // for a relative $KEP_RUNTIME_DIR): for a caller that keeps a folder it checked and asks
-// whether the place moved.
+// whether the place moved, or keys what it keeps per runtime folder (kept connections).
 std::optional<std::filesystem::path> chosen_directory(std::error_code& error);
 
 // The checks of directory() for another folder that must be as private (a render folder): makes

@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
-#include <memory>
 
 namespace platform::text {
 
@@ -20,8 +20,41 @@ const char* iconv_name(Encoding encoding) {
 
 namespace {
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+constexpr int kEncodings = 5;
+static_assert(static_cast<int>(Encoding::Utf16BE) + 1 == kEncodings);
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter looks its modules up each time, which costs more than converting the few
+// characters of a key's candidates: each thread keeps the ones it opened.
+class Converters {
+ public:
+  Converters() {
+    for (auto& row : open_) row.fill(kNoConverter);
+  }
+  ~Converters() {
+    for (auto& row : open_) {
+      for (iconv_t cd : row) {
+        if (cd != kNoConverter) iconv_close(cd);
+      }
+    }
+  }
+  Converters(const Converters&) = delete;
+  Converters& operator=(const Converters&) = delete;
+
+  // The converter in its initial state; kNoConverter when the system has none.
+  iconv_t get(Encoding from, Encoding to) {
+    iconv_t& cd = open_[static_cast<int>(from)][static_cast<int>(to)];
+    if (cd == kNoConverter) {
+      cd = iconv_open(iconv_name(to), iconv_name(from));
+    } else {
+      // A conversion that failed half-way may have left a shift state behind.
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return cd;
+  }
+
+ private:
+  std::array<std::array<iconv_t, kEncodings>, kEncodings> open_;
 };
 
 }  // namespace
@@ -31,9 +64,9 @@ std::optional<std::string> convert(std::string_view input, Encoding from, Encodi
   if (from == Encoding::Utf8 && !is_valid_utf8(input)) return std::nullopt;
   if (from == to) return std::string(input);
 
-  iconv_t raw = iconv_open(iconv_name(to), iconv_name(from));
-  if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::unique_ptr<void, IconvCloser> cd(raw);
+  thread_local Converters converters;
+  iconv_t raw = converters.get(from, to);
+  if (raw == kNoConverter) return std::nullopt;
 
   std::string out;
   out.resize(input.size() * 4 + 16);

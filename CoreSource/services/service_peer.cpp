@@ -91,11 +91,13 @@ platform::ports::SendStatus ime_service_send(const char* port_name, std::int32_t
                                              std::chrono::milliseconds timeout) {
   reply->reset();
   std::error_code error;
-  const std::optional<std::filesystem::path> socket =
-      platform::runtime::socket_path(platform::ports::socket_file_name(port_name), error);
-  const std::string key = socket ? socket->string() : std::string();
+  // The folder is only named here: a kept connection was made through its checks, and a new
+  // one is (RemotePort::open), so a key does not pay them on every request.
+  const std::optional<std::filesystem::path> folder = platform::runtime::chosen_directory(error);
+  const std::string key =
+      folder ? (*folder / platform::ports::socket_file_name(port_name)).string() : std::string();
   std::optional<platform::ports::RemotePort> remote;
-  if (socket) remote = kept_connections().take(key);
+  if (folder) remote = kept_connections().take(key);
   if (!remote) remote = platform::ports::RemotePort::open(port_name, error, timeout);
   // A service that has stopped taking connections fills its queue; connecting then waits the
   // bound and gives up, which counts as the service not answering.
@@ -104,7 +106,7 @@ platform::ports::SendStatus ime_service_send(const char* port_name, std::int32_t
   platform::ports::Reply answer = remote->send(msgid, request, timeout, timeout);
   if (answer.status != platform::ports::SendStatus::Success) return answer.status;
   *reply = std::move(answer.data);
-  if (socket) kept_connections().give_back(key, std::move(*remote));
+  if (folder) kept_connections().give_back(key, std::move(*remote));
   return answer.status;
 }
 

@@ -1,6 +1,12 @@
 #include "tables/pinyin_code.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,68 @@ void copy_bounded(char* out, const char* text) {
   out[7] = '\0';
 }
 
+// The finals by text and by code, the first entry winning as in a walk of the table: the
+// sentence service and the engine turn finals both ways many times a key.
+class FinalLookup {
+ public:
+  FinalLookup() {
+    by_code_.fill(-1);
+    for (std::size_t i = 0; i < std::size(kFinals); ++i) {
+      std::int16_t& slot = by_code_[static_cast<unsigned char>(kFinals[i].code)];
+      if (slot < 0) slot = static_cast<std::int16_t>(i);
+      by_text_.push_back({pack(kFinals[i].final_text).value(), static_cast<std::int16_t>(i)});
+      copy_bounded(padded_[i].data(), kFinals[i].final_text);
+    }
+    std::stable_sort(by_text_.begin(), by_text_.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  }
+
+  // What copy_bounded writes for the entry's final, the same eight bytes in one copy.
+  void copy_padded(const FinalCode* entry, char* out) const {
+    std::memcpy(out, padded_[static_cast<std::size_t>(entry - kFinals)].data(), kPadded);
+  }
+
+  const FinalCode* by_code(char code) const {
+    const std::int16_t i = by_code_[static_cast<unsigned char>(code)];
+    return i < 0 ? nullptr : &kFinals[i];
+  }
+
+  const FinalCode* by_text(const char* text) const {
+    const std::optional<std::uint64_t> key = pack(text);
+    if (!key) return nullptr;
+    auto found = std::lower_bound(by_text_.begin(), by_text_.end(), *key,
+                                  [](const Keyed& a, std::uint64_t k) { return a.key < k; });
+    return found == by_text_.end() || found->key != *key ? nullptr : &kFinals[found->index];
+  }
+
+ private:
+  struct Keyed {
+    std::uint64_t key;
+    std::int16_t index;
+  };
+
+  // A text of 1 to 7 bytes as one number; nullopt for an empty or longer one, which no final is.
+  static std::optional<std::uint64_t> pack(const char* text) {
+    std::uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (text[i] == '\0') return i == 0 ? std::nullopt : std::optional<std::uint64_t>(key);
+      key = key << 8 | static_cast<unsigned char>(text[i]);
+    }
+    return std::nullopt;
+  }
+
+  static constexpr std::size_t kPadded = 8;
+
+  std::array<std::int16_t, 256> by_code_;
+  std::vector<Keyed> by_text_;
+  std::array<std::array<char, kPadded>, std::size(kFinals)> padded_{};
+};
+
+const FinalLookup& final_lookup() {
+  static const FinalLookup lookup;
+  return lookup;
+}
+
 }  // namespace
 
 int ime_dan_to_shuang(const char* text, char* out, int direction) {
@@ -56,19 +124,17 @@ int ime_dan_to_shuang(const char* text, char* out, int direction) {
 }
 
 int ime_trans_ym(const char* text, char* out, int direction) {
-  for (const auto& entry : kFinals) {
-    if (direction == 0) {
-      if (std::strcmp(text, entry.final_text) == 0) {
-        out[0] = entry.code;
-        out[1] = '\0';
-        return 0;
-      }
-    } else if (text[0] == entry.code && text[0] != '\0' && text[1] == '\0') {
-      copy_bounded(out, entry.final_text);
-      return 0;
-    }
+  const FinalCode* entry =
+      direction == 0 ? final_lookup().by_text(text)
+                     : (text[0] != '\0' && text[1] == '\0' ? final_lookup().by_code(text[0]) : nullptr);
+  if (entry == nullptr) return 1;
+  if (direction == 0) {
+    out[0] = entry->code;
+    out[1] = '\0';
+  } else {
+    final_lookup().copy_padded(entry, out);
   }
-  return 1;
+  return 0;
 }
 
 void ime_decompose_py(const char* syllable, char* initial, char* code) {

@@ -63,4 +63,41 @@ TEST(PinyinCodeTest, TransYmMissesLeaveOutputAlone) {
   EXPECT_STREQ(special, "ma");
 }
 
+TEST(PinyinCodeTest, TransYmEveryCodeRoundTripsThroughItsFinal) {
+  int codes = 0;
+  for (int c = 1; c < 256; ++c) {
+    const char code[2] = {static_cast<char>(c), '\0'};
+    char final_text[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    if (ime_trans_ym(code, final_text, 1) != 0) continue;
+    ++codes;
+    // The final, then zeros through the eighth byte.
+    const std::string written(final_text, sizeof final_text);
+    const std::size_t length = std::string(final_text).size();
+    EXPECT_EQ(written, std::string(final_text) + std::string(8 - length, '\0')) << final_text;
+    char back[8] = {};
+    ASSERT_EQ(ime_trans_ym(final_text, back, 0), 0) << final_text;
+    EXPECT_STREQ(back, code) << final_text;
+  }
+  EXPECT_EQ(codes, 74);
+}
+
+TEST(PinyinCodeTest, TransYmMissesTextsThatAreNoFinal) {
+  // Empty, a final's prefix or extension, too long for any final, and a code of two bytes.
+  const struct {
+    const char* text;
+    int direction;
+  } misses[] = {{"", 0},       {"", 1},        {"huangg", 0}, {"hun", 1},      {"iangiang", 0},
+                {"huangxyz", 0}, {"ab", 1},    {"Pa", 0},     {"iongiongiong", 0}};
+  for (const auto& miss : misses) {
+    char out[8] = "keep";
+    EXPECT_NE(ime_trans_ym(miss.text, out, miss.direction), 0) << '"' << miss.text << '"';
+    EXPECT_STREQ(out, "keep") << miss.text;
+  }
+  char out[8] = {};
+  EXPECT_EQ(ime_trans_ym("huang", out, 0), 0);
+  EXPECT_STREQ(out, "z");
+  EXPECT_EQ(ime_trans_ym("hua", out, 0), 0);
+  EXPECT_STREQ(out, "w");
+}
+
 }  // namespace

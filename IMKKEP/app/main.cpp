@@ -2,6 +2,7 @@
 // connection, served from one run loop until power-off.
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "CoreSource/base/imelog.h"
 #include "IMKKEP/app/KEPAppDelegate.h"
+#include "IMKKEP/app/KEPFirstKeyHold.h"
 #include "IMKKEP/companions/KEPCompanions.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
 #include "IMKKEP/controller/KEPInputController.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr const char* kDefaultConnectionName = "KEPInputConnectionName";
+// With no key this long after start-up, the updaters start all the same.
+constexpr std::chrono::milliseconds kFirstKeyHoldLongest{1000};
 
 std::string connection_name() {
   std::optional<platform::Bundle> bundle = platform::Bundle::find(imkkep::kServerBundleIdentifier);
@@ -46,8 +50,9 @@ int main() {
   ime_log_func = MyLogFunc;
 
   platform::RunLoop loop;
-  // The updaters start from the loop once it serves, never before the first key.
-  KEPSetCompanionLoop(&loop);
+  // The updaters start from the loop once it serves, after the first key.
+  std::optional<KEPFirstKeyHold> updater_hold;
+  updater_hold.emplace(loop, kFirstKeyHoldLongest);
   // The name is claimed before the engine starts, so a second server leaves the user's files
   // alone. No client is served before the loop runs, by which time the engine is up.
   std::string name = connection_name();
@@ -80,6 +85,7 @@ int main() {
     loop.stop();
   });
   loop.run();
+  updater_hold.reset();
   KEPSetCompanionLoop(nullptr);
   delegate.destroyWindows();
   controls.reset();

@@ -16,6 +16,7 @@ int pagedown_mask = 7;
 int switch_mode = 0xffff;
 int silent_mode = 0;
 int inputCount = 0;
+std::function<void()> gKeyAnswered;
 KEPInputController* gActiveSession = nullptr;
 std::string kCurrentProcessName;
 std::int32_t gActiveArch = 0x1000007;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,6 +57,9 @@ extern int switch_mode;
 extern int silent_mode;
 // Keys handed to the engine, wrapping to 0 after 10000.
 extern int inputCount;
+// Told after each key event a controller was asked about, with its answer ready to go back;
+// start-up work that must not delay the first key waits for it. Empty: nobody listens.
+extern std::function<void()> gKeyAnswered;
 
 // The controller last activated, the active application's path and its processor type.
 extern KEPInputController* gActiveSession;

@@ -68,6 +68,7 @@ class KEPInputController : public platform::imk::InputController {
 
  private:
   explicit KEPInputController(platform::imk::Client& client);
+  bool handleEventOnce(const platform::imk::Event& event, platform::imk::Client& client);
   void recoverFromFailedKey();
   // Shows the active controller's modes and the user's shortcuts in the input menu.
   void applyModesToMenu();

@@ -91,6 +91,13 @@ bool KEPSessionEvent(KEPInputController* controller, const platform::imk::Event&
 
 bool KEPInputController::handleEvent(const platform::imk::Event& event,
                                      platform::imk::Client& client) {
+  const bool handled = handleEventOnce(event, client);
+  if (gKeyAnswered) gKeyAnswered();
+  return handled;
+}
+
+bool KEPInputController::handleEventOnce(const platform::imk::Event& event,
+                                         platform::imk::Client& client) {
   inProcessing = true;
   if (kConvertEngine == nullptr ||
       (event.type != EventType::KeyDown && event.type != EventType::FlagsChanged)) {

@@ -16,11 +16,16 @@ bool types_key_equivalent(std::string_view key_equivalent, const Event& event) {
   return key_equivalent == event.characters;
 }
 
+constexpr std::uint64_t kShortcutFlags = kDeviceIndependentFlags & ~kCapsLockFlag;
+
 }  // namespace
 
+bool may_be_menu_key(const Event& event) {
+  return event.type == EventType::KeyDown && (event.modifier_flags & kShortcutFlags) != 0;
+}
+
 std::optional<int> menu_item_for_key(const std::vector<MenuItem>& menu, const Event& event) {
-  if (event.type != EventType::KeyDown) return std::nullopt;
-  constexpr std::uint64_t kShortcutFlags = kDeviceIndependentFlags & ~kCapsLockFlag;
+  if (!may_be_menu_key(event)) return std::nullopt;
   const std::uint64_t pressed = event.modifier_flags & kShortcutFlags;
   for (const MenuItem& item : menu) {
     if (!item.enabled || item.separator || item.key_equivalent.empty()) continue;

@@ -14,4 +14,8 @@ namespace platform::imk {
 // Items without a key equivalent or without modifiers answer no key.
 std::optional<int> menu_item_for_key(const std::vector<MenuItem>& menu, const Event& event);
 
+// Whether any menu could answer `event`: a key-down with a modifier a shortcut needs. Typing
+// keys are not, and spare the server building its menu for each of them.
+bool may_be_menu_key(const Event& event);
+
 }  // namespace platform::imk

@@ -1,9 +1,12 @@
 #include "platform/imk/server_connection.h"
 
+#include <poll.h>
+
 #include <cstdio>
 
 #include "platform/imk/context_client.h"
 #include "platform/imk/menu_key_equivalent.h"
+#include "platform/unix_socket.h"
 
 namespace platform::imk {
 namespace {
@@ -75,6 +78,9 @@ bool ServerConnection::on_readable() {
       case wire::Receiver::Result::Message:
         if (message.kind == ports::FrameKind::Request) {
           dispatch(message);
+          // The application waits for this answer before it sends more, so reading on would
+          // only find nothing; anything it did send first wakes the loop again.
+          if ((message.flags & ports::kFlagWantsReply) != 0) return !broken_;
         } else if (unresponsive_) {
           // A late answer, itself dropped, shows that the application reads and answers again.
           unresponsive_ = false;
@@ -169,7 +175,9 @@ std::optional<std::string> ServerConnection::answer_context_request(MessageId id
       // the key.
       bool handled = false;
       if (!reader.invalid_text()) {
-        if (auto tag = menu_item_for_key(controller.menu(), event)) {
+        std::optional<int> tag;
+        if (may_be_menu_key(event)) tag = menu_item_for_key(controller.menu(), event);
+        if (tag) {
           controller.invokeMenuItem(*tag, client);
           handled = true;
         } else {
@@ -265,7 +273,9 @@ std::optional<std::string> ServerConnection::ask(MessageId id, std::string paylo
     broken_ = true;
     return std::nullopt;
   }
-  // Only this connection is read meanwhile; the others wait for the run loop.
+  // Only this connection is read meanwhile; the others wait for the run loop. The answer is
+  // never there yet, so the wait comes before the first read (which tells a time-out).
+  unix_socket::wait_until(fd_.get(), POLLIN, deadline);
   while (true) {
     ports::Message message;
     switch (receiver_.next(fd_.get(), deadline, message)) {

@@ -33,6 +33,20 @@ TEST(RunLoopTest, TimersFireInOrderRepeatAndCanBeCancelled) {
   EXPECT_EQ(ticks, 3);
 }
 
+TEST(RunLoopTest, RunDueRunsQueuedTasksAndDueTimersWithoutWaiting) {
+  RunLoop loop;
+  std::vector<std::string> ran;
+  loop.add_timer(0ms, [&] { ran.push_back("due"); });
+  loop.add_timer(10min, [&] { ran.push_back("later"); });
+  loop.perform([&] { ran.push_back("task"); });
+  const auto start = std::chrono::steady_clock::now();
+  loop.run_due();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5min);
+  EXPECT_EQ(ran, (std::vector<std::string>{"task", "due"}));
+  loop.run_due();  // each ran once; the later timer still waits
+  EXPECT_EQ(ran.size(), 2u);
+}
+
 TEST(RunLoopTest, RunForEndsAfterItsDurationWhenNotStopped) {
   RunLoop loop;
   auto start = std::chrono::steady_clock::now();

@@ -137,6 +137,25 @@ TEST(RuntimeDirTest, OtherPrivateFoldersGetTheSameChecksWithReasonsThatSayWhy) {
   }
 }
 
+TEST(RuntimeDirTest, TheChosenFolderIsTheOneDirectoryGivesYetNeitherMadeNorChecked) {
+  TempDir temp;
+  const auto wanted = temp.path() / "run";
+  ScopedEnv env("KEP_RUNTIME_DIR", wanted.string());
+  std::error_code error;
+  EXPECT_EQ(chosen_directory(error), std::optional<std::filesystem::path>(wanted));
+  EXPECT_FALSE(std::filesystem::exists(wanted));
+  EXPECT_EQ(directory(error), std::optional<std::filesystem::path>(wanted)) << error.message();
+  {
+    ScopedEnv xdg_only("KEP_RUNTIME_DIR", std::nullopt);
+    ScopedEnv xdg("XDG_RUNTIME_DIR", temp.path().string());
+    EXPECT_EQ(chosen_directory(error), std::optional<std::filesystem::path>(temp.path() / "kep"));
+  }
+  ScopedEnv relative("KEP_RUNTIME_DIR", "relative/run");
+  EXPECT_FALSE(chosen_directory(error));
+  EXPECT_EQ(error, std::errc::invalid_argument);
+  EXPECT_FALSE(directory(error));
+}
+
 TEST(RuntimeDirTest, SocketPathsMustFitAnAddress) {
   TempDir temp;
   ScopedEnv env("KEP_RUNTIME_DIR", temp.path().string());

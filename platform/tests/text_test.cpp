@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace platform::text {
 namespace {
 
@@ -55,6 +57,21 @@ TEST(TextTest, InvalidInputIsAnError) {
   for (const auto& c : cases) {
     EXPECT_FALSE(to_utf8(c.bytes, c.from)) << testing::PrintToString(std::string(c.bytes));
   }
+}
+
+// Converters are reused: one that failed half-way, in whatever state, leaves the next
+// conversion of the same pair, on this thread or another, exact.
+TEST(TextTest, AFailedConversionLeavesTheNextOneExact) {
+  const std::string_view failing[] = {"\x95\x32\x82", "\xD6", "\xD6\x7F"};
+  for (std::string_view bad : failing) {
+    EXPECT_FALSE(to_utf8(bad, Encoding::Gb18030));
+    EXPECT_EQ(to_utf8(kGb18030, Encoding::Gb18030), std::optional<std::string>(kUtf8));
+    EXPECT_FALSE(to_utf8(std::string(kGb18030) + std::string(bad), Encoding::Gb18030));
+    EXPECT_EQ(from_utf8(kUtf8, Encoding::Gb18030), std::optional<std::string>(kGb18030));
+  }
+  std::optional<std::string> elsewhere;
+  std::thread([&] { elsewhere = to_utf8(kGb18030, Encoding::Gb18030); }).join();
+  EXPECT_EQ(elsewhere, std::optional<std::string>(kUtf8));
 }
 
 TEST(TextTest, DetectsByteOrderMarks) {

@@ -1,6 +1,5 @@
 #include "sentenceparser/core/library_search.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "sentenceparser/core/engine_state.h"
@@ -35,8 +34,14 @@ int four_letter_bucket(const char* key) {
 bool library_path(const char* name, char* path) {
   const char* base = InputProperty.DataPath;
   if (base == nullptr || name == nullptr) return false;
-  const int written = std::snprintf(path, kPathSize, "%s%s", base, name);
-  return written > 0 && written < kPathSize;
+  // Called for every bucket a sentence opens: two copies, not a formatted print.
+  const std::size_t base_length = std::strlen(base);
+  const std::size_t name_length = std::strlen(name);
+  const std::size_t length = base_length + name_length;
+  if (length == 0 || length >= static_cast<std::size_t>(kPathSize)) return false;
+  std::memcpy(path, base, base_length);
+  std::memcpy(path + base_length, name, name_length + 1);
+  return true;
 }
 
 bool open_bucket(const char* index_name, const char* data_name, std::int64_t number, int width,

@@ -1,0 +1,39 @@
+#include "IMKKEP/app/KEPFirstKeyHold.h"
+
+#include "IMKKEP/base/server_state.h"
+#include "IMKKEP/companions/KEPCompanions.h"
+
+namespace imkkep {
+
+KEPFirstKeyHold::KEPFirstKeyHold(platform::RunLoop& loop, std::chrono::milliseconds longest)
+    : loop_(loop) {
+  KEPSetCompanionLoop(&held_);
+  deadline_ = loop_.add_timer(longest, [this] { release(); });
+  // The answer is written while the key's request is served; a timer posted then fires after it,
+  // in the same turn of the loop.
+  gKeyAnswered = [this] {
+    if (release_posted_) return;
+    release_posted_ = true;
+    release_timer_ = loop_.add_timer(std::chrono::milliseconds(0), [this] { release(); });
+  };
+}
+
+KEPFirstKeyHold::~KEPFirstKeyHold() {
+  if (released_) return;
+  loop_.cancel_timer(deadline_);
+  if (release_posted_) loop_.cancel_timer(release_timer_);
+  gKeyAnswered = nullptr;
+  KEPSetCompanionLoop(nullptr);
+}
+
+void KEPFirstKeyHold::release() {
+  if (released_) return;
+  released_ = true;
+  loop_.cancel_timer(deadline_);
+  gKeyAnswered = nullptr;
+  // The loop first, so that anything a held check asks for goes there.
+  KEPSetCompanionLoop(&loop_);
+  held_.run_due();
+}
+
+}  // namespace imkkep
