@@ -35,6 +35,9 @@
 #include "tav_folder.h"
 #include "tav_sources.h"
 #include "tool_usage.h"
+#include "word_model.h"
+#include "word_pairs_builder.h"
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +50,14 @@ inline constexpr std::uint32_t kPhraseFloor = 2000;
 inline constexpr std::uint32_t kLongPhraseFloor = 3000;
 inline constexpr std::size_t kPhraseCap = 400000;
 
+// The word pairs joined to the main library (word_pairs_builder.h): those of three and four
+// characters of weight 3 or more on the model's own calibration. Two-character pairs lose
+// (a pair of single characters then outweighs a word's homophone), longer ones gain little for
+// their size, and a lower floor or heavier pairs gain less than they cost. Chosen on the
+// sentence development sets (bench/sentence_accuracy).
+inline constexpr tavgen::WordPairRules kWordPairRules{.scale = 1.0, .floor = 3, .min_characters = 3,
+                                                      .max_characters = 4};
+
 struct Options {
   datasources::SourcePaths sources;
   fs::path tables;
@@ -54,6 +65,7 @@ struct Options {
   fs::path tav;
   fs::path friso = tavgen::kFrisoLexiconFolder;
   fs::path jieba = tavgen::kJiebaDictionary;
+  fs::path word_model = tavgen::kWordModelFolder;
 };
 
 // friso's lexicons the generator reads, by file name.
@@ -68,11 +80,12 @@ struct FrisoLexicons {
 constexpr const char kUsageText[] =
     "usage: kep-tavgen --tables FILE.cpp --pydan FILE --tav DIR\n"
     "                  [--unihan DIR] [--words FILE] [--phrases FILE] [--friso DIR]\n"
-    "                  [--jieba FILE]\n"
+    "                  [--jieba FILE] [--word-model DIR]\n"
     "Writes the sentence service's generated tables (C++ source), its pydan.tab, and\n"
     "the folders cz, main, mpp, py and tools (the word, reading and split libraries,\n"
     "danmodi.inx and danmodi.lib)\n"
-    "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt.\n";
+    "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt,\n"
+    "--word-model the folder of the word model lm_sc.t3g and its lexicon pydict_sc.bin.\n";
 
 void usage() {
   std::fputs(kUsageText, stderr);
@@ -90,6 +103,7 @@ bool parse_options(int argc, char** argv, Options* options) {
     else if (arg == "--phrases") target = &options->sources.phrase_database;
     else if (arg == "--friso") target = &options->friso;
     else if (arg == "--jieba") target = &options->jieba;
+    else if (arg == "--word-model") target = &options->word_model;
     if (target == nullptr || i + 1 >= argc) return false;
     *target = argv[++i];
   }
@@ -273,9 +287,19 @@ int run(const Options& options) {
       !tavgen::write_cz_libraries(options.tav, cz, &error)) {
     return fail(error);
   }
+  tavgen::WordModel model;
+  if (!tavgen::load_word_model(options.word_model / tavgen::kWordModelName,
+                               options.word_model / tavgen::kWordModelLexiconName, &model, &error)) {
+    return fail(error);
+  }
+  tavgen::WordPairsReport pairs_report;
+  std::vector<datasources::RimeEntry> library_vocabulary = sources.vocabulary;
+  const std::vector<datasources::RimeEntry> pairs =
+      tavgen::build_word_pairs(model, sources.vocabulary, sources.weights, kWordPairRules, &pairs_report);
+  library_vocabulary.insert(library_vocabulary.end(), pairs.begin(), pairs.end());
   tavgen::LibraryWordsReport library_report;
   tavgen::LibraryWords library_words =
-      tavgen::build_library_words(sources.vocabulary, rows, sources.weights, &library_report);
+      tavgen::build_library_words(library_vocabulary, rows, sources.weights, &library_report);
   std::vector<tavgen::TaggedWord> tagged;
   if (!tavgen::load_jieba_dictionary(options.jieba, &tagged, &error)) return fail(error);
   tavgen::HeadEndReport head_end_report;
@@ -313,6 +337,10 @@ int run(const Options& options) {
   std::printf("  danmodi       %zu index bytes, %zu library bytes, from %zu words (%zu phrases)\n",
               danmodi.index.size(), danmodi.library.size(), sources.words.size(), sources.phrases_added);
   std::printf("  place names   %zu the vocabulary lacked\n", sources.places_added);
+  std::printf("  word pairs    %zu of %zu pairs of the model joined (%zu the vocabulary holds, %zu without a reading, "
+              "%zu light); %.0f per unit of probability from %zu words\n",
+              pairs_report.kept, pairs_report.considered, pairs_report.known, pairs_report.unreadable,
+              pairs_report.light, pairs_report.calibration, pairs_report.calibration_words);
   print_library_report(library_report);
   print_context_report(head_end_report, context_report, context_words);
   print_cz_report(cz, names);
