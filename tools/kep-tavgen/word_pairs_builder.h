@@ -1,14 +1,15 @@
 // Word pairs for the sentence service's word libraries: two words that the word model sees
-// together often (他的, 是一个, 可以使用) join the vocabulary as one word, so that the segmentation,
+// together (是一个, 他们自己, 使用该) join the vocabulary as one word, so that the segmentation,
 // which sums the weights of whole words, meets the pair's evidence where it would otherwise
-// choose between the two words' homophones one at a time.
+// choose between the two words' homophones, or a rare word of the same sound, on its own.
+// Its reading is each part's: a word's heaviest reading in the vocabulary (a part the vocabulary
+// lacks read by its longest vocabulary words from the left), a single character's heaviest
+// syllable in the character weights; a pair with a part that has neither is left out, as is one
+// whose text the vocabulary holds already.
 //
 // A pair's weight is on the vocabulary's scale: the model's probability of the two words in a row
 // (the first's probability times the second's after it) times the vocabulary's weight per unit of
 // the model's probability, the median over the words both hold, times `WordPairRules::scale`.
-// Its reading is each part's: a word's heaviest reading in the vocabulary, a single character's
-// heaviest syllable in the character weights; a pair with a part that has neither is left out,
-// as is one whose text the vocabulary holds already.
 #pragma once
 
 #include <cstddef>

@@ -47,12 +47,15 @@ TEST_F(WordPairsTest, WeightsOnTheVocabularysScaleReadByTheirParts) {
       {4, 5, 0.01},   // 可以使用: 0.002 x 0.01 x 2e6 = 40
       {6, 13, 0.5},   // 银行行: 银行 as the vocabulary reads it, 行 by its heavier reading
       {1, 8, 0.2},    // 他一个: 0.01 x 0.2 x 2e6 = 4000
+      {14, 13, 0.5},  // 个银行行: 个银行 read by the vocabulary's 银行 after 个 (银 alone is read hang)
   };
+  model_.texts.push_back("个银行");
+  model_.probabilities.push_back(0.001);
   const std::vector<datasources::RimeEntry> kept = pairs({.scale = 1.0, .floor = 1, .min_characters = 2,
                                                           .max_characters = 4});
   EXPECT_DOUBLE_EQ(report_.calibration, 2e6);  // the median of 1e6, 1.67e6, 2e6, 3e6 and 9e6
   EXPECT_EQ(report_.calibration_words, 5u);
-  ASSERT_EQ(kept.size(), 4u);
+  ASSERT_EQ(kept.size(), 5u);
   EXPECT_EQ(kept[0].text, "的时候");
   EXPECT_EQ(kept[0].syllables, (std::vector<std::string>{"de", "shi", "hou"}));
   EXPECT_EQ(kept[0].weight, 4000u);
@@ -61,7 +64,8 @@ TEST_F(WordPairsTest, WeightsOnTheVocabularysScaleReadByTheirParts) {
   EXPECT_EQ(kept[1].weight, 40u);
   EXPECT_EQ(kept[2].syllables, (std::vector<std::string>{"yin", "hang", "xing"}));
   EXPECT_EQ(kept[3].syllables, (std::vector<std::string>{"ta", "yi", "ge"}));
-  EXPECT_EQ(report_.kept, 4u);
+  EXPECT_EQ(kept[4].syllables, (std::vector<std::string>{"ge", "yin", "hang", "xing"}));
+  EXPECT_EQ(report_.kept, 5u);
 }
 
 TEST_F(WordPairsTest, LeavesOutKnownUnreadableShortLongAndLightPairs) {
