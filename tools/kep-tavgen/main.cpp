@@ -18,6 +18,7 @@
 #include "context_words_builder.h"
 #include "cz_libraries.h"
 #include "dan_rows.h"
+#include "digit_words_builder.h"
 #include "friso_lexicon.h"
 #include "gap_evidence.h"
 #include "head_end_words_builder.h"
@@ -142,9 +143,10 @@ void print_context_report(const tavgen::HeadEndReport& head_end, const tavgen::C
   std::printf("  head and end  %zu head words, %zu end words; left out: %zu not in the main library, %zu below a "
               "homophone\n",
               head_end.heads, head_end.ends, head_end.not_in_main, head_end.below_rivals);
-  std::printf("  context       words after numbers %zu, between numbers %zu, after letters %zu (%zu not placed); "
-              "records bd1:%zu bd2:%zu bdj2:%zu\n",
-              context.after_numbers, context.between_numbers, context.after_letters, context.not_placed,
+  std::printf("  context       words after numbers %zu, between numbers %zu, after letters %zu, before numbers %zu "
+              "(%zu not placed); records bd1:%zu bd2:%zu bdj2:%zu\n",
+              context.after_numbers, context.between_numbers, context.after_letters, context.before_numbers,
+              context.not_placed,
               words.one.size(), words.two.size(), words.abbreviated.size());
 }
 
@@ -297,19 +299,23 @@ int run(const Options& options) {
   const std::vector<datasources::RimeEntry> pairs =
       tavgen::build_word_pairs(model, sources.vocabulary, sources.weights, kWordPairRules, &pairs_report);
   library_vocabulary.insert(library_vocabulary.end(), pairs.begin(), pairs.end());
-  tavgen::LibraryWordsReport library_report;
-  tavgen::LibraryWords library_words =
-      tavgen::build_library_words(library_vocabulary, rows, sources.weights, &library_report);
   std::vector<tavgen::TaggedWord> tagged;
   if (!tavgen::load_jieba_dictionary(options.jieba, &tagged, &error)) return fail(error);
-  tavgen::HeadEndReport head_end_report;
-  auto head_end = tavgen::build_head_end_words(tagged, library_words, rows, &head_end_report);
   tavgen::GapEvidence gaps;
   const std::set<std::string> idioms = tavgen::texts_tagged(tagged, tavgen::kIdiomTags);
   tavgen::add_numeral_compounds(sources.vocabulary, idioms, &gaps);
   tavgen::add_numeral_compounds(sources.numeral_phrases, idioms, &gaps);
+  tavgen::add_numeral_compounds(pairs, idioms, &gaps);
   tavgen::add_units(friso.units, sources.weights, &gaps);
   tavgen::add_letter_words(friso.letter_words, sources.vocabulary, sources.weights, &gaps);
+  const std::vector<datasources::RimeEntry> digit_words =
+      tavgen::build_digit_words(gaps, tavgen::kMeasureWordContextsMin);
+  library_vocabulary.insert(library_vocabulary.end(), digit_words.begin(), digit_words.end());
+  tavgen::LibraryWordsReport library_report;
+  tavgen::LibraryWords library_words =
+      tavgen::build_library_words(library_vocabulary, rows, sources.weights, &library_report);
+  tavgen::HeadEndReport head_end_report;
+  auto head_end = tavgen::build_head_end_words(tagged, library_words, rows, &head_end_report);
   tavgen::ContextWordsReport context_report;
   const tavgen::ContextLibraryWords context_words =
       tavgen::build_context_words(gaps, tavgen::RowPositions(rows, sources.weights), &context_report);
