@@ -49,6 +49,22 @@ class ContextWordsBuilderTest : public ::testing::Test {
     return {};
   }
 
+  struct GapCase {
+    char left;
+    char right;
+    std::vector<std::string> syllables;
+    std::vector<int> positions;  // empty: no word
+  };
+
+  template <std::size_t N>
+  static void expect_cases(const ContextLibraryWords& words, const GapCase (&cases)[N]) {
+    for (const GapCase& c : cases) {
+      const std::vector<GapWord>& library = c.syllables.size() == 1 ? words.one : words.two;
+      EXPECT_EQ(positions(library, c.left, c.right, c.syllables), c.positions)
+          << c.left << c.right << " " << c.syllables[0];
+    }
+  }
+
   CharacterWeights weights_;
   DanRows rows_;
   ContextWordsReport report_;
@@ -74,12 +90,7 @@ TEST_F(ContextWordsBuilderTest, EachSyllableGetsTheWordSeenAfterTheMostNumbers) 
   EXPECT_EQ(report_.between_numbers, 1u);
   EXPECT_EQ(report_.after_letters, 1u);
   EXPECT_EQ(report_.not_placed, 1u);
-  const struct {
-    char left;
-    char right;
-    std::vector<std::string> syllables;
-    std::vector<int> positions;  // empty: no word
-  } cases[] = {
+  const GapCase cases[] = {
       {'a', 'd', {"ge"}, {1}},        {'a', 'b', {"ge"}, {1}},        {'a', 'w', {"ge"}, {1}},
       {'a', 'a', {"ge"}, {}},         {'b', 'd', {"ge"}, {}},         {'a', 'd', {"ban"}, {1}},
       {'a', 'e', {"mi"}, {1}},        {'a', 'd', {"gong", "li"}, {1, 0}},
@@ -87,11 +98,7 @@ TEST_F(ContextWordsBuilderTest, EachSyllableGetsTheWordSeenAfterTheMostNumbers) 
       {'b', 'a', {"gu"}, {1}},        {'b', 'b', {"gu"}, {}},         {'a', 'x', {"ge"}, {}},
       {'a', 'z', {"ge"}, {}},
   };
-  for (const auto& c : cases) {
-    const std::vector<GapWord>& library = c.syllables.size() == 1 ? words.one : words.two;
-    EXPECT_EQ(positions(library, c.left, c.right, c.syllables), c.positions)
-        << c.left << c.right << " " << c.syllables[0];
-  }
+  expect_cases(words, cases);
   EXPECT_EQ(words.one.size(), 3u * 22 + 1 + 22);  // 个 班 米 before b..w, 到, 股 before a, c..w
   EXPECT_EQ(words.two.size(), 22u);
 }
@@ -107,20 +114,12 @@ TEST_F(ContextWordsBuilderTest, WordsBeforeNumbersStandAfterTheStartOrAMarkAndGo
   const ContextLibraryWords words = build(evidence);
 
   EXPECT_EQ(report_.before_numbers, 3u);
-  const struct {
-    char left;
-    char right;
-    std::vector<std::string> syllables;
-    std::vector<int> positions;  // empty: no word
-  } cases[] = {
+  const GapCase cases[] = {
       {'z', 'a', {"di"}, {1}},  {'d', 'a', {"di"}, {1}},  {'i', 'a', {"yue"}, {1}}, {'w', 'a', {"huo"}, {0}},
       {'c', 'a', {"huo"}, {0}}, {'z', 'a', {"tong"}, {}}, {'a', 'a', {"di"}, {}},   {'b', 'a', {"di"}, {}},
       {'z', 'd', {"di"}, {}},   {'x', 'a', {"di"}, {}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(positions(words.one, c.left, c.right, c.syllables), c.positions)
-        << c.left << c.right << " " << c.syllables[0];
-  }
+  expect_cases(words, cases);
   EXPECT_EQ(words.one.size(), 3u * 22);  // 第 或 约 after the start and the 21 mark classes
   EXPECT_TRUE(words.two.empty());
 }
