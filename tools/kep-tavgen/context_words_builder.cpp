@@ -11,7 +11,9 @@ namespace {
 
 // The class letters of the marks (sentenceparser/core/context_classes.h), after digits ('a')
 // and letters ('b'); 'x' and 'y' are no class, 'z' only starts a sentence.
+constexpr char kFirstMarkClass = 'c';
 constexpr char kLastMarkClass = 'w';
+constexpr char kStartClass = 'z';
 
 struct Placed {
   const GapCandidate* candidate = nullptr;
@@ -19,13 +21,19 @@ struct Placed {
   std::vector<GbkChar> characters;
 };
 
-auto score(const GapCandidate& candidate) {
-  return std::make_tuple(candidate.contexts.size() + (candidate.unit ? kUnitContexts : 0), candidate.weight);
+// After numbers a word seen after more of them is the freer measure word; before them the
+// characters a number follows are few and common, so the heavier evidence tells (或 before 活).
+enum class Rank { Contexts, Weight };
+
+auto score(const GapCandidate& candidate, Rank rank) {
+  const std::size_t contexts = candidate.contexts.size() + (candidate.unit ? kUnitContexts : 0);
+  return rank == Rank::Contexts ? std::make_tuple(contexts, candidate.weight)
+                                : std::make_tuple(std::size_t{0}, candidate.weight);
 }
 
-bool better(const Placed& a, const Placed& b) {
-  const auto sa = score(*a.candidate);
-  const auto sb = score(*b.candidate);
+bool better(const Placed& a, const Placed& b, Rank rank) {
+  const auto sa = score(*a.candidate, rank);
+  const auto sb = score(*b.candidate, rank);
   if (sa != sb) return sa > sb;
   return a.characters < b.characters;  // the same choice on every run
 }
@@ -45,7 +53,7 @@ std::optional<Placed> place(const GapCandidate& candidate, const RowPositions& p
 }
 
 // The best candidate of each syllable (pair) among those seen after enough contexts.
-std::vector<Placed> best_by_syllables(const GapCandidates& candidates, std::size_t contexts_min,
+std::vector<Placed> best_by_syllables(const GapCandidates& candidates, std::size_t contexts_min, Rank rank,
                                       const RowPositions& positions, ContextWordsReport* report) {
   std::map<std::vector<std::string>, Placed> best;
   for (const auto& [key, candidate] : candidates) {
@@ -56,14 +64,14 @@ std::vector<Placed> best_by_syllables(const GapCandidates& candidates, std::size
       continue;
     }
     auto [at, added] = best.try_emplace(candidate.syllables, *placed);
-    if (!added && better(*placed, at->second)) at->second = std::move(*placed);
+    if (!added && better(*placed, at->second, rank)) at->second = std::move(*placed);
   }
   std::vector<Placed> words;
   for (auto& [syllables, placed] : best) words.push_back(std::move(placed));
   return words;
 }
 
-void add_words(const std::vector<Placed>& words, char left, const std::vector<char>& rights,
+void add_words(const std::vector<Placed>& words, Rank rank, char left, const std::vector<char>& rights,
                ContextLibraryWords* libraries) {
   std::map<std::string, const Placed*> by_initials;
   for (const Placed& word : words) {
@@ -72,7 +80,7 @@ void add_words(const std::vector<Placed>& words, char left, const std::vector<ch
     if (word.characters.size() != 2) continue;
     const std::string initials{word.candidate->syllables[0][0], word.candidate->syllables[1][0]};
     const Placed*& kept = by_initials[initials];
-    if (kept == nullptr || better(word, *kept)) kept = &word;
+    if (kept == nullptr || better(word, *kept, rank)) kept = &word;
   }
   for (const auto& [initials, word] : by_initials) {
     for (char right : rights) libraries->abbreviated.push_back({left, right, initials, word->characters});
@@ -93,12 +101,21 @@ ContextLibraryWords build_context_words(const GapEvidence& evidence, const RowPo
                                         ContextWordsReport* report) {
   ContextLibraryWords libraries;
   const std::vector<Placed> after_numbers =
-      best_by_syllables(evidence.after_numbers, kMeasureWordContextsMin, positions, report);
-  const std::vector<Placed> between_numbers = best_by_syllables(evidence.between_numbers, 1, positions, report);
-  const std::vector<Placed> after_letters = best_by_syllables(evidence.after_letters, 1, positions, report);
-  add_words(after_numbers, kDigitClass, classes_but(kDigitClass), &libraries);
-  add_words(between_numbers, kDigitClass, {kDigitClass}, &libraries);
-  add_words(after_letters, kLetterClass, classes_but(kLetterClass), &libraries);
+      best_by_syllables(evidence.after_numbers, kMeasureWordContextsMin, Rank::Contexts, positions, report);
+  const std::vector<Placed> between_numbers =
+      best_by_syllables(evidence.between_numbers, 1, Rank::Contexts, positions, report);
+  const std::vector<Placed> after_letters =
+      best_by_syllables(evidence.after_letters, 1, Rank::Contexts, positions, report);
+  add_words(after_numbers, Rank::Contexts, kDigitClass, classes_but(kDigitClass), &libraries);
+  add_words(between_numbers, Rank::Contexts, kDigitClass, {kDigitClass}, &libraries);
+  add_words(after_letters, Rank::Contexts, kLetterClass, classes_but(kLetterClass), &libraries);
+  const std::vector<Placed> before_numbers =
+      best_by_syllables(evidence.before_numbers, kWordBeforeNumbersContextsMin, Rank::Weight, positions, report);
+  add_words(before_numbers, Rank::Weight, kStartClass, {kDigitClass}, &libraries);
+  for (char left = kFirstMarkClass; left <= kLastMarkClass; ++left) {
+    add_words(before_numbers, Rank::Weight, left, {kDigitClass}, &libraries);
+  }
+  report->before_numbers = before_numbers.size();
   report->after_numbers = after_numbers.size();
   report->between_numbers = between_numbers.size();
   report->after_letters = after_letters.size();

@@ -4,7 +4,9 @@
 // - after a digit, before any other class but a digit (3个, 3公里。): measure words and units;
 // - between two digits (1到2): the words seen between numbers;
 // - after a Latin letter, before any other class but a letter (A股，): the words seen after
-//   letters.
+//   letters;
+// - after the sentence start or a mark, before a digit (第2章, （约10天）): the words seen before
+//   numbers, at least kWordBeforeNumbersContextsMin different ones (统一 is no evidence for 统).
 //
 // Each syllable (or pair of syllables) gets the candidate seen after the most distinct numbers
 // or letters, then the heaviest; a unit of friso's lexicon counts as seen after
@@ -25,11 +27,13 @@ inline constexpr char kDigitClass = 'a';
 inline constexpr char kLetterClass = 'b';
 inline constexpr std::size_t kUnitContexts = 3;
 inline constexpr std::size_t kMeasureWordContextsMin = 2;
+inline constexpr std::size_t kWordBeforeNumbersContextsMin = 2;
 
 struct ContextWordsReport {
   std::size_t after_numbers = 0;    // words chosen, of one and two syllables
   std::size_t between_numbers = 0;
   std::size_t after_letters = 0;
+  std::size_t before_numbers = 0;
   std::size_t not_placed = 0;       // candidates a character of which has no place in its row
 };
 

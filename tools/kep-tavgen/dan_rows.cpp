@@ -42,6 +42,9 @@ DanRows build_dan_rows(const CharacterWeights& weights) {
     rows.characters[n] = std::move(characters);
   }
   rows.texts[kDanLines - 1] = kSpareRowText;
+  for (int n = 0; n < sentence::kSyllableTextCount; ++n) {
+    if (rows.texts[n] == kDigitRowText) rows.characters[n] = {kDigitPlaceholder};
+  }
   return rows;
 }
 

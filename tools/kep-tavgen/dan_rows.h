@@ -14,6 +14,11 @@ namespace tavgen {
 
 inline constexpr int kDanLines = sentence::kDanRows;  // 433 syllables and the spare row
 inline constexpr std::string_view kSpareRowText = "zz";
+// The service keys a digit item as the syllable "iA" and never writes a word's character over
+// it; the row holds one placeholder so that words holding a digit (digit_words_builder.h) have
+// a position to store.
+inline constexpr std::string_view kDigitRowText = "iA";
+inline constexpr GbkChar kDigitPlaceholder = 0xC1E3;  // 零
 
 // The plain syllable of a numbered text: "a" for the one-vowel mark "aP", "" for the marked
 // letter-only items ("iA", "uC"), the text itself otherwise.

@@ -51,11 +51,23 @@ bool all_gb2312(const Characters& characters) {
   return true;
 }
 
+// The one or two characters a word starts with, when a numeral follows them (第三章: 第 before 三).
+void add_prefix_before_numeral(const Characters& characters, const datasources::RimeEntry& entry,
+                               GapEvidence* evidence) {
+  std::size_t prefix = 0;
+  while (prefix < characters.size() && prefix <= kGapWordMax && !is_numeral(characters[prefix])) ++prefix;
+  if (prefix == 0 || prefix > kGapWordMax || prefix == characters.size()) return;
+  const Characters word(characters.begin(), characters.begin() + prefix);
+  const std::vector<std::string> syllables(entry.syllables.begin(), entry.syllables.begin() + prefix);
+  add_seen(word, syllables, characters[prefix], entry.weight, &evidence->before_numbers);
+}
+
 }  // namespace
 
 bool is_numeral(const std::string& character) {
   static const std::set<std::string> kNumerals = {"〇", "零", "一", "二", "三", "四", "五", "六", "七",
-                                                  "八", "九", "十", "百", "千", "万", "亿", "两", "几"};
+                                                  "八", "九", "十", "百", "千", "万", "亿", "两", "几",
+                                                  "廿", "卅"};
   return kNumerals.count(character) != 0;
 }
 
@@ -66,6 +78,7 @@ void add_numeral_compounds(const std::vector<datasources::RimeEntry>& words, con
     const std::optional<Characters> characters = datasources::characters_of(entry.text);
     if (!characters || characters->size() != entry.syllables.size()) continue;
     const std::size_t n = characters->size();
+    add_prefix_before_numeral(*characters, entry, evidence);
     std::size_t numerals = 0;
     while (numerals < n && is_numeral((*characters)[numerals])) ++numerals;
     std::size_t end = numerals;

@@ -1,6 +1,6 @@
 // What the sources say stands between fixed items of a sentence: the words seen after numbers
-// (measure words and units: 三个, 五道, 十米 give 个, 道, 米), between numbers (一到两年 gives
-// 到) and after Latin letters (friso's mixed words: A股, X光 give 股, 光), each with the
+// (measure words and units: 三个, 五道, 十米 give 个, 道, 米), before them (第三, 约五年 give 第,
+// 约), between numbers (一到两年 gives 到) and after Latin letters (friso's mixed words: A股, X光 give 股, 光), each with the
 // distinct numerals or letters it was seen after and the summed weight of the words it came from.
 #pragma once
 
@@ -31,18 +31,21 @@ using GapCandidates = std::map<std::string, GapCandidate>;
 
 struct GapEvidence {
   GapCandidates after_numbers;
+  GapCandidates before_numbers;
   GapCandidates between_numbers;
   GapCandidates after_letters;
 };
 
-// Whether a UTF-8 character is a Chinese numeral (一..九, 十, 百, 千, 万, 亿, 两, 零, 〇, 几).
+// Whether a UTF-8 character is a Chinese numeral (一..九, 十, 百, 千, 万, 亿, 两, 零, 〇, 几,
+// 廿, 卅).
 bool is_numeral(const std::string& character);
 
 // Numeral compounds: a word that starts with numerals followed by one or two other characters
 // (三个, 十五分钟) gives those characters as seen after the last numeral; one whose numerals are
 // followed by one or two other characters and a numeral again (一到两年, 三分之一) gives them as
 // seen between the two numerals next to them, except in the frame 一X一 (一天一, 一道一道), where
-// 一 counts no number. Words in `idioms` (set phrases: 千刀万剐, 说三道四) are no evidence.
+// 一 counts no number; one that starts with one or two other characters followed by a numeral
+// (第三章, 约五年, 的一个) gives those as seen before that numeral. Words in `idioms` (set phrases: 千刀万剐, 说三道四) are no evidence.
 void add_numeral_compounds(const std::vector<datasources::RimeEntry>& words, const std::set<std::string>& idioms,
                            GapEvidence* evidence);
 

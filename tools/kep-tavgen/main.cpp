@@ -18,6 +18,7 @@
 #include "context_words_builder.h"
 #include "cz_libraries.h"
 #include "dan_rows.h"
+#include "digit_words_builder.h"
 #include "friso_lexicon.h"
 #include "gap_evidence.h"
 #include "head_end_words_builder.h"
@@ -35,6 +36,9 @@
 #include "tav_folder.h"
 #include "tav_sources.h"
 #include "tool_usage.h"
+#include "word_model.h"
+#include "word_pairs_builder.h"
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +51,14 @@ inline constexpr std::uint32_t kPhraseFloor = 2000;
 inline constexpr std::uint32_t kLongPhraseFloor = 3000;
 inline constexpr std::size_t kPhraseCap = 400000;
 
+// The word pairs joined to the main library (word_pairs_builder.h): those of three and four
+// characters of weight 3 or more on the model's own calibration. Two-character pairs lose
+// (a pair of single characters then outweighs a word's homophone), longer ones gain little for
+// their size, and a lower floor or heavier pairs gain less than they cost. Chosen on the
+// sentence development sets (bench/sentence_accuracy).
+inline constexpr tavgen::WordPairRules kWordPairRules{.scale = 1.0, .floor = 3, .min_characters = 3,
+                                                      .max_characters = 4};
+
 struct Options {
   datasources::SourcePaths sources;
   fs::path tables;
@@ -54,6 +66,7 @@ struct Options {
   fs::path tav;
   fs::path friso = tavgen::kFrisoLexiconFolder;
   fs::path jieba = tavgen::kJiebaDictionary;
+  fs::path word_model = tavgen::kWordModelFolder;
 };
 
 // friso's lexicons the generator reads, by file name.
@@ -68,11 +81,12 @@ struct FrisoLexicons {
 constexpr const char kUsageText[] =
     "usage: kep-tavgen --tables FILE.cpp --pydan FILE --tav DIR\n"
     "                  [--unihan DIR] [--words FILE] [--phrases FILE] [--friso DIR]\n"
-    "                  [--jieba FILE]\n"
+    "                  [--jieba FILE] [--word-model DIR]\n"
     "Writes the sentence service's generated tables (C++ source), its pydan.tab, and\n"
     "the folders cz, main, mpp, py and tools (the word, reading and split libraries,\n"
     "danmodi.inx and danmodi.lib)\n"
-    "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt.\n";
+    "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt,\n"
+    "--word-model the folder of the word model lm_sc.t3g and its lexicon pydict_sc.bin.\n";
 
 void usage() {
   std::fputs(kUsageText, stderr);
@@ -90,6 +104,7 @@ bool parse_options(int argc, char** argv, Options* options) {
     else if (arg == "--phrases") target = &options->sources.phrase_database;
     else if (arg == "--friso") target = &options->friso;
     else if (arg == "--jieba") target = &options->jieba;
+    else if (arg == "--word-model") target = &options->word_model;
     if (target == nullptr || i + 1 >= argc) return false;
     *target = argv[++i];
   }
@@ -128,9 +143,10 @@ void print_context_report(const tavgen::HeadEndReport& head_end, const tavgen::C
   std::printf("  head and end  %zu head words, %zu end words; left out: %zu not in the main library, %zu below a "
               "homophone\n",
               head_end.heads, head_end.ends, head_end.not_in_main, head_end.below_rivals);
-  std::printf("  context       words after numbers %zu, between numbers %zu, after letters %zu (%zu not placed); "
-              "records bd1:%zu bd2:%zu bdj2:%zu\n",
-              context.after_numbers, context.between_numbers, context.after_letters, context.not_placed,
+  std::printf("  context       words after numbers %zu, between numbers %zu, after letters %zu, before numbers %zu "
+              "(%zu not placed); records bd1:%zu bd2:%zu bdj2:%zu\n",
+              context.after_numbers, context.between_numbers, context.after_letters, context.before_numbers,
+              context.not_placed,
               words.one.size(), words.two.size(), words.abbreviated.size());
 }
 
@@ -273,19 +289,33 @@ int run(const Options& options) {
       !tavgen::write_cz_libraries(options.tav, cz, &error)) {
     return fail(error);
   }
-  tavgen::LibraryWordsReport library_report;
-  tavgen::LibraryWords library_words =
-      tavgen::build_library_words(sources.vocabulary, rows, sources.weights, &library_report);
+  tavgen::WordModel model;
+  if (!tavgen::load_word_model(options.word_model / tavgen::kWordModelName,
+                               options.word_model / tavgen::kWordModelLexiconName, &model, &error)) {
+    return fail(error);
+  }
+  tavgen::WordPairsReport pairs_report;
+  std::vector<datasources::RimeEntry> library_vocabulary = sources.vocabulary;
+  const std::vector<datasources::RimeEntry> pairs =
+      tavgen::build_word_pairs(model, sources.vocabulary, sources.weights, kWordPairRules, &pairs_report);
+  library_vocabulary.insert(library_vocabulary.end(), pairs.begin(), pairs.end());
   std::vector<tavgen::TaggedWord> tagged;
   if (!tavgen::load_jieba_dictionary(options.jieba, &tagged, &error)) return fail(error);
-  tavgen::HeadEndReport head_end_report;
-  auto head_end = tavgen::build_head_end_words(tagged, library_words, rows, &head_end_report);
   tavgen::GapEvidence gaps;
   const std::set<std::string> idioms = tavgen::texts_tagged(tagged, tavgen::kIdiomTags);
   tavgen::add_numeral_compounds(sources.vocabulary, idioms, &gaps);
   tavgen::add_numeral_compounds(sources.numeral_phrases, idioms, &gaps);
+  tavgen::add_numeral_compounds(pairs, idioms, &gaps);
   tavgen::add_units(friso.units, sources.weights, &gaps);
   tavgen::add_letter_words(friso.letter_words, sources.vocabulary, sources.weights, &gaps);
+  const std::vector<datasources::RimeEntry> digit_words =
+      tavgen::build_digit_words(gaps, tavgen::kMeasureWordContextsMin);
+  library_vocabulary.insert(library_vocabulary.end(), digit_words.begin(), digit_words.end());
+  tavgen::LibraryWordsReport library_report;
+  tavgen::LibraryWords library_words =
+      tavgen::build_library_words(library_vocabulary, rows, sources.weights, &library_report);
+  tavgen::HeadEndReport head_end_report;
+  auto head_end = tavgen::build_head_end_words(tagged, library_words, rows, &head_end_report);
   tavgen::ContextWordsReport context_report;
   const tavgen::ContextLibraryWords context_words =
       tavgen::build_context_words(gaps, tavgen::RowPositions(rows, sources.weights), &context_report);
@@ -313,6 +343,10 @@ int run(const Options& options) {
   std::printf("  danmodi       %zu index bytes, %zu library bytes, from %zu words (%zu phrases)\n",
               danmodi.index.size(), danmodi.library.size(), sources.words.size(), sources.phrases_added);
   std::printf("  place names   %zu the vocabulary lacked\n", sources.places_added);
+  std::printf("  word pairs    %zu of %zu pairs of the model joined (%zu the vocabulary holds, %zu without a reading, "
+              "%zu light); %.0f per unit of probability from %zu words\n",
+              pairs_report.kept, pairs_report.considered, pairs_report.known, pairs_report.unreadable,
+              pairs_report.light, pairs_report.calibration, pairs_report.calibration_words);
   print_library_report(library_report);
   print_context_report(head_end_report, context_report, context_words);
   print_cz_report(cz, names);

@@ -31,7 +31,8 @@ class ContextWordsBuilderTest : public ::testing::Test {
  protected:
   ContextWordsBuilderTest() {
     weights_ = testing::weights_of_rows({{"ge", "革个"}, {"dao", "道到刀"}, {"ban", "般班"}, {"mi", "密米"},
-                                         {"gu", "古股"}, {"gong", "工公"}, {"li", "里理"}, {"gao", "高"}});
+                                         {"gu", "古股"}, {"gong", "工公"}, {"li", "里理"}, {"gao", "高"},
+                                         {"di", "地第"}, {"tong", "同统"}, {"yue", "月约"}, {"huo", "或活"}});
     rows_ = build_dan_rows(weights_);
   }
 
@@ -46,6 +47,22 @@ class ContextWordsBuilderTest : public ::testing::Test {
       if (word.left == left && word.right == right && word.syllables == syllables) return word.positions;
     }
     return {};
+  }
+
+  struct GapCase {
+    char left;
+    char right;
+    std::vector<std::string> syllables;
+    std::vector<int> positions;  // empty: no word
+  };
+
+  template <std::size_t N>
+  static void expect_cases(const ContextLibraryWords& words, const GapCase (&cases)[N]) {
+    for (const GapCase& c : cases) {
+      const std::vector<GapWord>& library = c.syllables.size() == 1 ? words.one : words.two;
+      EXPECT_EQ(positions(library, c.left, c.right, c.syllables), c.positions)
+          << c.left << c.right << " " << c.syllables[0];
+    }
   }
 
   CharacterWeights weights_;
@@ -73,12 +90,7 @@ TEST_F(ContextWordsBuilderTest, EachSyllableGetsTheWordSeenAfterTheMostNumbers) 
   EXPECT_EQ(report_.between_numbers, 1u);
   EXPECT_EQ(report_.after_letters, 1u);
   EXPECT_EQ(report_.not_placed, 1u);
-  const struct {
-    char left;
-    char right;
-    std::vector<std::string> syllables;
-    std::vector<int> positions;  // empty: no word
-  } cases[] = {
+  const GapCase cases[] = {
       {'a', 'd', {"ge"}, {1}},        {'a', 'b', {"ge"}, {1}},        {'a', 'w', {"ge"}, {1}},
       {'a', 'a', {"ge"}, {}},         {'b', 'd', {"ge"}, {}},         {'a', 'd', {"ban"}, {1}},
       {'a', 'e', {"mi"}, {1}},        {'a', 'd', {"gong", "li"}, {1, 0}},
@@ -86,13 +98,30 @@ TEST_F(ContextWordsBuilderTest, EachSyllableGetsTheWordSeenAfterTheMostNumbers) 
       {'b', 'a', {"gu"}, {1}},        {'b', 'b', {"gu"}, {}},         {'a', 'x', {"ge"}, {}},
       {'a', 'z', {"ge"}, {}},
   };
-  for (const auto& c : cases) {
-    const std::vector<GapWord>& library = c.syllables.size() == 1 ? words.one : words.two;
-    EXPECT_EQ(positions(library, c.left, c.right, c.syllables), c.positions)
-        << c.left << c.right << " " << c.syllables[0];
-  }
+  expect_cases(words, cases);
   EXPECT_EQ(words.one.size(), 3u * 22 + 1 + 22);  // 个 班 米 before b..w, 到, 股 before a, c..w
   EXPECT_EQ(words.two.size(), 22u);
+}
+
+TEST_F(ContextWordsBuilderTest, WordsBeforeNumbersStandAfterTheStartOrAMarkAndGoByWeight) {
+  GapEvidence evidence;
+  add(&evidence.before_numbers, candidate("第", {"di"}, {"一", "三"}, 500));
+  add(&evidence.before_numbers, candidate("地", {"di"}, {"一", "三", "五", "千"}, 50));  // more numbers, lighter
+  add(&evidence.before_numbers, candidate("或", {"huo"}, {"一", "三"}, 1300));
+  add(&evidence.before_numbers, candidate("活", {"huo"}, {"一", "五", "几"}, 680));
+  add(&evidence.before_numbers, candidate("统", {"tong"}, {"一"}, 9000));                // one number only
+  add(&evidence.before_numbers, candidate("约", {"yue"}, {"三", "十"}, 7));
+  const ContextLibraryWords words = build(evidence);
+
+  EXPECT_EQ(report_.before_numbers, 3u);
+  const GapCase cases[] = {
+      {'z', 'a', {"di"}, {1}},  {'d', 'a', {"di"}, {1}},  {'i', 'a', {"yue"}, {1}}, {'w', 'a', {"huo"}, {0}},
+      {'c', 'a', {"huo"}, {0}}, {'z', 'a', {"tong"}, {}}, {'a', 'a', {"di"}, {}},   {'b', 'a', {"di"}, {}},
+      {'z', 'd', {"di"}, {}},   {'x', 'a', {"di"}, {}},
+  };
+  expect_cases(words, cases);
+  EXPECT_EQ(words.one.size(), 3u * 22);  // 第 或 约 after the start and the 21 mark classes
+  EXPECT_TRUE(words.two.empty());
 }
 
 TEST_F(ContextWordsBuilderTest, TwoAbbreviatedSyllablesGetTheBestWordOfTheirInitials) {

@@ -62,6 +62,35 @@ TEST(GapEvidenceTest, NumeralCompoundsGiveWordsAfterAndBetweenNumbers) {
   EXPECT_TRUE(evidence.after_letters.empty());
 }
 
+TEST(GapEvidenceTest, NumeralCompoundsGiveWordsBeforeNumbers) {
+  const std::vector<datasources::RimeEntry> words = {
+      {"第三章", {"di", "san", "zhang"}, 100},
+      {"第五", {"di", "wu"}, 50},
+      {"约十年", {"yue", "shi", "nian"}, 7},
+      {"版本二", {"ban", "ben", "er"}, 3},            // two characters before the numeral
+      {"统一", {"tong", "yi"}, 900},
+      {"不三不四", {"bu", "san", "bu", "si"}, 5},     // an idiom
+      {"中华人民", {"zhong", "hua", "ren", "min"}, 9},  // no numeral
+      {"进一步", {"jin", "yi", "bu"}, 90},
+      {"三心二意", {"san", "xin", "er", "yi"}, 9},     // starts with the numeral
+      {"共和国一", {"gong", "he", "guo", "yi"}, 9},   // three characters before it
+      {"廿三", {"nian", "san"}, 9},                   // 廿 is a numeral itself
+      {"第一", {"di"}, 100},                          // a syllable short
+  };
+  GapEvidence evidence;
+  add_numeral_compounds(words, {"不三不四"}, &evidence);
+
+  const GapCandidate* di = seen(evidence.before_numbers, "第", {"di"});
+  ASSERT_NE(di, nullptr);
+  EXPECT_EQ(di->contexts, (std::set<std::string>{"三", "五"}));
+  EXPECT_EQ(di->weight, 150u);
+  EXPECT_EQ(contexts(seen(evidence.before_numbers, "约", {"yue"})), std::set<std::string>{"十"});
+  EXPECT_EQ(contexts(seen(evidence.before_numbers, "版本", {"ban", "ben"})), std::set<std::string>{"二"});
+  EXPECT_EQ(contexts(seen(evidence.before_numbers, "统", {"tong"})), std::set<std::string>{"一"});
+  EXPECT_EQ(contexts(seen(evidence.before_numbers, "进", {"jin"})), std::set<std::string>{"一"});
+  EXPECT_EQ(evidence.before_numbers.size(), 5u);
+}
+
 TEST(GapEvidenceTest, UnitsAreReadAsTheCompoundsReadThem) {
   CharacterWeights weights;
   weights.add("shi", gb("石"), 900);

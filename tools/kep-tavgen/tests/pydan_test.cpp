@@ -71,11 +71,12 @@ TEST(PydanTest, RowsAreOrderedByWeightAndFilledFromTheirSourceSpelling) {
   EXPECT_EQ(rows.characters[row_of("lv")], std::vector<GbkChar>{gb("绿")});
   EXPECT_EQ(rows.characters[row_of("aP")], std::vector<GbkChar>{gb("啊")});
   EXPECT_EQ(rows.characters[row_of("oR")], std::vector<GbkChar>{gb("哦")});
-  for (const char* marked : {"iA", "uC", "vO", "www", "eQ"}) {
+  for (const char* marked : {"uC", "vO", "www", "eQ"}) {
     EXPECT_TRUE(rows.characters[row_of(marked)].empty()) << marked;
   }
+  EXPECT_EQ(rows.characters[row_of("iA")], std::vector<GbkChar>{kDigitPlaceholder});
   const std::vector<std::string> lines = decoded_lines(write_pydan(rows));
-  EXPECT_EQ(lines[row_of("iA")], "iA");
+  EXPECT_EQ(lines[row_of("iA")], "iA" + gbk_bytes({gb("零")}));
   EXPECT_EQ(lines[row_of("aP")], "aP" + gbk_bytes({gb("啊")}));
 }
 
