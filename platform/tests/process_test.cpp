@@ -24,8 +24,10 @@ using namespace std::chrono_literals;
 using testing_support::TempDir;
 
 // A copy of sleep under a name longer than the kernel's 15-character command name.
+// A copy of sleep whose name is longer than the kernel's 15-character command name and unique to
+// this test process: tests run side by side must not see each other's copies running.
 std::filesystem::path long_named_sleep(const TempDir& dir) {
-  auto copy = dir.path() / "kep-a-rather-long-program-name";
+  auto copy = dir.path() / ("kep-a-rather-long-program-name-" + std::to_string(::getpid()));
   std::filesystem::copy_file("/bin/sleep", copy);
   ::chmod(copy.c_str(), 0755);
   return copy;

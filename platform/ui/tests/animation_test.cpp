@@ -130,16 +130,26 @@ TEST(AlphaAnimatorTest, TheWindowEndsAtTheTargetWithItsStateWritten) {
   Window window("TestProgram", "fading", Rect{0, 0, 20, 20});
   window.order_front();
   AlphaAnimator fader(loop, window);
-  fader.animate_to(0.2, 60ms);
+  const auto shown = window.sequence();
+  // A long fade, so that a frame between the ends is seen however late the loop runs.
+  fader.animate_to(0.2, 10s);
   EXPECT_TRUE(fader.is_animating());
   EXPECT_EQ(window.alpha(), 1) << "the first frame comes from the loop";
-  for (int i = 0; i < 100 && fader.is_animating(); ++i) loop.run_for(20ms);
+  for (int i = 0; i < 500 && window.alpha() == 1; ++i) loop.run_for(10ms);
+  ASSERT_LT(window.alpha(), 1);
+  EXPECT_GT(window.alpha(), 0.2);
+  EXPECT_GT(window.sequence(), shown) << "a frame between the ends displays";
+  EXPECT_DOUBLE_EQ(
+      test_support::read_state_file(render.file("fading.state")).find("alpha")->real_value().value_or(-1),
+      window.alpha());
+
+  fader.animate_to(0.2, 60ms);
+  for (int i = 0; i < 500 && fader.is_animating(); ++i) loop.run_for(20ms);
   EXPECT_FALSE(fader.is_animating());
   EXPECT_DOUBLE_EQ(window.alpha(), 0.2);
   const plist::Dictionary state = test_support::read_state_file(render.file("fading.state"));
   EXPECT_DOUBLE_EQ(state.find("alpha")->real_value().value_or(-1), 0.2);
   const auto frames = window.sequence();
-  EXPECT_GE(frames, 2u) << "each frame displays";
 
   fader.animate_to(7, 0s);  // clamped, and set at once
   EXPECT_EQ(window.alpha(), 1);
@@ -156,7 +166,7 @@ TEST(AlphaAnimatorTest, ANewTargetStartsFromTheAlphaReached) {
   Window window("TestProgram", "fading", Rect{0, 0, 20, 20});
   AlphaAnimator fader(loop, window);
   fader.animate_to(0, 10s);
-  loop.run_for(100ms);
+  for (int i = 0; i < 500 && window.alpha() == 1; ++i) loop.run_for(10ms);
   const double reached = window.alpha();
   EXPECT_LT(reached, 1);
   EXPECT_GT(reached, 0.5);
