@@ -55,8 +55,22 @@ stop_server() {
 }
 trap stop_server EXIT
 
+# kep-type draws the candidates itself only while no candidate window serves their port, and
+# takes that port then: wait for the window the server starts (a loaded machine can take
+# seconds), so that it is not refused. The port is served while its lock file is held.
+runtime_dir=${KEP_RUNTIME_DIR:-${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/kep}}
+window_lock="${runtime_dir:-/tmp/kep-$(id -u)}/IMKKEPCANDIDATEWINDOW_RECEIVER.lock"
+window_serves() {
+  local inode
+  inode=$(stat -c %i "$window_lock" 2>/dev/null) || return 1
+  grep -q ":$inode " /proc/locks
+}
+for ((waited = 0; waited < 100; waited++)); do
+  kill -0 "$server_pid" 2>/dev/null || break
+  window_serves && break
+  sleep 0.1
+done
 # A server that finds the name taken exits at once: type into the one already running.
-sleep 0.3
 if ! kill -0 "$server_pid" 2>/dev/null; then
   echo "run.sh: IMKKEP did not start (see $log_dir/IMKKEP.log); using a server already running, if any" >&2
 fi
