@@ -96,9 +96,9 @@ Array mergeVModeRows() {
 
 VModePanel::VModePanel(platform::ui::Window& window, BundleLocator locator, Logger log)
     : window_(window),
+      minimumWidth_(window.frame().width),
       locator_(std::move(locator)),
-      log_(std::move(log)),
-      minimumWidth_(window.frame().width) {
+      log_(std::move(log)) {
   buildTable(kKeyColumnWidth);
   setScriptRowTarget(&rows_);
 }
