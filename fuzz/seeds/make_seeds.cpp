@@ -230,6 +230,13 @@ void sentence_seeds() {
                              "<key>CANDIDATES</key><string>a\x01" "b</string><key>X</key><integer>10</integer>"
                              "<key>INLINE_HEIGHT</key><integer>600</integer></dict></plist>";
     seed("candidate_message", {std::string(1, '\1') + page, std::string(1, '\0') + page, "\4name:text"});
+    // A page as the server writes it, the layout the window reads without the full parser.
+    platform::plist::Dictionary written;
+    written.set("CANDIDATES", "\xe4\xbd\xa0\xe5\xa5\xbd\x01a&b<c>");
+    written.set("INLINE_HEIGHT", 600);
+    written.set("SHOWN", true);
+    written.set("OFFSET", -3);
+    seed("flat_payload", {platform::plist::to_xml(written), page});
   }
   seed("control_command", {"down candidate 10 5", "key alert  ", "enter candidate 3", "drag w 1e6 -2"});
   seed("rtf", {shipped_file("server/ReleaseNote.rtf"),
