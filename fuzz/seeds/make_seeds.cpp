@@ -305,6 +305,17 @@ void matcher_seeds() {
                    std::string(1, '\0') + "nihao\x01\x01" "zg\x06\x07" " "});
 }
 
+// The word model's lexicon (two words), and the start of a model of three levels for it: the
+// real model's probability tables alone are 320 KiB, more than a fuzzed input is.
+void word_model_seeds() {
+  std::string lexicon(1, '\0');
+  for (std::uint32_t word : {2u, 0u, 16u, 0u, 0x4ed6u, 0u, 0x4eecu, 0u}) lexicon += little_endian(word, 4);
+  std::string model("\1\2\0", 3);
+  for (std::uint32_t word : {3u, 0u, 2u, 3u, 2u, 1u}) model += little_endian(word, 4);
+  model += std::string(64, '\0');
+  seed("word_model", {lexicon, model});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,5 +338,6 @@ int main(int argc, char** argv) {
   matcher_seeds();
   server_session_seeds();
   sentence_seeds();
+  word_model_seeds();
   return 0;
 }
