@@ -44,7 +44,7 @@ RowOutcome rebuild(const DownloadedFile& file, const std::filesystem::path& dict
   const std::int32_t loaded = reader.load(file.path().string());
   if (loaded != SCEL_OK) {
     updlog("Load scel database from '%s' failed![%d]", file.path().c_str(), loaded);
-    reporter.setStatus("SOGOUD_DICT_LOAD_FAILED");
+    reporter.setStatus("DARUZ_DICT_LOAD_FAILED");
     return RowOutcome::LoadFailed;
   }
   ImportOptions options;

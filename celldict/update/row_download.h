@@ -6,7 +6,7 @@
 // tells it (commands 1 and 2; no size keeps the bar indeterminate), an indeterminate bar when
 // the whole body arrived, then the rebuild's statuses and progress ("BUILD_PROCESS", ...) and
 // command 4 when the dictionary is staged. Failures set "DARUZ_DICT_DOWNLOAD_FAILED" or
-// "SOGOUD_DICT_LOAD_FAILED".
+// "DARUZ_DICT_LOAD_FAILED".
 #pragma once
 
 #include <filesystem>

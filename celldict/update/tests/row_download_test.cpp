@@ -126,7 +126,7 @@ TEST_F(RowDownloadTest, ABadDownloadFailsAndTouchesNothing) {
       {"/wrong.scel", RowOutcome::DownloadFailed, "DARUZ_DICT_DOWNLOAD_FAILED"},
       {"/missing.scel", RowOutcome::DownloadFailed, "DARUZ_DICT_DOWNLOAD_FAILED"},
       {"ftp://127.0.0.1/good.scel", RowOutcome::DownloadFailed, "DARUZ_DICT_DOWNLOAD_FAILED"},
-      {"/eight.scel", RowOutcome::LoadFailed, "SOGOUD_DICT_LOAD_FAILED"},
+      {"/eight.scel", RowOutcome::LoadFailed, "DARUZ_DICT_LOAD_FAILED"},
   };
   for (const Case& c : cases) {
     RecordingReporter reporter;

@@ -181,7 +181,7 @@ TEST_F(DictionaryFitTest, TheUpdateSheetsRowsShowTheirTitleAndEveryStatusWhole) 
   EXPECT_EQ(find_in_as<platform::ui::TextField>(kUpdatePanel, "rowTitle0")->text(), "中国城市名与街道名");
   expect_texts_whole(*window(kUpdatePanel), "a failed row", /*whole_texts=*/true);
   for (const char* key : {"DARUZ_DICT_WAITING_DOWNLOAD", "DOWNLOAD_DARUZ_DICT", "DARUZ_DICT_DOWNLOAD_ABORT",
-                          "SOGOUD_DICT_LOAD_FAILED", "BUILD_PREPROCESS", "BUILD_PROCESS",
+                          "DARUZ_DICT_LOAD_FAILED", "BUILD_PREPROCESS", "BUILD_PROCESS",
                           "DARUZ_DICT_IMPORT_DONE"}) {
     row_status->set_text(pane_text(key));
     expect_texts_whole(*window(kUpdatePanel), key, /*whole_texts=*/true);

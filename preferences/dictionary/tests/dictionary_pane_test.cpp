@@ -49,7 +49,7 @@ TEST(DictionaryPaneBundle, NamesItsClassAndCarriesItsTipIconsAndStrings) {
                           "NO_DARUZ_DICT_FOUND", "DARUZ_DICT_IS_UPTODATE",
                           "DARUZ_DICT_WAITING_DOWNLOAD", "DOWNLOAD_DARUZ_DICT",
                           "DARUZ_DICT_DOWNLOAD_FAILED", "DARUZ_DICT_DOWNLOAD_ABORT",
-                          "SOGOUD_DICT_LOAD_FAILED"}) {
+                          "DARUZ_DICT_LOAD_FAILED"}) {
     const Value* text = strings->as_dictionary()->find(key);
     ASSERT_NE(text, nullptr) << key;
     EXPECT_FALSE(text->string_value().value_or("").empty()) << key;
