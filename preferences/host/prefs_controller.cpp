@@ -346,12 +346,23 @@ bool IMKPreferencesController::awakeFromNib(bool debug) {
   std::optional<Value> read;
   // Why the user's file is left alone; "" when it was read or there is none.
   std::string unreadable_reason;
-  if (fs::exists(file, error)) {
+  // The entry itself, not what it leads to: a link to nothing is the user's, not a missing
+  // file to put one in place of.
+  const fs::file_status entry = fs::symlink_status(file, error);
+  if (fs::exists(entry)) {
     read = platform::plist::read_file(file, error);
     if (!read || !read->as_dictionary()) {
       settings_unreadable_ = true;
-      unreadable_reason = read ? localized("SETTINGS_NOT_A_DICTIONARY", "not a dictionary")
-                               : error.message();
+      if (read) {
+        unreadable_reason = localized("SETTINGS_NOT_A_DICTIONARY", "not a dictionary");
+      } else if (fs::is_symlink(entry) && error == std::errc::no_such_file_or_directory) {
+        std::error_code link_error;
+        unreadable_reason =
+            format1(localized("SETTINGS_BROKEN_LINK", "a link to %@, which does not exist"),
+                    fs::read_symlink(file, link_error).string());
+      } else {
+        unreadable_reason = error.message();
+      }
       log_("The settings file " + file.string() +
            " cannot be read; it is left as it is and no setting will be saved. (" +
            unreadable_reason + ")");

@@ -500,6 +500,14 @@ TEST_F(PrefsHostTest, AnUnreadableSettingsFileIsToldInAnAlertAndLeftAlone) {
       {"a link to a device",
        [](const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); },
        "not a regular file"},
+      {"a link to nothing, which is the user's and not a missing file",
+       [](const fs::path& file, const fs::path&) { fs::create_symlink("gone.plist", file); },
+       "a link to gone.plist, which does not exist"},
+      {"a link to itself",
+       [](const fs::path& file, const fs::path&) {
+         fs::create_symlink(file.filename(), file);
+       },
+       "Too many levels of symbolic links"},
       {"a list nested 200,000 deep",
        [](const fs::path& file, const fs::path&) {
          std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
