@@ -344,9 +344,9 @@ int run(const Options& options) {
               danmodi.index.size(), danmodi.library.size(), sources.words.size(), sources.phrases_added);
   std::printf("  place names   %zu the vocabulary lacked\n", sources.places_added);
   std::printf("  word pairs    %zu of %zu pairs of the model joined (%zu the vocabulary holds, %zu without a reading, "
-              "%zu light); %.0f per unit of probability from %zu words\n",
+              "%zu light, %zu not finite); %.0f per unit of probability from %zu words\n",
               pairs_report.kept, pairs_report.considered, pairs_report.known, pairs_report.unreadable,
-              pairs_report.light, pairs_report.calibration, pairs_report.calibration_words);
+              pairs_report.light, pairs_report.not_finite, pairs_report.calibration, pairs_report.calibration_words);
   print_library_report(library_report);
   print_context_report(head_end_report, context_report, context_words);
   print_cz_report(cz, names);

@@ -91,7 +91,9 @@ std::vector<datasources::RimeEntry> build_word_pairs(const WordModel& model,
   std::vector<double> ratios;
   for (std::size_t id = 0; id < model.texts.size() && id < model.probabilities.size(); ++id) {
     auto found = words.find(model.texts[id]);
-    if (found != words.end() && model.probabilities[id] > 0 && found->second.weight > 0) {
+    // An infinite probability would put a ratio of 0 into the median.
+    if (found != words.end() && std::isfinite(model.probabilities[id]) && model.probabilities[id] > 0 &&
+        found->second.weight > 0) {
       ratios.push_back(static_cast<double>(found->second.weight) / model.probabilities[id]);
     }
   }
@@ -130,6 +132,11 @@ std::vector<datasources::RimeEntry> build_word_pairs(const WordModel& model,
       continue;
     }
     const double weight = rules.scale * report->calibration * model.probabilities[pair.first] * pair.probability;
+    // NaN passes every comparison below and would be stored as 0.
+    if (!std::isfinite(weight)) {
+      ++report->not_finite;
+      continue;
+    }
     if (weight < rules.floor || weight < 1) {
       ++report->light;
       continue;

@@ -10,6 +10,7 @@
 // A pair's weight is on the vocabulary's scale: the model's probability of the two words in a row
 // (the first's probability times the second's after it) times the vocabulary's weight per unit of
 // the model's probability, the median over the words both hold, times `WordPairRules::scale`.
+// A pair whose weight is not a finite number, which only a damaged model gives, is left out.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,7 @@ struct WordPairsReport {
   std::size_t considered = 0;   // pairs of the model within the length
   std::size_t known = 0;        // the vocabulary holds the text already
   std::size_t unreadable = 0;   // a part without a reading
+  std::size_t not_finite = 0;   // a weight that is not a number or infinite (a damaged model)
   std::size_t light = 0;        // under the floor
   std::size_t kept = 0;
 };

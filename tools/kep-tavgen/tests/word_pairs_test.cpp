@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,53 @@ TEST_F(WordPairsTest, ScaleMultipliesTheWeight) {
                                                           .max_characters = 4});
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].weight, 2000u);
+}
+
+TEST_F(WordPairsTest, RefusesAPairWhoseWeightIsNotAFiniteNumber) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Damage {
+    const char* name;
+    double first_probability;  // of 的 on its own
+    double pair_probability;   // of 时候 after 的
+  };
+  const std::vector<Damage> damages = {
+      {"the pair's probability is NaN", 0.04, kNaN},
+      {"the pair's probability is +inf", 0.04, kInfinity},
+      {"the pair's probability is -inf", 0.04, -kInfinity},
+      {"the first word's probability is NaN", kNaN, 0.05},
+      {"the first word's probability is +inf", kInfinity, 0.05},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    report_ = {};
+    model_.probabilities[2] = damage.first_probability;
+    model_.pairs = {
+        {2, 3, damage.pair_probability},  // 的时候: refused
+        {4, 5, 0.01},                     // 可以使用: 0.002 x 0.01 x 2e6 = 40, kept
+    };
+    const std::vector<datasources::RimeEntry> kept = pairs({.scale = 1.0, .floor = 1, .min_characters = 2,
+                                                            .max_characters = 4});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].text, "可以使用");
+    EXPECT_EQ(kept[0].weight, 40u);
+    EXPECT_EQ(report_.considered, 2u);
+    EXPECT_EQ(report_.not_finite, 1u);
+    EXPECT_EQ(report_.light, 0u);
+    EXPECT_EQ(report_.kept, 1u);
+  }
+}
+
+TEST_F(WordPairsTest, AWordOfInfiniteProbabilityTakesNoPartInTheCalibration) {
+  model_.probabilities[6] = std::numeric_limits<double>::infinity();  // 银行, whose ratio would be 0
+  model_.pairs = {{2, 3, 0.05}};
+  const std::vector<datasources::RimeEntry> kept = pairs({.scale = 1.0, .floor = 1, .min_characters = 2,
+                                                          .max_characters = 4});
+  EXPECT_EQ(report_.calibration_words, 4u);
+  // The upper median of 1e6, 1.67e6, 2e6 and 3e6; with a ratio of 0 among them it was 1.67e6.
+  EXPECT_DOUBLE_EQ(report_.calibration, 2e6);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].weight, 4000u);
 }
 
 }  // namespace
