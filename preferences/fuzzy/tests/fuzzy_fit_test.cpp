@@ -27,7 +27,7 @@ std::string cut_views(const platform::plist::Value& state, bool whole_texts = tr
 class FuzzyFitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& bundle = fuzzy_test::LoadedBundle::get();
+    auto& bundle = fuzzy_test::loaded_bundle();
     ASSERT_NE(bundle.factory(), nullptr) << bundle.failure();
     panes_ = bundle.factory()();
     ASSERT_EQ(panes_.size(), 1u);

@@ -29,7 +29,7 @@ using platform::plist::Value;
 using platform::ui::CheckBox;
 using platform::ui::CheckBoxMatrix;
 using platform::ui::View;
-using fuzzy_test::LoadedBundle;
+using fuzzy_test::loaded_bundle;
 
 constexpr const char* kEnableKey = "EnableFuzzyPinyin";
 
@@ -61,7 +61,7 @@ View* find_view(View& root, const std::string& identifier) {
 class FuzzyPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoadedBundle& bundle = LoadedBundle::get();
+    panekit_test::LoadedBundle& bundle = loaded_bundle();
     ASSERT_NE(bundle.factory(), nullptr) << bundle.failure();
     panes_ = bundle.factory()();
     ASSERT_EQ(panes_.size(), 1u);
@@ -116,7 +116,7 @@ const std::vector<bool> kMixed = {true, false, true, false, true, false,
                                   true, true,  false, false, false, true};
 
 TEST_F(FuzzyPaneTest, TheStagedBundleNamesItsClassAndCarriesItsTipAndIcon) {
-  auto bundle = platform::Bundle::at(LoadedBundle::get().path());
+  auto bundle = platform::Bundle::at(loaded_bundle().path());
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->info().find("NSPrincipalClass")->string_value(), "FuzzyController");
   EXPECT_EQ(bundle->info().find("CFBundleExecutable")->string_value(), "FuzzyPane");
@@ -408,7 +408,7 @@ std::vector<std::string> probe_in_host_bundle(const std::string& strings) {
   const std::string command = "env HOME='" + (temp.path() / "home").string() +
                               "' KEP_RUNTIME_DIR='" + (temp.path() / "runtime").string() + "' '" +
                               (contents / "MacOS/Host").string() + "' '" +
-                              LoadedBundle::get().path().string() + "'";
+                              loaded_bundle().path().string() + "'";
   FILE* output = ::popen(command.c_str(), "r");
   EXPECT_NE(output, nullptr);
   if (output == nullptr) return {};
@@ -424,7 +424,7 @@ std::vector<std::string> probe_in_host_bundle(const std::string& strings) {
 }
 
 TEST(FuzzyPaneHostTest, TheNameAndTheCheckBoxTitleComeFromTheHostProgramsStrings) {
-  ASSERT_NE(LoadedBundle::get().factory(), nullptr) << LoadedBundle::get().failure();
+  ASSERT_NE(loaded_bundle().factory(), nullptr) << loaded_bundle().failure();
   const std::string strings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">
 <dict>
@@ -438,12 +438,12 @@ TEST(FuzzyPaneHostTest, TheNameAndTheCheckBoxTitleComeFromTheHostProgramsStrings
   EXPECT_EQ(probe_in_host_bundle(strings),
             (std::vector<std::string>{"Sounds alike", "Match sounds alike"}));
   // Without the host's strings: an empty name (the host then falls back to the class name) and
-  // the check box's own title.
+  // the check box's title from the pane's own strings.
   const std::vector<std::string> bare = probe_in_host_bundle("");
   ASSERT_EQ(bare.size(), 2u);
   EXPECT_EQ(bare[0], "");
   EXPECT_FALSE(bare[1].empty());
-  EXPECT_NE(bare[1], "Match sounds alike");
+  EXPECT_EQ(bare[1], loaded_bundle().text("FUZZY_ENABLE"));
 }
 
 }  // namespace
