@@ -34,6 +34,9 @@ int IMEInit();
 // Reads imkkep.plist of the data folder (copying the default there first when it is missing)
 // unless its modification date is the one last read. 0.
 int IMEConfigLoad();
+// Puts the shipped imkkep.plist into the data folder when nothing is there. Whatever the user
+// has there is left alone, a link to nothing included. 0, or -1 when the copy failed (logged).
+int KEPCopyDefaultSettings(const std::string& folder);
 // At each activation: settings, punctuation, page keys, pending dictionaries and user phrases.
 // 0, or -1 when the dictionaries or the user phrases could not be opened (the rest applies).
 int IMEReload();

@@ -54,16 +54,6 @@ void reset_engine_globals() {
   ime_candidate_bcolor[0] = '\0';
 }
 
-int copy_default_settings(const std::string& folder) {
-  if (exists(folder + "/imkkep.plist")) return 0;
-  std::string shipped = shipped_resource("!imkkep.plist");
-  if (shipped.empty() || QACopyFile(shipped.c_str(), folder.c_str()) != 0) {
-    KEPLogAlways("Copy default configure file failed!");
-    return -1;
-  }
-  return 0;
-}
-
 // The hanzi counters belong to one hanzi database: a user's hzdb.info that is missing or
 // differs from the shipped one starts them afresh (the engine does the reset).
 void check_hanzi_database_version(const std::string& folder) {
@@ -85,6 +75,27 @@ void check_hanzi_database_version(const std::string& folder) {
 
 }  // namespace
 
+int KEPCopyDefaultSettings(const std::string& folder) {
+  const std::string path = folder + "/imkkep.plist";
+  std::error_code error;
+  // The entry itself, not what it leads to: a link to nothing is the user's to mend, and the
+  // reload reports it as unreadable instead of a copy taking its place.
+  const fs::file_status entry = fs::symlink_status(path, error);
+  if (fs::exists(entry)) {
+    if (fs::is_symlink(entry) && !exists(path)) {
+      KEPLogAlways("The settings file '%s' is a link to nothing; it is left as it is.", path.c_str());
+    }
+    return 0;
+  }
+  KEPLog("IMKKEP plist file not exists. Copy the default");
+  std::string shipped = shipped_resource("!imkkep.plist");
+  if (shipped.empty() || QACopyFile(shipped.c_str(), folder.c_str()) != 0) {
+    KEPLogAlways("Copy default configure file failed!");
+    return -1;
+  }
+  return 0;
+}
+
 int IMEInit() {
   kUpdateFlag = 1;
   KEPResetServerState();
@@ -105,7 +116,7 @@ int IMEInit() {
   ime_system_inited = 1;
   KEPLog("TAV %s installed.", full_convert_installed() ? "is" : "is not");
   KEPLaunchStartupCompanions();
-  copy_default_settings(folder);
+  KEPCopyDefaultSettings(folder);
 
   suggestted_mode = 0;
   ime_test_platform();

@@ -56,16 +56,6 @@ int switch_mode_of(int switch_key) {
   }
 }
 
-void copy_default_settings(const std::string& folder) {
-  KEPLog("IMKKEP plist file not exists. Copy the default");
-  char shipped[512];
-  if (ime_get_resource_filename("!imkkep.plist", shipped) != 0 ||
-      QACopyFile(shipped, folder.c_str()) != 0) {
-    KEPLogAlways("Copy default imkkep.plist to user path failed!");
-    KEPLogAlways("ERROR:%s", shipped);
-  }
-}
-
 // Whether any composition still shows candidates; its dictionary entries must outlive it.
 const ConversationHandle* conversation_with_candidates() {
   for (const auto& [key, handle] : kConvsTable) {
@@ -103,8 +93,8 @@ int reload_user_phrases() {
 int IMEConfigLoad() {
   const std::string& folder = QAGetAppSupportPathString();
   std::string path = folder + "/imkkep.plist";
+  KEPCopyDefaultSettings(folder);
   std::error_code error;
-  if (!fs::exists(path, error)) copy_default_settings(folder);
 
   const fs::file_time_type modified = fs::last_write_time(path, error);
   const bool dated = !error;

@@ -50,6 +50,21 @@ TEST_F(EngineStartTest, KeepsTheUsersOwnSettingsFile) {
   EXPECT_EQ(imkkep::pagedown_mask, 7) << "a key the file leaves out takes its default";
 }
 
+TEST_F(EngineStartTest, LeavesASettingsLinkToNothingAsItIs) {
+  fs::create_directories(data_folder());
+  fs::permissions(data_folder(), fs::perms::owner_all);
+  const fs::path settings = data_folder() / "imkkep.plist";
+  fs::create_symlink("moved-away.plist", settings);
+  ASSERT_EQ(imkkep::IMEInit(), 0);
+  ASSERT_EQ(imkkep::IMEReload(), 0);
+  EXPECT_TRUE(fs::is_symlink(settings)) << "no copy took the link's place";
+  EXPECT_EQ(fs::read_symlink(settings), "moved-away.plist");
+  EXPECT_FALSE(fs::exists(data_folder() / "moved-away.plist")) << "nor was one made behind it";
+  EXPECT_TRUE(ServerLogCapture::logged("The settings file '" + settings.string() +
+                                       "' is a link to nothing; it is left as it is."));
+  EXPECT_EQ(imkkep::pagedown_mask, 7) << "the server types with its defaults";
+}
+
 struct HanziVersionCase {
   const char* name;
   const char* user_info;  // nullptr: the user has no hzdb.info

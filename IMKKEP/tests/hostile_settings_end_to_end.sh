@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A settings file that cannot be read never takes the server down or holds it up: nested far too
-# deeply, a FIFO nobody writes to, a link to an endless device or a file far too large, the
-# staged server types with its defaults at its first activation and logs why it left the file
-# alone. Arguments: the staged root and the folder of the tools.
+# deeply, a FIFO nobody writes to, a link to an endless device or to nothing, or a file far too
+# large, the staged server types with its defaults at its first activation and logs why it left
+# the file alone. Arguments: the staged root and the folder of the tools.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/pane_e2e.sh"
 pane_e2e_start hostile-settings "$1" "$2"
@@ -42,6 +42,11 @@ check_case fifo "not a regular file"
 rm -f "$settings"
 ln -s /dev/zero "$settings"
 check_case device "not a regular file"
+
+rm -f "$settings"
+ln -s moved-away.plist "$settings"
+check_case "link to nothing" "No such file or directory"
+[[ $(readlink "$settings") == moved-away.plist ]] || fail "the link to nothing was replaced"
 
 rm -f "$settings"
 truncate -s 64M "$settings"
