@@ -33,11 +33,6 @@ KEPUpdaterController::KEPUpdaterController(Host host, UpdaterSettings settings)
 
 KEPUpdaterController::~KEPUpdaterController() {
   alive_.reset();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
   abort_download_ = true;
   if (checker_.joinable()) checker_.join();
   join_worker();
@@ -98,8 +93,8 @@ void KEPUpdaterController::post(std::function<void()> task) {
 
 void KEPUpdaterController::redisplay() {
   host_.windows.display_changed_windows();
-  if (!host_.one_round || !round_checked_ || showing()) return;
-  // A web page chosen ends the checks of this run; the program waiting between rounds hears so.
+  if (!looked_ || showing()) return;
+  // A web page chosen ends the looks of this run; the program waiting between looks hears so.
   if (checks_over_) {
     host_.quit(kChecksOverStatus);
   } else if (!updateInProgress_) {
@@ -115,14 +110,6 @@ bool KEPUpdaterController::showing() const {
 }
 
 // --- The checker -------------------------------------------------------------------------------
-
-bool KEPUpdaterController::wait(Seconds duration) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_for(lock, millis(duration), [this] { return stopping_; });
-  return !stopping_;
-}
-
-bool KEPUpdaterController::auto_update_off() const { return automatic_updates_off(host_.home); }
 
 bool KEPUpdaterController::check_due() {
   std::optional<std::int64_t> last;
@@ -145,41 +132,15 @@ void KEPUpdaterController::run_check() {
   if (!isUpdateAvaiable()) updateInProgress_ = false;
 }
 
-void KEPUpdaterController::check_once() {
-  if (auto_update_off()) {
+void KEPUpdaterController::checkForUpdate() {
+  updateInProgress_ = false;
+  if (automatic_updates_off(host_.home)) {
     uplog("Automatic updates are off; the updater ends.");
     post([this] { host_.quit(0); });
     return;
   }
   if (check_due()) run_check();
-  post([this] { round_checked_ = true; });
-}
-
-void KEPUpdaterController::checkForUpdate() {
-  updateInProgress_ = false;
-  if (host_.one_round) {
-    check_once();
-    return;
-  }
-  if (!wait(settings_.start_wait)) return;
-  for (;;) {
-    if (updateInProgress_ || checks_over_) {
-      if (updateInProgress_) uplog("KEP update in progress...");
-      if (!wait(settings_.busy_wait)) return;
-      continue;
-    }
-    if (auto_update_off()) {
-      uplog("Automatic updates are off; the updater ends.");
-      post([this] { host_.quit(0); });
-      return;
-    }
-    if (!check_due()) {
-      if (!wait(settings_.not_due_wait)) return;
-      continue;
-    }
-    run_check();
-    if (!wait(settings_.next_check_wait)) return;
-  }
+  post([this] { looked_ = true; });
 }
 
 std::optional<KEPUpdaterController::Offer> KEPUpdaterController::query() {

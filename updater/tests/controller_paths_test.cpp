@@ -72,7 +72,7 @@ TEST_F(UpdaterPathsTest, EachWindowIsWrittenWhenTheProgramChangesIt) {
   EXPECT_TRUE(state_mentions("UpdaterAlert", "VERIFY_FAILED"));
 }
 
-TEST_F(UpdaterPathsTest, LeavingTheOfferHidesItAndLetsTheChecksGoOn) {
+TEST_F(UpdaterPathsTest, LeavingTheOfferEndsTheSessionAndTheNextOneOffersAgain) {
   const struct {
     const char* how;
     const char* command;
@@ -87,8 +87,12 @@ TEST_F(UpdaterPathsTest, LeavingTheOfferHidesItAndLetsTheChecksGoOn) {
     ASSERT_EQ(windows_.perform(c.command), "ok") << c.how;
     EXPECT_FALSE(controller_->update_window().window->is_visible()) << c.how;
     EXPECT_EQ(written_visible("Update"), false) << c.how;
-    // Nothing was skipped: the next check offers the same version again.
+    ASSERT_TRUE(session_ended()) << c.how;
+    EXPECT_EQ(*quit_status_, 0) << c.how;
+    // Nothing was skipped: the next session offers the same version again.
     EXPECT_EQ(defaults_->array("SkipVersion"), nullptr) << c.how;
+    controller_.reset();
+    start();
     ASSERT_TRUE(offered()) << c.how;
     controller_.reset();
   }
@@ -117,7 +121,7 @@ TEST_F(UpdaterPathsTest, StoppingADownloadEndsTheTransferAndKeepsNoPackage) {
   }
 }
 
-TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheChecks) {
+TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheLooksOfTheRun) {
   updater_test::Served page;
   page.package_url = "*http://example.invalid/download.html";
   serve(page);
@@ -127,10 +131,9 @@ TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheChecks) {
   EXPECT_EQ(workspace_requests(), std::vector<std::string>{"open-url http://example.invalid/download.html"});
   EXPECT_FALSE(controller_->download_window().window->is_visible());
   EXPECT_TRUE(defaults_->integer("LastCheckTime").has_value());
-  // The checks run every few milliseconds in this test; after the page none asks the service.
-  const std::size_t asked = server_.requests().size();
-  loop_.run_for(300ms);
-  EXPECT_EQ(server_.requests().size(), asked);
+  // The session ends telling the program that waits between looks to make no more.
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, kepupdater::kChecksOverStatus);
   EXPECT_FALSE(controller_->update_window().window->is_visible());
 }
 
@@ -232,8 +235,10 @@ TEST_F(UpdaterPathsTest, SkippingAVersionHidesOnlyThatVersion) {
     if (offered_now) {
       EXPECT_TRUE(offered()) << version;
     } else {
-      // Two looks at the skipped version, neither offering it.
-      EXPECT_TRUE(run_until([&] { return server_.requests().size() >= asked + 2; }));
+      // The session looks at the skipped version and ends without offering it.
+      ASSERT_TRUE(session_ended()) << version;
+      EXPECT_EQ(*quit_status_, 0) << version;
+      EXPECT_EQ(server_.requests().size(), asked + 1) << version;
       EXPECT_FALSE(controller_->update_window().window->is_visible()) << version;
     }
     controller_.reset();

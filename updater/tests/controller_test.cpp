@@ -111,8 +111,10 @@ TEST_F(UpdaterControllerTest, RepliesThatAreTooLongOrNotNewerOfferNothing) {
   for (const auto& c : cases) {
     server_.set_rules(c.rules + "\n");
     start();
-    EXPECT_TRUE(run_until([&] { return logged(c.logged); })) << c.logged;
-    loop_.run_for(100ms);
+    // The look over, the session ends on its own with nothing shown.
+    ASSERT_TRUE(session_ended()) << c.logged;
+    EXPECT_EQ(*quit_status_, 0) << c.logged;
+    EXPECT_TRUE(logged(c.logged)) << c.logged;
     EXPECT_FALSE(controller_->update_window().window->is_visible()) << c.logged;
     controller_.reset();
   }
@@ -127,14 +129,22 @@ TEST_F(UpdaterControllerTest, ASkippedVersionIsNotOfferedAgain) {
   const platform::plist::Array* skipped = defaults_->array("SkipVersion");
   ASSERT_NE(skipped, nullptr);
   EXPECT_EQ((*skipped)[0].string_value(), "01.02.01 B");
-  // The checks go on every few milliseconds; none offers the skipped version.
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, 0);
+  // The next session asks again and offers nothing.
+  controller_.reset();
   const std::size_t requests = server_.requests().size();
-  ASSERT_TRUE(run_until([&] { return server_.requests().size() >= requests + 2; }));
+  start();
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, 0);
+  EXPECT_EQ(server_.requests().size(), requests + 1);
   EXPECT_FALSE(controller_->update_window().window->is_visible());
 }
 
 TEST_F(UpdaterControllerTest, AChecksTimeDecidesWhetherTheServiceIsAsked) {
-  serve();
+  updater_test::Served older;
+  older.version = "1 1 9 Z";  // nothing to offer: each session ends after its look
+  serve(older);
   settings_.check_interval = kepupdater::Seconds(3600);
   const struct {
     std::optional<std::int64_t> last_check;  // relative to now
@@ -148,12 +158,9 @@ TEST_F(UpdaterControllerTest, AChecksTimeDecidesWhetherTheServiceIsAsked) {
     ASSERT_TRUE(defaults->synchronize(error));
     const std::size_t before = server_.requests().size();
     start();
-    if (c.asked) {
-      EXPECT_TRUE(run_until([&] { return server_.requests().size() > before; }));
-    } else {
-      loop_.run_for(300ms);
-      EXPECT_EQ(server_.requests().size(), before);
-    }
+    ASSERT_TRUE(session_ended());
+    EXPECT_EQ(*quit_status_, 0);
+    EXPECT_EQ(server_.requests().size(), before + (c.asked ? 1 : 0));
     controller_.reset();
   }
 }
