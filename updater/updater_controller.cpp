@@ -190,19 +190,7 @@ std::optional<KEPUpdaterController::Offer> KEPUpdaterController::query() {
   uplog("Compare[%s][%s]", offer.key.c_str(), installed->key().c_str());
   if (!is_newer(*offered, *installed)) return std::nullopt;
 
-  std::vector<std::string> parts;
-  const auto add_parts = [&](const std::string& text, std::size_t count) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t end = text.find(' ', start);
-      parts.push_back(start < text.size() ? text.substr(start, end - start) : std::string());
-      start = end == std::string::npos ? text.size() : end + 1;
-    }
-  };
-  add_parts(release->version, 4);
-  add_parts(*installed_text, 3);
-  parts.push_back(installed->tail);
-  offer.status_text = format("NEW_UPDATE_AVAIABLE", parts);
+  offer.status_text = format("NEW_UPDATE_AVAIABLE", {offered->readable(), installed->readable()});
 
   platform::net::FetchOptions note_options = options;
   note_options.max_body_bytes = 1u << 20;

@@ -133,7 +133,7 @@ void KEPUpdaterController::download_progress(std::uint64_t received, std::option
 void KEPUpdaterController::download_failed(const std::string& why) {
   uplog("The package could not be downloaded: %s", why.c_str());
   updateInProgress_ = false;
-  downloadWindow_.downloadProgress->stop_animation();
+  fail_progress(downloadWindow_);
   downloadWindow_.stopDownloadButton->set_title(text("BUTTON_TITLE_OK"));
   show_status(downloadWindow_, format("DOWNLOAD_FAILED", {why}));
 }
@@ -160,7 +160,7 @@ void KEPUpdaterController::download_finished(const std::string& md5) {
   written_ = WrittenPackage{md5, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                             static_cast<std::uint64_t>(st.st_size),
                             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  downloadWindow_.downloadProgress->stop_animation();
+  end_progress(downloadWindow_);
   downloadWindow_.stopDownloadButton->set_hidden(true);
   downloadWindow_.installButton->set_hidden(false);
   uplog("Download KEP package did finished.");

@@ -165,6 +165,10 @@ TEST_F(UpdaterPathsTest, AFailedDownloadSaysWhyInItsWindow) {
     ASSERT_NE(line, std::string::npos) << log;
     EXPECT_NE(log.substr(line, log.find('\n', line) - line).find(c.why), std::string::npos) << log;
     EXPECT_EQ(w.stopDownloadButton->title(), "BUTTON_TITLE_OK") << c.rule;
+    // The bar claims nothing of a package that did not arrive: empty and still.
+    EXPECT_EQ(w.downloadProgress->fraction(), 0) << c.rule;
+    EXPECT_FALSE(w.downloadProgress->is_indeterminate()) << c.rule;
+    EXPECT_FALSE(w.downloadProgress->is_animating()) << c.rule;
     EXPECT_TRUE(w.installButton->is_hidden()) << c.rule;
     EXPECT_TRUE(state_mentions("Download", "DOWNLOAD_FAILED")) << c.rule;
     EXPECT_FALSE(fs::exists(scratch_.data_folder() / "Updater.dmg.zip")) << c.rule;

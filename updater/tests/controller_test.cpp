@@ -36,18 +36,51 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
                                                                  " Installer"}));
 }
 
-TEST_F(UpdaterControllerTest, TheDownloadBarIsDeterminateWithTheAnnouncedLength) {
+// The status line counts kilobytes of the told length, or only what arrived when the server
+// tells none; once the package is whole the bar is full either way.
+TEST_F(UpdaterControllerTest, TheDownloadBarAndStatusFollowWhatTheServerTells) {
+  for (const char* rule : {"length @package.zip", "chunked @package.zip"}) {
+    SCOPED_TRACE(rule);
+    updater_test::Served served;
+    served.package_rule = rule;
+    serve(served);
+    start();
+    ASSERT_TRUE(offered());
+    click("Update", "updateButton");
+    auto& w = controller_->download_window();
+    ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); })) << w.downloadStatus->text();
+    const auto size = static_cast<double>(fs::file_size(scratch_.data_folder() / "Updater.dmg.zip"));
+    char kilobytes[32];
+    std::snprintf(kilobytes, sizeof kilobytes, "%.0fKB", size / 1024);
+    const bool told = std::string(rule).starts_with("length");
+    EXPECT_EQ(w.downloadStatus->text(), told ? std::string(kilobytes) + "/" + kilobytes : std::string(kilobytes));
+    EXPECT_FALSE(w.downloadProgress->is_indeterminate());
+    EXPECT_FALSE(w.downloadProgress->is_animating());
+    EXPECT_EQ(w.downloadProgress->fraction(), 1);
+    if (told) EXPECT_EQ(w.downloadProgress->max_value(), size);
+    controller_.reset();
+  }
+}
+
+// The offer names both versions as a person reads them: a version given in three parts
+// without the tail that only orders it.
+TEST_F(UpdaterControllerTest, TheOfferShowsBothVersionsAsAPersonReadsThem) {
+  use_shipped_strings();
+  const struct {
+    const char* installed;
+    const char* says;
+  } cases[] = {
+      {"1 2 0", "Version 1.2.1 B of the input method is available; you have 1.2.0."},
+      {"1 2 0 B3", "Version 1.2.1 B of the input method is available; you have 1.2.0 B3."},
+  };
   serve();
-  start();
-  ASSERT_TRUE(offered());
-  click("Update", "updateButton");
-  auto& w = controller_->download_window();
-  ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); }));
-  const auto size = static_cast<double>(fs::file_size(scratch_.data_folder() / "Updater.dmg.zip"));
-  EXPECT_FALSE(w.downloadProgress->is_indeterminate());
-  EXPECT_EQ(w.downloadProgress->max_value(), size);
-  EXPECT_EQ(w.downloadProgress->double_value(), size);
-  EXPECT_NE(w.downloadStatus->text().find("KB/"), std::string::npos) << w.downloadStatus->text();
+  for (const auto& c : cases) {
+    updater_test::write_file(scratch_.input_method() / "Contents/Resources/kepver.txt", std::string(c.installed) + "\n");
+    start();
+    ASSERT_TRUE(offered()) << c.installed;
+    EXPECT_EQ(controller_->update_window().status->text(), c.says);
+    controller_.reset();
+  }
 }
 
 TEST_F(UpdaterControllerTest, APackageThatIsNotWhatTheServiceStatedIsNeverOpened) {
