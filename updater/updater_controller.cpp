@@ -78,8 +78,21 @@ bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
     later();
     return true;
   }
-  stopDownload();
-  return false;
+  switch (stage_) {
+    case Stage::Downloading:
+    case Stage::Failed:
+      stopDownload();
+      break;
+    case Stage::Downloaded:
+      downloadWindow_.window->order_out();
+      later();
+      break;
+    case Stage::Installing:
+      downloadWindow_.window->order_out();
+      redisplay();
+      break;
+  }
+  return true;
 }
 
 void KEPUpdaterController::post(std::function<void()> task) {

@@ -83,6 +83,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
     std::string note_text;
   };
 
+  // Closing the update window is "later"; closing the download window is "stop" while the
+  // package is on its way (or "OK" once it failed), "later" once it is whole, and only hides
+  // the window while the install runs, which ends the session when it is over.
   bool window_should_close(platform::ui::Window& window) override;
   // Builds both windows once, on the loop's thread.
   void make_windows();
@@ -156,6 +159,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::atomic<std::uint64_t> progress_received_{0};
   // The announced length plus one; zero while unknown.
   std::atomic<std::uint64_t> progress_total_plus_one_{0};
+  // Where the download window's work stands; loop thread.
+  enum class Stage { Downloading, Failed, Downloaded, Installing };
+  Stage stage_ = Stage::Downloading;
   bool redirectFlag = false;
   std::atomic<bool> updateInProgress_{false};
   // Set once the user chose a web page: no further looks in this run.

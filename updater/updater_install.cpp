@@ -57,6 +57,7 @@ void KEPUpdaterController::download() {
   std::error_code ignored;
   fs::remove(package_path(), ignored);
   written_.reset();
+  stage_ = Stage::Downloading;
   DownloadWindow& w = downloadWindow_;
   w.stopDownloadButton->set_title(text("BUTTON_STOP"));
   w.stopDownloadButton->set_hidden(false);
@@ -132,6 +133,7 @@ void KEPUpdaterController::download_progress(std::uint64_t received, std::option
 
 void KEPUpdaterController::download_failed(const std::string& why) {
   uplog("The package could not be downloaded: %s", why.c_str());
+  stage_ = Stage::Failed;
   updateInProgress_ = false;
   fail_progress(downloadWindow_);
   downloadWindow_.stopDownloadButton->set_title(text("BUTTON_TITLE_OK"));
@@ -157,6 +159,7 @@ void KEPUpdaterController::download_finished(const std::string& md5) {
     show_alert("READ_DOWNLOAD_FAILED");
     return;
   }
+  stage_ = Stage::Downloaded;
   written_ = WrittenPackage{md5, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                             static_cast<std::uint64_t>(st.st_size),
                             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
@@ -198,6 +201,7 @@ void KEPUpdaterController::join_worker() {
 void KEPUpdaterController::startInstall() {
   make_windows();
   uplog("Start install...");
+  stage_ = Stage::Installing;
   DownloadWindow& w = downloadWindow_;
   w.window->make_key_and_order_front();
   w.stopDownloadButton->set_hidden(true);

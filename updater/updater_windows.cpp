@@ -113,7 +113,8 @@ void show_release(UpdateWindow& made, std::string status, std::string note) {
 DownloadWindow make_download_window(platform::RunLoop& loop, const TextOf& text) {
   DownloadWindow made;
   made.window = std::make_unique<platform::ui::Window>(
-      kProgramName, kDownloadWindowName, Rect{0, 0, kDownloadMinSize.width, kDownloadMinSize.height});
+      kProgramName, kDownloadWindowName, Rect{0, 0, kDownloadMinSize.width, kDownloadMinSize.height},
+      platform::ui::kTitledWindowMask | platform::ui::kClosableWindowMask);
   made.window->set_title(text("DOWNLOAD_TITLE"));
   auto root = std::make_unique<platform::ui::View>();
   made.downloadStatus = &root->add_subview(std::make_unique<platform::ui::TextField>(Rect{}));

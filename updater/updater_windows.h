@@ -1,6 +1,7 @@
 // The updater's two windows, built in code: the update window (the release note, the version
 // line and the ignore, later and update buttons; closing it means "later") and the download
-// window (a status line over a progress bar, the stop and install buttons). Views are named
+// window (a status line over a progress bar, the stop and install buttons; it closes too, as
+// the controller decides). Views are named
 // after the controller's outlets, so tests and kep-ui reach them by those names.
 //
 // Each window is laid out for the texts it shows: buttons as wide as their titles, status

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/plist.h"
+#include "updater/updater_alerts.h"
 #include "updater/tests/controller_fixture.h"
 
 namespace {
@@ -119,6 +120,63 @@ TEST_F(UpdaterPathsTest, StoppingADownloadEndsTheTransferAndKeepsNoPackage) {
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.data_folder())) {
     ADD_FAILURE() << "left behind: " << entry.path();
   }
+}
+
+// Closing the download window stops a download under way and, once the package is whole,
+// leaves it for later: either way the window goes and the session ends with nothing installed.
+TEST_F(UpdaterPathsTest, ClosingTheDownloadWindowStopsBeforeTheEndAndIsLaterAfterIt) {
+  updater_test::Served slow;
+  slow.package_rule = "slow 200 @package.zip";  // a piece of 1 KB every 200 ms
+  slow.entries = {{"KEP.dmg", incompressible(200 * 1024)}};  // forty seconds in all
+  const struct {
+    const char* when;
+    updater_test::Served served;
+    bool ended;
+  } cases[] = {{"before the end", slow, false}, {"after the end", {}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    serve(c.served);
+    start();
+    ASSERT_TRUE(offered());
+    click("Update", "updateButton");
+    auto& w = controller_->download_window();
+    if (c.ended) {
+      ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); })) << w.downloadStatus->text();
+    } else {
+      ASSERT_TRUE(run_until([&] { return w.downloadStatus->text().find("KB/") != std::string::npos; }));
+    }
+    ASSERT_EQ(windows_.perform("close Download"), "ok");
+    EXPECT_FALSE(w.window->is_visible());
+    EXPECT_EQ(written_visible("Download"), false);
+    ASSERT_TRUE(session_ended());
+    EXPECT_EQ(*quit_status_, 0);
+    // The transfer ends with the stop: the worker is joined when the controller goes.
+    const auto start = std::chrono::steady_clock::now();
+    controller_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Later keeps the whole package; a stopped transfer leaves nothing.
+    EXPECT_EQ(fs::exists(scratch_.data_folder() / "Updater.dmg.zip"), c.ended);
+    EXPECT_TRUE(workspace_requests().empty());
+  }
+}
+
+// While the install runs the window only goes out of sight: the install goes on, and its end
+// (here the user's answer to the eject question) ends the session.
+TEST_F(UpdaterPathsTest, ClosingTheDownloadWindowDuringTheInstallOnlyHidesIt) {
+  fs::create_directories(scratch_.root() / "Volumes/KEP.localized");
+  serve();
+  start();
+  ASSERT_TRUE(offered());
+  download_and_install();
+  ASSERT_TRUE(alert_running(kepupdater::kEjectAlertName));
+  ASSERT_EQ(windows_.perform("close Download"), "ok");
+  EXPECT_FALSE(controller_->download_window().window->is_visible());
+  EXPECT_TRUE(controller_->update_in_progress());
+  std::string error;
+  ASSERT_TRUE(alert(kepupdater::kEjectAlertName)->click_view("BUTTON_CANCEL", &error)) << error;
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, 0);
+  EXPECT_TRUE(workspace_requests().empty());
 }
 
 TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheLooksOfTheRun) {
