@@ -147,6 +147,7 @@ void KEPUpdaterController::run_check() {
 
 void KEPUpdaterController::checkForUpdate() {
   updateInProgress_ = false;
+  remove_dead_partials(package_path());
   if (automatic_updates_off(host_.home)) {
     uplog("Automatic updates are off; the updater ends.");
     post([this] { host_.quit(0); });

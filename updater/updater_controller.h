@@ -25,6 +25,7 @@
 #include "platform/ui/user_defaults.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_registry.h"
+#include "updater/package_file.h"
 #include "updater/release_info.h"
 #include "updater/updater_settings.h"
 #include "updater/updater_texts.h"
@@ -96,7 +97,7 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   // The text of `key` with each "%@" replaced by the next of `values`.
   std::string format(std::string_view key, const std::vector<std::string>& values) const;
   std::filesystem::path data_folder() const { return host_.home / "Library/KEP"; }
-  std::filesystem::path package_path() const { return data_folder() / "Updater.dmg.zip"; }
+  std::filesystem::path package_path() const { return kepupdater::package_path(host_.home); }
 
   // The checker thread: the session's one look, then the session ends once nothing it showed
   // is before the user.
@@ -119,6 +120,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   void show_alert(const char* message_key);
   // With defaults_mutex_ held.
   void save_defaults();
+  // The transfer, on the worker thread: why the package could not be fetched, or empty with
+  // its digest in `md5`.
+  std::string fetch_package(const std::string& address, std::string& md5);
   // Called on the transfer's thread: the latest figures, shown by one pending loop task at a
   // time however fast pieces arrive.
   void report_progress(std::uint64_t received, std::optional<std::uint64_t> total);

@@ -13,17 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Bytes no compression shrinks, so a package served in pieces takes as many as its image.
-std::string incompressible(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
+using updater_test::incompressible;
 
 class UpdaterPathsTest : public updater_test::ControllerFixture {
  protected:
@@ -109,6 +99,17 @@ TEST_F(UpdaterPathsTest, StoppingADownloadEndsTheTransferAndKeepsNoPackage) {
   click("Update", "updateButton");
   auto& w = controller_->download_window();
   ASSERT_TRUE(run_until([&] { return w.downloadStatus->text().find("KB/") != std::string::npos; }));
+  // Another program starting meanwhile leaves the partial of this live session alone.
+  const fs::path package = scratch_.data_folder() / "Updater.dmg.zip";
+  const auto partial_there = [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.data_folder())) {
+      if (entry.path().filename().string().rfind(".Updater.dmg.zip.", 0) == 0 && entry.file_size() > 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(run_until(partial_there));
+  EXPECT_TRUE(kepupdater::remove_dead_partials(package).empty());
+  EXPECT_TRUE(partial_there());
   click("Download", "stopDownloadButton");
   EXPECT_FALSE(w.window->is_visible());
   EXPECT_EQ(written_visible("Download"), false);
@@ -199,14 +200,24 @@ TEST_F(UpdaterPathsTest, AFailedDownloadSaysWhyInItsWindow) {
   const struct {
     const char* rule;
     const char* why;
+    bool another_session = false;
   } cases[] = {
       {"status 404 gone", "HTTP status 404"},
       {"cut 100 @package.zip", "transfer failed"},
       // One piece, then silence: the idle limit ends it long before the total time-out.
       {"slow 600000 @package.zip", "nothing arrived"},
+      {"length @package.zip", "another session is downloading the package", true},
   };
   settings_.download_idle_timeout = kepupdater::Seconds(1);
+  // The package of an earlier download stays until a new one is whole.
+  const fs::path package = scratch_.data_folder() / "Updater.dmg.zip";
+  updater_test::write_file(package, "older package");
   for (const auto& c : cases) {
+    // Another session's download holds the package's lock.
+    std::error_code error;
+    const std::optional<kepupdater::PackageDownloadLock> other =
+        c.another_session ? kepupdater::PackageDownloadLock::acquire(package, error) : std::nullopt;
+    ASSERT_EQ(other.has_value(), c.another_session) << error.message();
     updater_test::Served failing;
     failing.package_rule = c.rule;
     failing.entries = {{"KEP.dmg", incompressible(8 * 1024)}};  // more than one piece
@@ -229,7 +240,7 @@ TEST_F(UpdaterPathsTest, AFailedDownloadSaysWhyInItsWindow) {
     EXPECT_FALSE(w.downloadProgress->is_animating()) << c.rule;
     EXPECT_TRUE(w.installButton->is_hidden()) << c.rule;
     EXPECT_TRUE(state_mentions("Download", "DOWNLOAD_FAILED")) << c.rule;
-    EXPECT_FALSE(fs::exists(scratch_.data_folder() / "Updater.dmg.zip")) << c.rule;
+    EXPECT_EQ(updater_test::read_file(package), "older package") << c.rule;
     click("Download", "stopDownloadButton");  // OK
     EXPECT_EQ(written_visible("Download"), false) << c.rule;
     controller_.reset();

@@ -29,6 +29,13 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
   EXPECT_TRUE(run_until([&] { return !w.window->is_visible(); }));
   const fs::path image = scratch_.data_folder() / ".Updater/KEP.dmg";
   EXPECT_TRUE(fs::is_regular_file(image));
+  // The disk image stays for the volume and its installer; the package it came in goes.
+  EXPECT_TRUE(run_until([&] { return !fs::exists(scratch_.data_folder() / "Updater.dmg.zip"); }));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.data_folder())) {
+    left.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{".Updater"});
   const fs::path volume = scratch_.root() / "Volumes/KEP.localized";
   EXPECT_EQ(workspace_requests(), (std::vector<std::string>{"mount-disk-image " + image.string(),
                                                              "open-document " + volume.string() + " ",
