@@ -18,7 +18,8 @@ std::vector<std::string> process_names() {
 }
 
 Target system_target(const fs::path& root, const char* absolute_path) {
-  return {root, fs::path(absolute_path).relative_path()};
+  const fs::path relative = fs::path(absolute_path).relative_path();
+  return {root / relative.parent_path(), relative.filename()};
 }
 
 std::vector<Target> user_targets(const fs::path& home, const std::vector<std::string>& preference_files) {

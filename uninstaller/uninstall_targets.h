@@ -24,8 +24,8 @@ inline constexpr const char* kPreferencesFolder = "Library/Preferences";
 // again. Any other program running from inside the removed bundle is stopped after them.
 std::vector<std::string> process_names();
 
-// A path to remove, split into a folder trusted as it is (the root prefix, the home folder)
-// and the part below it, where no link is followed.
+// A path to remove, split into a folder trusted as it is (the system folder holding an
+// installed object, the home folder) and the part below it, where no link is followed.
 struct Target {
   std::filesystem::path base;
   std::filesystem::path relative;
@@ -33,7 +33,9 @@ struct Target {
   std::filesystem::path full() const { return base / relative; }
 };
 
-// An absolute system path as a target under the root prefix `root`.
+// An absolute system path as a target under the root prefix `root`. The folder holding it is
+// reached as the system reaches it, through links (an administrator may keep "Input Methods"
+// on another disk); the object itself and everything inside it are never followed.
 Target system_target(const std::filesystem::path& root, const char* absolute_path);
 
 // The user's data: the data folder, then each of the settings files (file names) in the

@@ -49,7 +49,7 @@ int main() {
                                      status = code;
                                      loop.stop();
                                    },
-                                   nullptr, place->home, /*one_round=*/true},
+                                   nullptr, place->home},
                                   settings);
   controller.awakeFromNib();
   loop.run();

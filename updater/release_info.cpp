@@ -92,6 +92,12 @@ std::string Version::key() const {
   return key + " " + tail;
 }
 
+std::string Version::readable() const {
+  std::string text;
+  for (unsigned long number : numbers) text += (text.empty() ? "" : ".") + std::to_string(number);
+  return tail_implied ? text : text + " " + tail;
+}
+
 std::optional<Version> parse_version(std::string_view text, bool three_allowed) {
   const std::vector<std::string_view> parts = split(text, ' ');
   if (parts.size() != 4 && !(three_allowed && parts.size() == 3)) return std::nullopt;
@@ -101,7 +107,8 @@ std::optional<Version> parse_version(std::string_view text, bool three_allowed) 
     if (!number) return std::nullopt;
     version.numbers.push_back(*number);
   }
-  version.tail = parts.size() == 4 ? std::string(parts[3]) : kThreePartTail;
+  version.tail_implied = parts.size() == 3;
+  version.tail = version.tail_implied ? kThreePartTail : std::string(parts[3]);
   if (version.tail.empty()) return std::nullopt;
   return version;
 }

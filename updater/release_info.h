@@ -32,9 +32,13 @@ std::optional<Release> parse_reply(std::string_view reply, std::string* why);
 struct Version {
   std::vector<unsigned long> numbers;  // three
   std::string tail;
+  // A three-part version's tail is not the user's: it only orders the version.
+  bool tail_implied = false;
 
   // The key kept among the skipped versions: "%02lu.%02lu.%02lu %s", one key per version.
   std::string key() const;
+  // The version as a user reads it: "1.2.1 B3", or "1.2.0" for one given in three parts.
+  std::string readable() const;
 };
 
 // Four blank-separated parts (or three, for the installed version when `three_allowed`), the

@@ -33,11 +33,6 @@ KEPUpdaterController::KEPUpdaterController(Host host, UpdaterSettings settings)
 
 KEPUpdaterController::~KEPUpdaterController() {
   alive_.reset();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
   abort_download_ = true;
   if (checker_.joinable()) checker_.join();
   join_worker();
@@ -83,8 +78,21 @@ bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
     later();
     return true;
   }
-  stopDownload();
-  return false;
+  switch (stage_) {
+    case Stage::Downloading:
+    case Stage::Failed:
+      stopDownload();
+      break;
+    case Stage::Downloaded:
+      downloadWindow_.window->order_out();
+      later();
+      break;
+    case Stage::Installing:
+      downloadWindow_.window->order_out();
+      redisplay();
+      break;
+  }
+  return true;
 }
 
 void KEPUpdaterController::post(std::function<void()> task) {
@@ -98,8 +106,8 @@ void KEPUpdaterController::post(std::function<void()> task) {
 
 void KEPUpdaterController::redisplay() {
   host_.windows.display_changed_windows();
-  if (!host_.one_round || !round_checked_ || showing()) return;
-  // A web page chosen ends the checks of this run; the program waiting between rounds hears so.
+  if (!looked_ || showing()) return;
+  // A web page chosen ends the looks of this run; the program waiting between looks hears so.
   if (checks_over_) {
     host_.quit(kChecksOverStatus);
   } else if (!updateInProgress_) {
@@ -115,14 +123,6 @@ bool KEPUpdaterController::showing() const {
 }
 
 // --- The checker -------------------------------------------------------------------------------
-
-bool KEPUpdaterController::wait(Seconds duration) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_for(lock, millis(duration), [this] { return stopping_; });
-  return !stopping_;
-}
-
-bool KEPUpdaterController::auto_update_off() const { return automatic_updates_off(host_.home); }
 
 bool KEPUpdaterController::check_due() {
   std::optional<std::int64_t> last;
@@ -145,41 +145,16 @@ void KEPUpdaterController::run_check() {
   if (!isUpdateAvaiable()) updateInProgress_ = false;
 }
 
-void KEPUpdaterController::check_once() {
-  if (auto_update_off()) {
+void KEPUpdaterController::checkForUpdate() {
+  updateInProgress_ = false;
+  remove_dead_partials(package_path());
+  if (automatic_updates_off(host_.home)) {
     uplog("Automatic updates are off; the updater ends.");
     post([this] { host_.quit(0); });
     return;
   }
   if (check_due()) run_check();
-  post([this] { round_checked_ = true; });
-}
-
-void KEPUpdaterController::checkForUpdate() {
-  updateInProgress_ = false;
-  if (host_.one_round) {
-    check_once();
-    return;
-  }
-  if (!wait(settings_.start_wait)) return;
-  for (;;) {
-    if (updateInProgress_ || checks_over_) {
-      if (updateInProgress_) uplog("KEP update in progress...");
-      if (!wait(settings_.busy_wait)) return;
-      continue;
-    }
-    if (auto_update_off()) {
-      uplog("Automatic updates are off; the updater ends.");
-      post([this] { host_.quit(0); });
-      return;
-    }
-    if (!check_due()) {
-      if (!wait(settings_.not_due_wait)) return;
-      continue;
-    }
-    run_check();
-    if (!wait(settings_.next_check_wait)) return;
-  }
+  post([this] { looked_ = true; });
 }
 
 std::optional<KEPUpdaterController::Offer> KEPUpdaterController::query() {
@@ -229,19 +204,7 @@ std::optional<KEPUpdaterController::Offer> KEPUpdaterController::query() {
   uplog("Compare[%s][%s]", offer.key.c_str(), installed->key().c_str());
   if (!is_newer(*offered, *installed)) return std::nullopt;
 
-  std::vector<std::string> parts;
-  const auto add_parts = [&](const std::string& text, std::size_t count) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t end = text.find(' ', start);
-      parts.push_back(start < text.size() ? text.substr(start, end - start) : std::string());
-      start = end == std::string::npos ? text.size() : end + 1;
-    }
-  };
-  add_parts(release->version, 4);
-  add_parts(*installed_text, 3);
-  parts.push_back(installed->tail);
-  offer.status_text = format("NEW_UPDATE_AVAIABLE", parts);
+  offer.status_text = format("NEW_UPDATE_AVAIABLE", {offered->readable(), installed->readable()});
 
   platform::net::FetchOptions note_options = options;
   note_options.max_body_bytes = 1u << 20;

@@ -1,12 +1,13 @@
-// The software updater's controller: a checker thread that asks the update service, at most
-// once per check interval, whether a newer release exists; the update window that offers it;
-// the download of the package with its progress; and the install, which checks the package's
-// MD5 digest before anything is unpacked, unpacks it through the checked unpacking and hands
-// the disk image inside to the workspace.
+// The software updater's controller, one look per session: a checker thread that asks the
+// update service, unless the last look is within the check interval, whether a newer release
+// exists; the update window that offers it; the download of the package with its progress; and
+// the install, which checks the package's MD5 digest before anything is unpacked, unpacks it
+// through the checked unpacking and hands the disk image inside to the workspace. The session
+// ends (Host::quit) once the look and whatever it showed are over; the waiting between looks is
+// another program's.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/ui/user_defaults.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_registry.h"
+#include "updater/package_file.h"
 #include "updater/release_info.h"
 #include "updater/updater_settings.h"
 #include "updater/updater_texts.h"
@@ -45,19 +47,16 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
     std::function<std::int64_t()> now;
     // The user's home folder: its Library/KEP holds the settings, the package and its contents.
     std::filesystem::path home;
-    // One look at once, no waits: the program ends (quit(0)) once that look and whatever it
-    // showed are over. The waiting between looks is another program's.
-    bool one_round = false;
   };
 
   KEPUpdaterController(Host host, UpdaterSettings settings);
-  // Stops the checker and any transfer or install under way, and waits for them.
+  // Stops any transfer under way and waits for the checker and the transfer or install.
   ~KEPUpdaterController() override;
   KEPUpdaterController(const KEPUpdaterController&) = delete;
   KEPUpdaterController& operator=(const KEPUpdaterController&) = delete;
 
-  // Starts the checker thread. The windows are made when first needed: a program that only
-  // waits between checks holds no fonts or pictures.
+  // Starts the look on the checker thread. The windows are made when first needed: a look that
+  // finds nothing new holds no fonts or pictures.
   void awakeFromNib();
 
   // The windows' actions.
@@ -85,6 +84,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
     std::string note_text;
   };
 
+  // Closing the update window is "later"; closing the download window is "stop" while the
+  // package is on its way (or "OK" once it failed), "later" once it is whole, and only hides
+  // the window while the install runs, which ends the session when it is over.
   bool window_should_close(platform::ui::Window& window) override;
   // Builds both windows once, on the loop's thread.
   void make_windows();
@@ -95,19 +97,14 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   // The text of `key` with each "%@" replaced by the next of `values`.
   std::string format(std::string_view key, const std::vector<std::string>& values) const;
   std::filesystem::path data_folder() const { return host_.home / "Library/KEP"; }
-  std::filesystem::path package_path() const { return data_folder() / "Updater.dmg.zip"; }
+  std::filesystem::path package_path() const { return kepupdater::package_path(host_.home); }
 
-  // The checker thread and its steps.
+  // The checker thread: the session's one look, then the session ends once nothing it showed
+  // is before the user.
   void checkForUpdate();
-  // Sleeps unless the controller stops meanwhile; false once it stops.
-  bool wait(Seconds duration);
-  // Whether the user's settings turn automatic updates off.
-  bool auto_update_off() const;
   bool check_due();
   // Asks the service, after noting the time; shows an offer when there is one.
   void run_check();
-  // The one look of a round.
-  void check_once();
   // Whether a window or alert is still before the user.
   bool showing() const;
   bool isUpdateAvaiable();
@@ -123,6 +120,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   void show_alert(const char* message_key);
   // With defaults_mutex_ held.
   void save_defaults();
+  // The transfer, on the worker thread: why the package could not be fetched, or empty with
+  // its digest in `md5`.
+  std::string fetch_package(const std::string& address, std::string& md5);
   // Called on the transfer's thread: the latest figures, shown by one pending loop task at a
   // time however fast pieces arrive.
   void report_progress(std::uint64_t received, std::optional<std::uint64_t> total);
@@ -163,18 +163,18 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::atomic<std::uint64_t> progress_received_{0};
   // The announced length plus one; zero while unknown.
   std::atomic<std::uint64_t> progress_total_plus_one_{0};
+  // Where the download window's work stands; loop thread.
+  enum class Stage { Downloading, Failed, Downloaded, Installing };
+  Stage stage_ = Stage::Downloading;
   bool redirectFlag = false;
   std::atomic<bool> updateInProgress_{false};
-  // Set once the user chose a web page: no further checks in this run.
+  // Set once the user chose a web page: no further looks in this run.
   std::atomic<bool> checks_over_{false};
-  // Loop thread: the round's one look is over.
-  bool round_checked_ = false;
+  // Loop thread: the session's one look is over.
+  bool looked_ = false;
 
   // The user defaults are read and written by the checker and by the windows' actions.
   std::mutex defaults_mutex_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
   std::atomic<bool> abort_download_{false};
   std::thread checker_;
   std::thread worker_;

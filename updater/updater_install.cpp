@@ -54,9 +54,9 @@ void KEPUpdaterController::download() {
     redisplay();
     return;
   }
-  std::error_code ignored;
-  fs::remove(package_path(), ignored);
+  // An older package stays until the new one is whole.
   written_.reset();
+  stage_ = Stage::Downloading;
   DownloadWindow& w = downloadWindow_;
   w.stopDownloadButton->set_title(text("BUTTON_STOP"));
   w.stopDownloadButton->set_hidden(false);
@@ -75,32 +75,9 @@ void KEPUpdaterController::download() {
   progress_pending_ = false;
   const std::string address = currentURL;
   worker_ = std::thread([this, address] {
-    platform::net::FetchOptions options;
-    options.user_agent = user_agent();
-    options.connect_timeout = millis(settings_.download_connect_timeout);
-    options.total_timeout = millis(settings_.download_total_timeout);
-    options.idle_timeout = millis(settings_.download_idle_timeout);
-    options.max_body_bytes = static_cast<std::uint64_t>(settings_.max_package_bytes);
-    options.abort = &abort_download_;
-    options.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
-      report_progress(received, total);
-      return !abort_download_.load();
-    };
-    std::string why;
     std::string md5;
-    std::error_code error;
-    if (!platform::files::make_directories(data_folder(), 0700, error)) {
-      why = error.message();
-    } else {
-      platform::net::FileDownload download = platform::net::fetch_to_file(address, options, package_path());
-      if (abort_download_) return;
-      if (download.result.ok() && download.md5) {
-        md5 = *download.md5;
-      } else {
-        why = download.result.message.empty() ? platform::net::error_text(download.result.error)
-                                              : download.result.message;
-      }
-    }
+    const std::string why = fetch_package(address, md5);
+    if (abort_download_) return;
     post([this, why, md5] {
       if (abort_download_) return;
       if (why.empty()) {
@@ -110,6 +87,34 @@ void KEPUpdaterController::download() {
       }
     });
   });
+}
+
+std::string KEPUpdaterController::fetch_package(const std::string& address, std::string& md5) {
+  platform::net::FetchOptions options;
+  options.user_agent = user_agent();
+  options.connect_timeout = millis(settings_.download_connect_timeout);
+  options.total_timeout = millis(settings_.download_total_timeout);
+  options.idle_timeout = millis(settings_.download_idle_timeout);
+  options.max_body_bytes = static_cast<std::uint64_t>(settings_.max_package_bytes);
+  options.abort = &abort_download_;
+  options.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
+    report_progress(received, total);
+    return !abort_download_.load();
+  };
+  std::error_code error;
+  if (!platform::files::make_directories(data_folder(), 0700, error)) return error.message();
+  // Held until the package is whole under its name or the partial is gone.
+  const std::optional<PackageDownloadLock> lock = PackageDownloadLock::acquire(package_path(), error);
+  if (!lock) {
+    return error == std::errc::resource_unavailable_try_again ? "another session is downloading the package"
+                                                               : error.message();
+  }
+  const platform::net::FileDownload download = platform::net::fetch_to_file(address, options, package_path());
+  if (download.result.ok() && download.md5) {
+    md5 = *download.md5;
+    return {};
+  }
+  return download.result.message.empty() ? platform::net::error_text(download.result.error) : download.result.message;
 }
 
 void KEPUpdaterController::report_progress(std::uint64_t received, std::optional<std::uint64_t> total) {
@@ -132,8 +137,9 @@ void KEPUpdaterController::download_progress(std::uint64_t received, std::option
 
 void KEPUpdaterController::download_failed(const std::string& why) {
   uplog("The package could not be downloaded: %s", why.c_str());
+  stage_ = Stage::Failed;
   updateInProgress_ = false;
-  downloadWindow_.downloadProgress->stop_animation();
+  fail_progress(downloadWindow_);
   downloadWindow_.stopDownloadButton->set_title(text("BUTTON_TITLE_OK"));
   show_status(downloadWindow_, format("DOWNLOAD_FAILED", {why}));
 }
@@ -157,10 +163,11 @@ void KEPUpdaterController::download_finished(const std::string& md5) {
     show_alert("READ_DOWNLOAD_FAILED");
     return;
   }
+  stage_ = Stage::Downloaded;
   written_ = WrittenPackage{md5, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                             static_cast<std::uint64_t>(st.st_size),
                             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  downloadWindow_.downloadProgress->stop_animation();
+  end_progress(downloadWindow_);
   downloadWindow_.stopDownloadButton->set_hidden(true);
   downloadWindow_.installButton->set_hidden(false);
   uplog("Download KEP package did finished.");
@@ -198,6 +205,7 @@ void KEPUpdaterController::join_worker() {
 void KEPUpdaterController::startInstall() {
   make_windows();
   uplog("Start install...");
+  stage_ = Stage::Installing;
   DownloadWindow& w = downloadWindow_;
   w.window->make_key_and_order_front();
   w.stopDownloadButton->set_hidden(true);
@@ -310,6 +318,9 @@ void KEPUpdaterController::install() {
     install_failed("CANNOT_INSTALL");
     return;
   }
+  // The package was only the way to the disk image, which stays for the volume and the
+  // installer running from it; a later offer downloads its own package.
+  if (fs::remove(package_path(), error)) uplog("Removed the installed package %s.", package_path().c_str());
   install_done();
 }
 

@@ -50,7 +50,6 @@ UpdaterSettings load_settings(const platform::Bundle& bundle, const platform::pl
   } waits[] = {
       {"CheckInterval", &settings.check_interval, 0},
       {"KEPUpdaterStartWait", &settings.start_wait, 0},
-      {"KEPUpdaterBusyWait", &settings.busy_wait, 0.001},
       {"KEPUpdaterNotDueWait", &settings.not_due_wait, 0.001},
       {"KEPUpdaterNextCheckWait", &settings.next_check_wait, 0.001},
       {"KEPUpdaterResolveTimeout", &settings.resolve_timeout, 0.001},

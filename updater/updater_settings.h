@@ -29,7 +29,6 @@ struct UpdaterSettings {
   std::string service_url = "http://update.invalid";
   Seconds check_interval{43200};
   Seconds start_wait{5};        // before the first look
-  Seconds busy_wait{300};       // while an update is under way
   Seconds not_due_wait{900};    // when the last check is too recent
   Seconds next_check_wait{1800};  // after a check
   Seconds resolve_timeout{5};

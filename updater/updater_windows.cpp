@@ -113,7 +113,8 @@ void show_release(UpdateWindow& made, std::string status, std::string note) {
 DownloadWindow make_download_window(platform::RunLoop& loop, const TextOf& text) {
   DownloadWindow made;
   made.window = std::make_unique<platform::ui::Window>(
-      kProgramName, kDownloadWindowName, Rect{0, 0, kDownloadMinSize.width, kDownloadMinSize.height});
+      kProgramName, kDownloadWindowName, Rect{0, 0, kDownloadMinSize.width, kDownloadMinSize.height},
+      platform::ui::kTitledWindowMask | platform::ui::kClosableWindowMask);
   made.window->set_title(text("DOWNLOAD_TITLE"));
   auto root = std::make_unique<platform::ui::View>();
   made.downloadStatus = &root->add_subview(std::make_unique<platform::ui::TextField>(Rect{}));
@@ -164,9 +165,30 @@ void show_progress(DownloadWindow& made, std::uint64_t received, std::optional<s
     bar.set_indeterminate(false);
   }
   bar.set_double_value(static_cast<double>(received));
+  const double kilobytes = static_cast<double>(received) / 1024;
   char status[96];
-  std::snprintf(status, sizeof status, "%.0fKB/%.0fKB", static_cast<double>(received) / 1024, bar.max_value() / 1024);
+  if (bar.max_value() > 0) {
+    std::snprintf(status, sizeof status, "%.0fKB/%.0fKB", kilobytes, bar.max_value() / 1024);
+  } else {
+    std::snprintf(status, sizeof status, "%.0fKB", kilobytes);
+  }
   show_status(made, status);
+}
+
+void end_progress(DownloadWindow& made) {
+  platform::ui::ProgressIndicator& bar = *made.downloadProgress;
+  bar.stop_animation();
+  bar.set_indeterminate(false);
+  // Without a told length the bar had no range: what arrived is the whole.
+  if (bar.max_value() <= 0) bar.set_max_value(std::max(1.0, bar.double_value()));
+  bar.set_double_value(bar.max_value());
+}
+
+void fail_progress(DownloadWindow& made) {
+  platform::ui::ProgressIndicator& bar = *made.downloadProgress;
+  bar.stop_animation();
+  bar.set_indeterminate(false);
+  bar.set_double_value(bar.min_value());
 }
 
 void place_window(platform::ui::Window& window) {

@@ -1,6 +1,7 @@
 // The updater's two windows, built in code: the update window (the release note, the version
 // line and the ignore, later and update buttons; closing it means "later") and the download
-// window (a status line over a progress bar, the stop and install buttons). Views are named
+// window (a status line over a progress bar, the stop and install buttons; it closes too, as
+// the controller decides). Views are named
 // after the controller's outlets, so tests and kep-ui reach them by those names.
 //
 // Each window is laid out for the texts it shows: buttons as wide as their titles, status
@@ -55,8 +56,13 @@ void show_status(DownloadWindow& made, std::string text);
 // The bar before the package's length is known: empty, indeterminate and moving.
 void begin_progress(DownloadWindow& made);
 // What has arrived of `total` bytes (unknown until the server says): the bar turns determinate
-// once the total is known, and the status line reads "received/total" in kilobytes.
+// once the total is known, and the status line reads "received/total" in kilobytes, or only
+// what was received while the total is unknown.
 void show_progress(DownloadWindow& made, std::uint64_t received, std::optional<std::uint64_t> total);
+// The whole package arrived: the bar full and still, whether its length was told or not.
+void end_progress(DownloadWindow& made);
+// The download failed: the bar empty and still, claiming nothing of a package that is not there.
+void fail_progress(DownloadWindow& made);
 
 // Puts the window in the middle of the main screen's visible frame, 100 points above centre.
 void place_window(platform::ui::Window& window);

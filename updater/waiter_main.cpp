@@ -18,6 +18,7 @@
 
 #include "platform/plist.h"
 #include "platform/process.h"
+#include "updater/package_file.h"
 #include "updater/program_place.h"
 #include "updater/update_schedule.h"
 #include "updater/updater_log.h"
@@ -103,6 +104,7 @@ int main() {
   const fs::path& home = place->home;
   const UpdaterSettings settings = load_settings(place->bundle, user_defaults(home));
   const fs::path session = place->executable.parent_path() / kSessionProgramName;
+  remove_dead_partials(package_path(home));
 
   if (!sleep_for(settings.start_wait)) return 0;
   for (;;) {

@@ -12,6 +12,7 @@
 #include "platform/ui/window_registry.h"
 #include "platform/workspace.h"
 #include "uninstaller/uninstaller_controller.h"
+#include "uninstaller/path_removal.h"
 #include "uninstaller/uninstaller_log.h"
 #include "uninstaller_test_support.h"
 
@@ -139,5 +140,17 @@ class ControllerFixture : public ::testing::Test {
   std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
+
+// A removal that fails with `failure` for the input method's bundle only.
+inline std::function<bool(const kepuninstaller::Target&, std::error_code&)> bundle_fails(const Scratch& scratch,
+                                                                                         std::error_code failure) {
+  return [bundle = scratch.bundle(), failure](const kepuninstaller::Target& target, std::error_code& error) {
+    if (target.full() == bundle) {
+      error = failure;
+      return false;
+    }
+    return kepuninstaller::remove_target(target, error);
+  };
+}
 
 }  // namespace uninstaller_test

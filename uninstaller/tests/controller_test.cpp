@@ -143,6 +143,45 @@ TEST_F(ControllerTest, LinksInsideWhatIsRemovedAreRemovedNotFollowed) {
   EXPECT_EQ(names_in(scratch_.path() / "outside/precious"), std::vector<std::string>{"file"});
 }
 
+// A system folder on the way to the bundle kept elsewhere behind a link: the link is followed
+// to the folder holding the bundle, which goes; the link, the bundle's neighbours there and
+// what a link inside the bundle points at stay.
+TEST_F(ControllerTest, ASystemFolderThatIsALinkLeadsToTheBundleWhichGoes) {
+  for (const char* linked : {"Library/Input Methods", "Library"}) {
+    for (Variant variant : {Variant::User, Variant::Admin}) {
+      SCOPED_TRACE(std::string(linked) + " in " + kepuninstaller::program_name(variant));
+      controller_.reset();
+      fs::remove_all(scratch_.root());
+      fs::remove_all(scratch_.path() / "elsewhere");
+      scratch_.install_system();
+      const fs::path moved = scratch_.path() / "elsewhere" / fs::path(linked).filename();
+      fs::create_directories(moved.parent_path());
+      fs::rename(scratch_.root() / linked, moved);
+      fs::create_directory_symlink(moved, scratch_.root() / linked);
+      const fs::path real_bundle = fs::canonical(scratch_.bundle());
+      write_file(real_bundle.parent_path() / "Other.app/Contents/Info.plist", "<plist/>");
+      write_file(scratch_.path() / "outside/precious", "keep me");
+      fs::create_symlink(scratch_.path() / "outside/precious", real_bundle / "Contents/Resources");
+      const pid_t server = scratch_.start_program(real_bundle / "Contents/MacOS/IMKKEP");
+
+      start(variant);
+      EXPECT_TRUE(button("yesButton").is_enabled()) << status();
+      click("yesButton");
+      ASSERT_TRUE(wait_for_run_end());
+      EXPECT_EQ(status(), "<REMOVE_DONE>");
+      for (const std::string& line : log_lines()) EXPECT_EQ(line.find("Error remove file"), std::string::npos) << line;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(real_bundle)));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(scratch_.plugin())));
+      EXPECT_TRUE(fs::is_symlink(scratch_.root() / linked));
+      EXPECT_EQ(names_in(real_bundle.parent_path()), std::vector<std::string>{"Other.app"});
+      EXPECT_TRUE(fs::is_regular_file(scratch_.path() / "outside/precious"));
+      const std::optional<int> stopped = scratch_.ended(server);
+      ASSERT_TRUE(stopped);
+      EXPECT_TRUE(WIFSIGNALED(*stopped) && WTERMSIG(*stopped) == SIGTERM) << *stopped;
+    }
+  }
+}
+
 TEST_F(ControllerTest, TheAdministratorProgramWithoutRootQuitsWithoutChangeSayingWhy) {
   scratch_.install_system();
   scratch_.install_user_data();
@@ -165,17 +204,6 @@ TEST_F(ControllerTest, TheAdministratorProgramWithoutRootQuitsWithoutChangeSayin
   EXPECT_FALSE(scratch_.ended(server, std::chrono::milliseconds(0)));
 }
 
-// A removal that fails for the bundle only.
-std::function<bool(const kepuninstaller::Target&, std::error_code&)> bundle_fails(std::error_code failure) {
-  return [failure](const kepuninstaller::Target& target, std::error_code& error) {
-    if (target.relative == fs::path("Library/Input Methods/IMKKEP.app")) {
-      error = failure;
-      return false;
-    }
-    return kepuninstaller::remove_target(target, error);
-  };
-}
-
 TEST_F(ControllerTest, AFailedBundleRemovalEndsTheUserRunBeforeTheUserData) {
   struct Case {
     const char* name;
@@ -193,7 +221,7 @@ TEST_F(ControllerTest, AFailedBundleRemovalEndsTheUserRunBeforeTheUserData) {
     scratch_.install_system();
     scratch_.install_user_data();
     Options options;
-    options.remove = bundle_fails(c.failure);
+    options.remove = bundle_fails(scratch_, c.failure);
     start(Variant::User, options);
     click("keep");
     click("yesButton");
@@ -214,7 +242,7 @@ TEST_F(ControllerTest, TheAdministratorRunLogsAFailedBundleRemovalAndGoesOn) {
   scratch_.install_system();
   scratch_.install_user_data();
   Options options;
-  options.remove = bundle_fails(std::make_error_code(std::errc::permission_denied));
+  options.remove = bundle_fails(scratch_, std::make_error_code(std::errc::permission_denied));
   start(Variant::Admin, options);
   click("keep");
   click("yesButton");

@@ -86,11 +86,8 @@ TEST_F(UninstallerFitTest, ReadyAndNotInstalledWindowsShowTheirTextsWhole) {
 }
 
 TEST_F(UninstallerFitTest, AnInputMethodOutOfReachIsReportedWhole) {
-  // The way down to the bundle runs through a link, which the program will not follow.
-  const fs::path elsewhere = scratch_.path() / "elsewhere";
-  fs::create_directories(elsewhere / "IMKKEP.app");
-  fs::create_directories(scratch_.root() / "Library");
-  fs::create_directory_symlink(elsewhere, scratch_.root() / "Library/Input Methods");
+  // What should be the folder holding the bundle is a file.
+  write_file(scratch_.root() / "Library/Input Methods", "not a folder");
   start(Variant::User, shipped(Variant::User));
   EXPECT_EQ(status().rfind("The input method could not be removed: " + scratch_.bundle().string() + ": ", 0), 0u)
       << status();
@@ -155,16 +152,6 @@ TEST_F(UninstallerFitTest, TheFirstStepShowsWhole) {
 
 TEST_F(UninstallerFitTest, EveryEndOfARunShowsWhole) {
   const std::error_code denied = std::make_error_code(std::errc::permission_denied);
-  // A removal that fails for the bundle only.
-  const auto bundle_fails = [](std::error_code failure) {
-    return [failure](const kepuninstaller::Target& target, std::error_code& error) {
-      if (target.relative == fs::path("Library/Input Methods/IMKKEP.app")) {
-        error = failure;
-        return false;
-      }
-      return kepuninstaller::remove_target(target, error);
-    };
-  };
   struct Case {
     const char* name;
     Variant variant;
@@ -191,8 +178,8 @@ TEST_F(UninstallerFitTest, EveryEndOfARunShowsWhole) {
        "is unknown."},
   };
   cases[1].options.effective_uid = 1000;
-  cases[2].options.remove = bundle_fails(denied);
-  cases[3].options.remove = bundle_fails({});
+  cases[2].options.remove = bundle_fails(scratch_, denied);
+  cases[3].options.remove = bundle_fails(scratch_, {});
   cases[4].options.exit_wait = kepuninstaller::Seconds(0.3);
   cases[5].options.home_known = false;
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // The controller in the test's own process against a kep-httpd serving the release reply, its
-// note and its package; its windows in a registry the test clicks through. Without the staged
+// note and its package; its windows in a registry the test clicks through. Each start() is a
+// session of its own, which looks once and records its end in quit_status_. Without the staged
 // bundle every text shows its key (so a test sees which text was looked up); with it
 // (use_shipped_strings), the texts the program ships.
 #pragma once
@@ -81,8 +82,7 @@ class ControllerFixture : public ::testing::Test {
 
   void start() {
     settings_.service_url = server_.url("");
-    settings_.start_wait = kepupdater::Seconds(0);
-    settings_.busy_wait = settings_.not_due_wait = settings_.next_check_wait = kepupdater::Seconds(0.02);
+    quit_status_.reset();
     std::error_code error;
     defaults_ = platform::ui::UserDefaults::open(kepupdater::kBundleIdentifier, error);
     ASSERT_TRUE(defaults_) << error.message();
@@ -103,6 +103,10 @@ class ControllerFixture : public ::testing::Test {
   }
   bool offered() {
     return run_until([this] { return controller_->update_window().window->is_visible(); });
+  }
+  // Whether the session ended (its status in quit_status_) within the bound.
+  bool session_ended() {
+    return run_until([this] { return quit_status_.has_value(); });
   }
   void click(const std::string& window, const std::string& view) {
     ASSERT_EQ(windows_.perform("click " + window + " " + view), "ok");

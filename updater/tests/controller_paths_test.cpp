@@ -6,23 +6,14 @@
 #include <vector>
 
 #include "platform/plist.h"
+#include "updater/updater_alerts.h"
 #include "updater/tests/controller_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Bytes no compression shrinks, so a package served in pieces takes as many as its image.
-std::string incompressible(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
+using updater_test::incompressible;
 
 class UpdaterPathsTest : public updater_test::ControllerFixture {
  protected:
@@ -72,7 +63,7 @@ TEST_F(UpdaterPathsTest, EachWindowIsWrittenWhenTheProgramChangesIt) {
   EXPECT_TRUE(state_mentions("UpdaterAlert", "VERIFY_FAILED"));
 }
 
-TEST_F(UpdaterPathsTest, LeavingTheOfferHidesItAndLetsTheChecksGoOn) {
+TEST_F(UpdaterPathsTest, LeavingTheOfferEndsTheSessionAndTheNextOneOffersAgain) {
   const struct {
     const char* how;
     const char* command;
@@ -87,8 +78,12 @@ TEST_F(UpdaterPathsTest, LeavingTheOfferHidesItAndLetsTheChecksGoOn) {
     ASSERT_EQ(windows_.perform(c.command), "ok") << c.how;
     EXPECT_FALSE(controller_->update_window().window->is_visible()) << c.how;
     EXPECT_EQ(written_visible("Update"), false) << c.how;
-    // Nothing was skipped: the next check offers the same version again.
+    ASSERT_TRUE(session_ended()) << c.how;
+    EXPECT_EQ(*quit_status_, 0) << c.how;
+    // Nothing was skipped: the next session offers the same version again.
     EXPECT_EQ(defaults_->array("SkipVersion"), nullptr) << c.how;
+    controller_.reset();
+    start();
     ASSERT_TRUE(offered()) << c.how;
     controller_.reset();
   }
@@ -104,6 +99,17 @@ TEST_F(UpdaterPathsTest, StoppingADownloadEndsTheTransferAndKeepsNoPackage) {
   click("Update", "updateButton");
   auto& w = controller_->download_window();
   ASSERT_TRUE(run_until([&] { return w.downloadStatus->text().find("KB/") != std::string::npos; }));
+  // Another program starting meanwhile leaves the partial of this live session alone.
+  const fs::path package = scratch_.data_folder() / "Updater.dmg.zip";
+  const auto partial_there = [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.data_folder())) {
+      if (entry.path().filename().string().rfind(".Updater.dmg.zip.", 0) == 0 && entry.file_size() > 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(run_until(partial_there));
+  EXPECT_TRUE(kepupdater::remove_dead_partials(package).empty());
+  EXPECT_TRUE(partial_there());
   click("Download", "stopDownloadButton");
   EXPECT_FALSE(w.window->is_visible());
   EXPECT_EQ(written_visible("Download"), false);
@@ -117,7 +123,64 @@ TEST_F(UpdaterPathsTest, StoppingADownloadEndsTheTransferAndKeepsNoPackage) {
   }
 }
 
-TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheChecks) {
+// Closing the download window stops a download under way and, once the package is whole,
+// leaves it for later: either way the window goes and the session ends with nothing installed.
+TEST_F(UpdaterPathsTest, ClosingTheDownloadWindowStopsBeforeTheEndAndIsLaterAfterIt) {
+  updater_test::Served slow;
+  slow.package_rule = "slow 200 @package.zip";  // a piece of 1 KB every 200 ms
+  slow.entries = {{"KEP.dmg", incompressible(200 * 1024)}};  // forty seconds in all
+  const struct {
+    const char* when;
+    updater_test::Served served;
+    bool ended;
+  } cases[] = {{"before the end", slow, false}, {"after the end", {}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    serve(c.served);
+    start();
+    ASSERT_TRUE(offered());
+    click("Update", "updateButton");
+    auto& w = controller_->download_window();
+    if (c.ended) {
+      ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); })) << w.downloadStatus->text();
+    } else {
+      ASSERT_TRUE(run_until([&] { return w.downloadStatus->text().find("KB/") != std::string::npos; }));
+    }
+    ASSERT_EQ(windows_.perform("close Download"), "ok");
+    EXPECT_FALSE(w.window->is_visible());
+    EXPECT_EQ(written_visible("Download"), false);
+    ASSERT_TRUE(session_ended());
+    EXPECT_EQ(*quit_status_, 0);
+    // The transfer ends with the stop: the worker is joined when the controller goes.
+    const auto start = std::chrono::steady_clock::now();
+    controller_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Later keeps the whole package; a stopped transfer leaves nothing.
+    EXPECT_EQ(fs::exists(scratch_.data_folder() / "Updater.dmg.zip"), c.ended);
+    EXPECT_TRUE(workspace_requests().empty());
+  }
+}
+
+// While the install runs the window only goes out of sight: the install goes on, and its end
+// (here the user's answer to the eject question) ends the session.
+TEST_F(UpdaterPathsTest, ClosingTheDownloadWindowDuringTheInstallOnlyHidesIt) {
+  fs::create_directories(scratch_.root() / "Volumes/KEP.localized");
+  serve();
+  start();
+  ASSERT_TRUE(offered());
+  download_and_install();
+  ASSERT_TRUE(alert_running(kepupdater::kEjectAlertName));
+  ASSERT_EQ(windows_.perform("close Download"), "ok");
+  EXPECT_FALSE(controller_->download_window().window->is_visible());
+  EXPECT_TRUE(controller_->update_in_progress());
+  std::string error;
+  ASSERT_TRUE(alert(kepupdater::kEjectAlertName)->click_view("BUTTON_CANCEL", &error)) << error;
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, 0);
+  EXPECT_TRUE(workspace_requests().empty());
+}
+
+TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheLooksOfTheRun) {
   updater_test::Served page;
   page.package_url = "*http://example.invalid/download.html";
   serve(page);
@@ -127,10 +190,9 @@ TEST_F(UpdaterPathsTest, AWebPageReplyOpensThePageAndEndsTheChecks) {
   EXPECT_EQ(workspace_requests(), std::vector<std::string>{"open-url http://example.invalid/download.html"});
   EXPECT_FALSE(controller_->download_window().window->is_visible());
   EXPECT_TRUE(defaults_->integer("LastCheckTime").has_value());
-  // The checks run every few milliseconds in this test; after the page none asks the service.
-  const std::size_t asked = server_.requests().size();
-  loop_.run_for(300ms);
-  EXPECT_EQ(server_.requests().size(), asked);
+  // The session ends telling the program that waits between looks to make no more.
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, kepupdater::kChecksOverStatus);
   EXPECT_FALSE(controller_->update_window().window->is_visible());
 }
 
@@ -138,14 +200,24 @@ TEST_F(UpdaterPathsTest, AFailedDownloadSaysWhyInItsWindow) {
   const struct {
     const char* rule;
     const char* why;
+    bool another_session = false;
   } cases[] = {
       {"status 404 gone", "HTTP status 404"},
       {"cut 100 @package.zip", "transfer failed"},
       // One piece, then silence: the idle limit ends it long before the total time-out.
       {"slow 600000 @package.zip", "nothing arrived"},
+      {"length @package.zip", "another session is downloading the package", true},
   };
   settings_.download_idle_timeout = kepupdater::Seconds(1);
+  // The package of an earlier download stays until a new one is whole.
+  const fs::path package = scratch_.data_folder() / "Updater.dmg.zip";
+  updater_test::write_file(package, "older package");
   for (const auto& c : cases) {
+    // Another session's download holds the package's lock.
+    std::error_code error;
+    const std::optional<kepupdater::PackageDownloadLock> other =
+        c.another_session ? kepupdater::PackageDownloadLock::acquire(package, error) : std::nullopt;
+    ASSERT_EQ(other.has_value(), c.another_session) << error.message();
     updater_test::Served failing;
     failing.package_rule = c.rule;
     failing.entries = {{"KEP.dmg", incompressible(8 * 1024)}};  // more than one piece
@@ -162,9 +234,13 @@ TEST_F(UpdaterPathsTest, AFailedDownloadSaysWhyInItsWindow) {
     ASSERT_NE(line, std::string::npos) << log;
     EXPECT_NE(log.substr(line, log.find('\n', line) - line).find(c.why), std::string::npos) << log;
     EXPECT_EQ(w.stopDownloadButton->title(), "BUTTON_TITLE_OK") << c.rule;
+    // The bar claims nothing of a package that did not arrive: empty and still.
+    EXPECT_EQ(w.downloadProgress->fraction(), 0) << c.rule;
+    EXPECT_FALSE(w.downloadProgress->is_indeterminate()) << c.rule;
+    EXPECT_FALSE(w.downloadProgress->is_animating()) << c.rule;
     EXPECT_TRUE(w.installButton->is_hidden()) << c.rule;
     EXPECT_TRUE(state_mentions("Download", "DOWNLOAD_FAILED")) << c.rule;
-    EXPECT_FALSE(fs::exists(scratch_.data_folder() / "Updater.dmg.zip")) << c.rule;
+    EXPECT_EQ(updater_test::read_file(package), "older package") << c.rule;
     click("Download", "stopDownloadButton");  // OK
     EXPECT_EQ(written_visible("Download"), false) << c.rule;
     controller_.reset();
@@ -232,8 +308,10 @@ TEST_F(UpdaterPathsTest, SkippingAVersionHidesOnlyThatVersion) {
     if (offered_now) {
       EXPECT_TRUE(offered()) << version;
     } else {
-      // Two looks at the skipped version, neither offering it.
-      EXPECT_TRUE(run_until([&] { return server_.requests().size() >= asked + 2; }));
+      // The session looks at the skipped version and ends without offering it.
+      ASSERT_TRUE(session_ended()) << version;
+      EXPECT_EQ(*quit_status_, 0) << version;
+      EXPECT_EQ(server_.requests().size(), asked + 1) << version;
       EXPECT_FALSE(controller_->update_window().window->is_visible()) << version;
     }
     controller_.reset();

@@ -29,6 +29,13 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
   EXPECT_TRUE(run_until([&] { return !w.window->is_visible(); }));
   const fs::path image = scratch_.data_folder() / ".Updater/KEP.dmg";
   EXPECT_TRUE(fs::is_regular_file(image));
+  // The disk image stays for the volume and its installer; the package it came in goes.
+  EXPECT_TRUE(run_until([&] { return !fs::exists(scratch_.data_folder() / "Updater.dmg.zip"); }));
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.data_folder())) {
+    left.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{".Updater"});
   const fs::path volume = scratch_.root() / "Volumes/KEP.localized";
   EXPECT_EQ(workspace_requests(), (std::vector<std::string>{"mount-disk-image " + image.string(),
                                                              "open-document " + volume.string() + " ",
@@ -36,18 +43,51 @@ TEST_F(UpdaterControllerTest, ANewerReleaseIsOfferedDownloadedAndHandedToTheInst
                                                                  " Installer"}));
 }
 
-TEST_F(UpdaterControllerTest, TheDownloadBarIsDeterminateWithTheAnnouncedLength) {
+// The status line counts kilobytes of the told length, or only what arrived when the server
+// tells none; once the package is whole the bar is full either way.
+TEST_F(UpdaterControllerTest, TheDownloadBarAndStatusFollowWhatTheServerTells) {
+  for (const char* rule : {"length @package.zip", "chunked @package.zip"}) {
+    SCOPED_TRACE(rule);
+    updater_test::Served served;
+    served.package_rule = rule;
+    serve(served);
+    start();
+    ASSERT_TRUE(offered());
+    click("Update", "updateButton");
+    auto& w = controller_->download_window();
+    ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); })) << w.downloadStatus->text();
+    const auto size = static_cast<double>(fs::file_size(scratch_.data_folder() / "Updater.dmg.zip"));
+    char kilobytes[32];
+    std::snprintf(kilobytes, sizeof kilobytes, "%.0fKB", size / 1024);
+    const bool told = std::string(rule).starts_with("length");
+    EXPECT_EQ(w.downloadStatus->text(), told ? std::string(kilobytes) + "/" + kilobytes : std::string(kilobytes));
+    EXPECT_FALSE(w.downloadProgress->is_indeterminate());
+    EXPECT_FALSE(w.downloadProgress->is_animating());
+    EXPECT_EQ(w.downloadProgress->fraction(), 1);
+    if (told) EXPECT_EQ(w.downloadProgress->max_value(), size);
+    controller_.reset();
+  }
+}
+
+// The offer names both versions as a person reads them: a version given in three parts
+// without the tail that only orders it.
+TEST_F(UpdaterControllerTest, TheOfferShowsBothVersionsAsAPersonReadsThem) {
+  use_shipped_strings();
+  const struct {
+    const char* installed;
+    const char* says;
+  } cases[] = {
+      {"1 2 0", "Version 1.2.1 B of the input method is available; you have 1.2.0."},
+      {"1 2 0 B3", "Version 1.2.1 B of the input method is available; you have 1.2.0 B3."},
+  };
   serve();
-  start();
-  ASSERT_TRUE(offered());
-  click("Update", "updateButton");
-  auto& w = controller_->download_window();
-  ASSERT_TRUE(run_until([&] { return !w.installButton->is_hidden(); }));
-  const auto size = static_cast<double>(fs::file_size(scratch_.data_folder() / "Updater.dmg.zip"));
-  EXPECT_FALSE(w.downloadProgress->is_indeterminate());
-  EXPECT_EQ(w.downloadProgress->max_value(), size);
-  EXPECT_EQ(w.downloadProgress->double_value(), size);
-  EXPECT_NE(w.downloadStatus->text().find("KB/"), std::string::npos) << w.downloadStatus->text();
+  for (const auto& c : cases) {
+    updater_test::write_file(scratch_.input_method() / "Contents/Resources/kepver.txt", std::string(c.installed) + "\n");
+    start();
+    ASSERT_TRUE(offered()) << c.installed;
+    EXPECT_EQ(controller_->update_window().status->text(), c.says);
+    controller_.reset();
+  }
 }
 
 TEST_F(UpdaterControllerTest, APackageThatIsNotWhatTheServiceStatedIsNeverOpened) {
@@ -111,8 +151,10 @@ TEST_F(UpdaterControllerTest, RepliesThatAreTooLongOrNotNewerOfferNothing) {
   for (const auto& c : cases) {
     server_.set_rules(c.rules + "\n");
     start();
-    EXPECT_TRUE(run_until([&] { return logged(c.logged); })) << c.logged;
-    loop_.run_for(100ms);
+    // The look over, the session ends on its own with nothing shown.
+    ASSERT_TRUE(session_ended()) << c.logged;
+    EXPECT_EQ(*quit_status_, 0) << c.logged;
+    EXPECT_TRUE(logged(c.logged)) << c.logged;
     EXPECT_FALSE(controller_->update_window().window->is_visible()) << c.logged;
     controller_.reset();
   }
@@ -127,14 +169,22 @@ TEST_F(UpdaterControllerTest, ASkippedVersionIsNotOfferedAgain) {
   const platform::plist::Array* skipped = defaults_->array("SkipVersion");
   ASSERT_NE(skipped, nullptr);
   EXPECT_EQ((*skipped)[0].string_value(), "01.02.01 B");
-  // The checks go on every few milliseconds; none offers the skipped version.
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, 0);
+  // The next session asks again and offers nothing.
+  controller_.reset();
   const std::size_t requests = server_.requests().size();
-  ASSERT_TRUE(run_until([&] { return server_.requests().size() >= requests + 2; }));
+  start();
+  ASSERT_TRUE(session_ended());
+  EXPECT_EQ(*quit_status_, 0);
+  EXPECT_EQ(server_.requests().size(), requests + 1);
   EXPECT_FALSE(controller_->update_window().window->is_visible());
 }
 
 TEST_F(UpdaterControllerTest, AChecksTimeDecidesWhetherTheServiceIsAsked) {
-  serve();
+  updater_test::Served older;
+  older.version = "1 1 9 Z";  // nothing to offer: each session ends after its look
+  serve(older);
   settings_.check_interval = kepupdater::Seconds(3600);
   const struct {
     std::optional<std::int64_t> last_check;  // relative to now
@@ -148,12 +198,9 @@ TEST_F(UpdaterControllerTest, AChecksTimeDecidesWhetherTheServiceIsAsked) {
     ASSERT_TRUE(defaults->synchronize(error));
     const std::size_t before = server_.requests().size();
     start();
-    if (c.asked) {
-      EXPECT_TRUE(run_until([&] { return server_.requests().size() > before; }));
-    } else {
-      loop_.run_for(300ms);
-      EXPECT_EQ(server_.requests().size(), before);
-    }
+    ASSERT_TRUE(session_ended());
+    EXPECT_EQ(*quit_status_, 0);
+    EXPECT_EQ(server_.requests().size(), before + (c.asked ? 1 : 0));
     controller_.reset();
   }
 }

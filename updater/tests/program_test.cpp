@@ -20,14 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using updater_test::eventually;
 
 TEST(UpdaterProgramTest, ItEndsOnItsOwnOnceAutomaticUpdatesAreOff) {
   updater_test::Scratch scratch;
   updater_test::write_file(scratch.data_folder() / "imkkep.plist",
                            "<plist version=\"1.0\"><dict><key>AutoUpdate</key><false/></dict></plist>");
-  updater_test::write_file(scratch.home() / "Library/Preferences/com.corvana.kepupdater.imkkep.plist",
-                           "<plist version=\"1.0\"><dict><key>KEPUpdaterStartWait</key><real>0</real>"
-                           "<key>KEPUpdateURL</key><string>http://127.0.0.1:9/</string></dict></plist>");
+  updater_test::write_program_defaults(scratch, "http://127.0.0.1:9/");
   std::error_code error;
   const std::optional<pid_t> pid =
       platform::process::launch(fs::path(KEP_SOFTWARE_UPDATER_BUNDLE) / "Contents/MacOS/KEPUpdater", {}, error);
@@ -35,16 +34,6 @@ TEST(UpdaterProgramTest, ItEndsOnItsOwnOnceAutomaticUpdatesAreOff) {
   const std::optional<int> status = platform::process::wait_for_exit(*pid, 60s);
   ASSERT_TRUE(status) << "the updater still runs";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-}
-
-// Polls `condition` until it holds or a minute passes.
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 // The processes of this test's session program: those started with its runtime folder.
@@ -63,23 +52,15 @@ TEST(UpdaterProgramTest, AnOfferIsShownByTheSessionItStartsAndBothEndTogether) {
   updater_test::Scratch scratch;
   kep_httpd::TestHttpServer server("/IMKKEP/U5.php length x|1 2 1 B|http://127.0.0.1:9/p.zip|http://127.0.0.1:9/n.rtf|"
                                    "0123456789abcdef0123456789abcdef\n");
-  updater_test::write_file(scratch.home() / "Library/Preferences/com.corvana.kepupdater.imkkep.plist",
-                           "<plist version=\"1.0\"><dict><key>KEPUpdaterStartWait</key><real>0</real>"
-                           "<key>KEPUpdateURL</key><string>" + server.url("") + "</string></dict></plist>");
+  updater_test::write_program_defaults(scratch, server.url(""));
   std::error_code error;
   const std::optional<pid_t> pid =
       platform::process::launch(fs::path(KEP_SOFTWARE_UPDATER_BUNDLE) / "Contents/MacOS/KEPUpdater", {}, error);
   ASSERT_TRUE(pid) << error.message();
   // No control command is sent: the offer alone writes the window's picture and state.
   const fs::path windows = scratch.path() / "run/render/windows/KEPUpdater";
-  const bool shown = eventually([&] {
-    const std::optional<platform::plist::Value> state =
-        platform::plist::parse(updater_test::read_file(windows / "Update.state"));
-    const platform::plist::Dictionary* values = state ? state->as_dictionary() : nullptr;
-    const platform::plist::Value* visible = values ? values->find("visible") : nullptr;
-    return visible != nullptr && visible->bool_value() == true;
-  });
-  EXPECT_TRUE(shown) << updater_test::read_file(windows / "Update.state");
+  EXPECT_TRUE(eventually([&] { return updater_test::window_shown(scratch, "Update"); }))
+      << updater_test::read_file(windows / "Update.state");
   EXPECT_TRUE(fs::is_regular_file(windows / "Update.png"));
   EXPECT_EQ(sessions(scratch).size(), 1u);
 
@@ -97,8 +78,7 @@ TEST(UpdaterProgramTest, WithNothingNewerTheSessionEndsAndTheUpdaterWaits) {
   kep_httpd::TestHttpServer server("/IMKKEP/U5.php length x|1 1 0 A|http://127.0.0.1:9/p.zip|http://127.0.0.1:9/n.rtf|"
                                    "0123456789abcdef0123456789abcdef\n");
   const fs::path defaults = scratch.home() / "Library/Preferences/com.corvana.kepupdater.imkkep.plist";
-  updater_test::write_file(defaults, "<plist version=\"1.0\"><dict><key>KEPUpdaterStartWait</key><real>0</real>"
-                                     "<key>KEPUpdateURL</key><string>" + server.url("") + "</string></dict></plist>");
+  updater_test::write_program_defaults(scratch, server.url(""));
   std::error_code error;
   const std::optional<pid_t> pid =
       platform::process::launch(fs::path(KEP_SOFTWARE_UPDATER_BUNDLE) / "Contents/MacOS/KEPUpdater", {}, error);

@@ -85,6 +85,18 @@ TEST(VersionTest, KeysAndComparisonsTakeTheNumbersAsNumbers) {
   }
 }
 
+TEST(VersionTest, AVersionReadsAsWrittenWithoutTheTailOnlyTheKeyNeeds) {
+  const struct {
+    const char* text;
+    const char* readable;
+  } cases[] = {{"1 2 0", "1.2.0"}, {"1 2 0 B3", "1.2.0 B3"}, {"12 04 2031 1A000", "12.4.2031 1A000"}};
+  for (const auto& c : cases) {
+    const auto version = parse_version(c.text, true);
+    ASSERT_TRUE(version) << c.text;
+    EXPECT_EQ(version->readable(), c.readable);
+  }
+}
+
 TEST(VersionTest, DifferentVersionsNeverShareAKey) {
   const std::pair<const char*, const char*> cases[] = {
       {"1 10 100 B1", "1 101 0 B1"},

@@ -266,6 +266,7 @@ TEST_F(DownloadWindowFitTest, EveryStatusShowsWholeBesideEachButton) {
     begin_progress(w);
     show_progress(w, kLarge, std::nullopt);
     EXPECT_TRUE(w.downloadProgress->is_indeterminate());
+    EXPECT_EQ(w.downloadStatus->text(), "4194304KB");
   });
 
   for (const std::string& button : kDownloadButtons) {

@@ -3,11 +3,17 @@
 // and render folders).
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
+#include "platform/plist.h"
 #include "platform/tests/test_support.h"
 
 namespace updater_test {
@@ -55,5 +61,43 @@ class Scratch {
   platform::testing_support::ScopedEnv runtime_env_;
   platform::testing_support::ScopedEnv render_env_;
 };
+
+// Bytes no compression shrinks, so a package served in pieces takes as many as its image.
+inline std::string incompressible(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Polls `condition` until it holds or a minute passes.
+inline bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The updater programs' own settings for a test: no wait before the first look, the service
+// at `service_url`.
+inline void write_program_defaults(const Scratch& scratch, const std::string& service_url) {
+  write_file(scratch.home() / "Library/Preferences/com.corvana.kepupdater.imkkep.plist",
+             "<plist version=\"1.0\"><dict><key>KEPUpdaterStartWait</key><real>0</real>"
+             "<key>KEPUpdateURL</key><string>" + service_url + "</string></dict></plist>");
+}
+
+// Whether a program's window file says the window is shown.
+inline bool window_shown(const Scratch& scratch, const std::string& window) {
+  const std::optional<platform::plist::Value> state =
+      platform::plist::parse(read_file(scratch.path() / "run/render/windows/KEPUpdater" / (window + ".state")));
+  const platform::plist::Dictionary* values = state ? state->as_dictionary() : nullptr;
+  const platform::plist::Value* visible = values ? values->find("visible") : nullptr;
+  return visible != nullptr && visible->bool_value() == true;
+}
 
 }  // namespace updater_test
