@@ -10,6 +10,7 @@
 #include "base/imelog.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_lines.h"
 
 ime_punct_t ime_punct[IME_PUNCT_KEYS];
 
@@ -18,7 +19,7 @@ namespace {
 ime_file_stamp_t loaded_stamp;
 bool loaded = false;
 
-// A line shorter than this, its line feed counted, holds no value.
+// A line shorter than this, its line end counted as one byte, holds no value.
 constexpr std::size_t kShortestLine = 4;
 
 // Where punct.def is read from now. The user's map is looked for in the data folder each time,
@@ -41,19 +42,11 @@ int resolve_punct_path(char (&path)[512]) {
 int ime_parse_punct(const std::string& text, ime_punct_t (&table)[IME_PUNCT_KEYS]) {
   std::memset(table, 0, sizeof table);
   int refused = 0;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    bool has_line_feed = end != std::string_view::npos;
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(has_line_feed ? end + 1 : rest.size());
-    // A file saved with Windows line ends: the carriage return ends the line, it is no value.
-    const bool has_carriage_return = !line.empty() && line.back() == '\r';
-    if (has_carriage_return) line.remove_suffix(1);
-
-    if (line.size() + (has_line_feed || has_carriage_return ? 1 : 0) < kShortestLine) continue;
-    auto key = static_cast<unsigned char>(line[0]);
-    std::string_view value = line.substr(2);
+  for (const platform::text::TextLine& read : platform::text::split_lines(text)) {
+    const std::string_view line = read.text;
+    if (line.size() + (read.ended ? 1 : 0) < kShortestLine) continue;
+    const auto key = static_cast<unsigned char>(line[0]);
+    const std::string_view value = line.substr(2);
     if (key >= IME_PUNCT_KEYS || value.size() > IME_PUNCT_TEXT_MAX ||
         line.size() > IME_PUNCT_LINE_MAX || !platform::text::is_valid_utf8(value)) {
       ++refused;

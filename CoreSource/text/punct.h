@@ -1,9 +1,10 @@
 // The punctuation map punct.def: what a punctuation key produces in full-width punctuation mode.
 //
 // punct.def is UTF-8 text, one mapping a line: the key (one ASCII byte), a separator byte, the
-// value (at most 31 bytes of UTF-8). Lines of 3 bytes or less (line feed included) are ignored;
-// one line feed is removed; a later line for a key replaces the earlier one. Paired keys hold
-// two characters, the opening and the closing form.
+// value (at most 31 bytes of UTF-8). A line ends at LF, CRLF or a lone CR, and the end is no
+// part of the value, so no mark ever carries a carriage return. Lines of 3 bytes or less (the
+// line end counted as one) are ignored; a later line for a key replaces the earlier one.
+// Paired keys hold two characters, the opening and the closing form.
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ime_parse_punct(std::string(fuzz::as_view(data, size)), table);
   for (const ime_punct_t& entry : table) {
     if (entry.length > IME_PUNCT_TEXT_MAX) __builtin_trap();
-    if (!platform::text::is_valid_utf8(std::string_view(entry.text, entry.length))) __builtin_trap();
+    const std::string_view mark(entry.text, entry.length);
+    if (!platform::text::is_valid_utf8(mark)) __builtin_trap();
+    // Line ends of whatever kind end a line; none is ever typed as part of a mark.
+    if (mark.find_first_of("\r\n") != std::string_view::npos) __builtin_trap();
   }
   return 0;
 }

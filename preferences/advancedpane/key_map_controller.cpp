@@ -56,11 +56,12 @@ int KeyMapController::first_invalid_row() const {
   for (std::size_t row = 0; row < keys_.size(); ++row) {
     const KeyRow& key = keys_[row];
     const ValueCheck check = check_value(key.key, key.value);
-    if (check != ValueCheck::Fits) {
-      log_line("Key " + key.key + " value '" + key.value + "' length is invalid [" +
-               std::to_string(utf16_length(key.value)) + "].");
-      return static_cast<int>(row);
-    }
+    if (check == ValueCheck::Fits) continue;
+    log_line(check == ValueCheck::HoldsLineBreak
+                 ? "Key " + key.key + " value holds a line break."
+                 : "Key " + key.key + " value '" + key.value + "' length is invalid [" +
+                       std::to_string(utf16_length(key.value)) + "].");
+    return static_cast<int>(row);
   }
   return -1;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/text_lines.h"
 
 namespace advpane {
 
@@ -18,7 +19,7 @@ const std::array<DefaultKeyMapItem, 32> kDefaultKeyMapItems = {{
 
 namespace {
 
-// A line shorter than this, its line feed counted, holds no value.
+// A line shorter than this, its line end counted as one byte, holds no value.
 constexpr std::size_t kShortestLine = 4;
 
 }  // namespace
@@ -41,21 +42,14 @@ bool is_punctuation_key(unsigned char key) {
 std::vector<RefusedLine> overlay_punct_text(std::string_view text, KeyMapperItems& slots) {
   std::vector<RefusedLine> refused;
   int number = 0;
-  while (!text.empty()) {
+  for (const platform::text::TextLine& read : platform::text::split_lines(text)) {
     ++number;
-    const std::size_t end = text.find('\n');
-    const bool has_line_feed = end != std::string_view::npos;
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(has_line_feed ? end + 1 : text.size());
-    // A file saved with Windows line ends: the carriage return ends the line, it is no value.
-    const bool has_carriage_return = !line.empty() && line.back() == '\r';
-    if (has_carriage_return) line.remove_suffix(1);
-
+    const std::string_view line = read.text;
     if (line.empty()) continue;
-    if (line.size() + (has_line_feed || has_carriage_return ? 1 : 0) < kShortestLine) {
+    if (line.size() + (read.ended ? 1 : 0) < kShortestLine) {
       // The engine takes no value from such a line either.
       refused.push_back({number, line.size() <= 2 ? "it holds a key but no value"
-                                                  : "its value is too short for a last line without a line feed"});
+                                                  : "its value is too short for a last line without a line end"});
       continue;
     }
     const auto key = static_cast<unsigned char>(line[0]);
@@ -116,6 +110,7 @@ std::size_t utf16_length(std::string_view utf8) {
 }
 
 ValueCheck check_value(std::string_view key, std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) return ValueCheck::HoldsLineBreak;
   const std::size_t length = utf16_length(value);
   if (is_paired_key(key)) return length == 2 ? ValueCheck::Fits : ValueCheck::NeedsTwo;
   return length == 1 || length == 2 ? ValueCheck::Fits : ValueCheck::NeedsOneOrTwo;
@@ -127,6 +122,8 @@ const char* value_error_key(ValueCheck check) {
       return "ERROR_MAPKEY_LENGTH2";
     case ValueCheck::NeedsOneOrTwo:
       return "ERROR_MAPKEY_LENGTH";
+    case ValueCheck::HoldsLineBreak:
+      return "ERROR_MAPKEY_LINE_BREAK";
     case ValueCheck::Fits:
       break;
   }

@@ -1,11 +1,12 @@
 // The punctuation map punct.def as the editor keeps it: the 32 built-in mappings, the
 // 128-slot working copy a file is laid over, the rules a value obeys and the file's text.
 //
-// A line of the file is the key byte, one separator byte and the value up to the line feed.
-// The editor reads it as the engine does: one line feed is removed and a carriage return
-// before it, a later line for a key wins, empty lines are passed over. A line too short to hold
-// a value, whose key is not one of the 32 punctuation keys, whose value is longer than 31
-// bytes or is not UTF-8 is refused, and the editor tells which and why.
+// A line of the file is the key byte, one separator byte and the value up to the line end.
+// The editor reads it as the engine does, through the same line splitter: LF, CRLF and a lone
+// CR each end a line and none is part of a value, a later line for a key wins, empty lines are
+// passed over. A line too short to hold a value, whose key is not one of the 32 punctuation
+// keys, whose value is longer than 31 bytes or is not UTF-8 is refused, and the editor tells
+// which and why.
 #pragma once
 
 #include <array>
@@ -62,8 +63,10 @@ bool is_paired_key(std::string_view key);
 // outside the Basic Multilingual Plane counts two.
 std::size_t utf16_length(std::string_view utf8);
 
-enum class ValueCheck { Fits, NeedsTwo, NeedsOneOrTwo };
-// Paired keys take exactly two characters, the others one or two.
+enum class ValueCheck { Fits, NeedsTwo, NeedsOneOrTwo, HoldsLineBreak };
+// Paired keys take exactly two characters, the others one or two. A carriage return or a line
+// feed would end the value's line in the file and come back as something else, so no value
+// may hold one.
 ValueCheck check_value(std::string_view key, std::string_view value);
 // The message key of the alert for a value that does not fit; "" for one that does.
 const char* value_error_key(ValueCheck check);

@@ -80,10 +80,10 @@ TEST_F(KeyMapSheetTest, WithoutAFileSavingWritesTheBuiltInMapInCodeOrder) {
 }
 
 TEST_F(KeyMapSheetTest, TheFileIsShownOverTheBuiltInMapAndSavedBack) {
-  // Line ends of either kind; a letter key, a key without a value and a last line too short
-  // are left out, and the user is told which and why.
-  for (const char* end : {"\n", "\r\n"}) {
-    SCOPED_TRACE(end == std::string("\n") ? "line feeds" : "Windows line ends");
+  // Line ends of any kind; a letter key, a key without a value and a last line too short
+  // are left out, and the user is told which and why. Saving writes line feeds.
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
     fs::remove(punct_def());
     write_file(punct_def(), std::string(", .") + end + "a b" + end + ";" + end + "? x");
     open_key_map();
@@ -156,6 +156,22 @@ TEST_F(KeyMapSheetTest, EditsAreCheckedAsTheyEnd) {
       settle();
     }
   }
+}
+
+// A line break cannot be typed in a value cell, but text put there by the program is held to
+// the file's rule too: refused with its reason, not saved to read back as something else.
+TEST_F(KeyMapSheetTest, AValueHoldingALineBreakIsRefused) {
+  open_key_map();
+  begin_edit(",");
+  ASSERT_TRUE(key_list()->cell_editor()->set_text("，\r"));
+  type_in(kKeyPanel, "\r");
+  EXPECT_FALSE(key_list()->is_editing());
+  EXPECT_EQ(value_of(","), "，");
+  EXPECT_EQ(error_message(), pane_text("ERROR_MAPKEY_LINE_BREAK"));
+  EXPECT_FALSE(save_and_cancel_enabled());
+  edit(",", "，");
+  ASSERT_TRUE(click_in(kKeyPanel, "saveKeyMap"));
+  EXPECT_EQ(read_file(punct_def()), kBuiltInFile);
 }
 
 TEST_F(KeyMapSheetTest, AfterARefusedEditSaveAndCancelDoNothingUntilAnEditIsAccepted) {

@@ -56,6 +56,9 @@ TEST(PunctMapTest, AFileIsLaidOverTheBuiltInMapLineByLine) {
       {"the separator is not looked at", ",\tx\n", {{",", "x"}}, 0},
       {"Windows line ends", ", 。\r\n; ；\r\n", {{",", "。"}, {";", "；"}}, 0},
       {"a Windows line end on a short value", ", x\r\n", {{",", "x"}}, 0},
+      {"carriage returns alone", ", 。\r; ；\r", {{",", "。"}, {";", "；"}}, 0},
+      {"CR CR LF", ", 。\r\r\n; ；\r\r\n", {{",", "。"}, {";", "；"}}, 0},
+      {"nothing but carriage returns after the separator", ", \r\r\n", {}, 1},
       {"a key without a value", "\n\n,\n, \n,\r\n", {}, 3},
       {"a key above 127", "\xC0 x\n. y\n", {{".", "y"}}, 1},
       {"key zero", std::string("\0 x\n", 4), {}, 1},
@@ -135,6 +138,10 @@ TEST(PunctMapTest, ValuesAreCountedInUtf16UnitsAgainstTheKeysRule) {
       {",", "\xF0\xA0\x80\x80", ValueCheck::Fits},
       {",", "a\xF0\xA0\x80\x80", ValueCheck::NeedsOneOrTwo},
       {"{", "\xF0\xA0\x80\x80", ValueCheck::Fits},
+      // A line break would end the value's line in the file.
+      {",", "，\r", ValueCheck::HoldsLineBreak},
+      {",", "\n", ValueCheck::HoldsLineBreak},
+      {"<", "《\r\n〈", ValueCheck::HoldsLineBreak},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(check_value(c.key, c.value), c.check) << c.key << " " << c.value;
@@ -143,6 +150,7 @@ TEST(PunctMapTest, ValuesAreCountedInUtf16UnitsAgainstTheKeysRule) {
   EXPECT_EQ(utf16_length("·¥"), 2u);
   EXPECT_EQ(std::string(value_error_key(ValueCheck::NeedsTwo)), "ERROR_MAPKEY_LENGTH2");
   EXPECT_EQ(std::string(value_error_key(ValueCheck::NeedsOneOrTwo)), "ERROR_MAPKEY_LENGTH");
+  EXPECT_EQ(std::string(value_error_key(ValueCheck::HoldsLineBreak)), "ERROR_MAPKEY_LINE_BREAK");
 }
 
 TEST(PunctMapTest, TheFileIsWrittenWholeOrNotAtAll) {
