@@ -35,14 +35,18 @@ typed built ab 啊
 typed built-second zz 在
 
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "k%d v%d\n", i, i }' >"$work/big.txt"
+# Starts building table "Big" from the million lines in the pane shown.
+build_big_table() {
+  ui click Preferences buildCustomTable
+  ui answer open-panel "$work/big.txt"
+  ui click PCTNewBuild browserFile
+  ui click PCTNewBuild name
+  ui key PCTNewBuild Big
+  ui click PCTNewBuild build
+}
 start_preferences
 ui click Preferences CodeTable
-ui click Preferences buildCustomTable
-ui answer open-panel "$work/big.txt"
-ui click PCTNewBuild browserFile
-ui click PCTNewBuild name
-ui key PCTNewBuild Big
-ui click PCTNewBuild build
+build_big_table
 sheet="$KEP_RENDER_DIR/windows/IMKKEPPreferences/PCTNewBuild.state"
 # The value of the build's bar while it is determinate and animating; nothing otherwise.
 bar_value() {
@@ -68,12 +72,7 @@ left=$(ls -A "$data/PlugCodeTable" | grep -v '^T\.' || true)
 
 # The program killed while it builds: its build folder is left, and the next listing of the
 # tables removes it (or the build had finished first, and its table is whole).
-ui click Preferences buildCustomTable
-ui answer open-panel "$work/big.txt"
-ui click PCTNewBuild browserFile
-ui click PCTNewBuild name
-ui key PCTNewBuild Big
-ui click PCTNewBuild build
+build_big_table
 building() { ls -A "$data/PlugCodeTable" | grep -q '^\.\.build\.'; }
 eventually "the build writes its table in a build folder" building
 kill -KILL "$preferences"
