@@ -13,7 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "temp_file.h"
+#include "build_folder.h"
+#include "platform/files.h"
 
 namespace codetable {
 
@@ -52,42 +53,6 @@ std::string real_path(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
   return real ? std::string(real.get()) : std::string();
 }
-
-// Copies `from` into a temporary file of `folder` named after `final_name`.
-bool copy_aside(const std::string& from, TempFile* to, std::string* error) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = "Cannot open '" + from + "': " + std::strerror(errno);
-    return false;
-  }
-  char buffer[1 << 16];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = "Cannot read '" + from + "': " + std::strerror(errno);
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (!to->write_all(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-      *error = to->error();
-      ok = false;
-      break;
-    }
-  }
-  ::close(fd);
-  if (ok && !to->close()) {
-    *error = to->error();
-    ok = false;
-  }
-  return ok;
-}
-
-}  // namespace
-
-namespace {
 
 // Sub-folders nested deeper than this are not looked into: a hostile tree must not make the walk
 // endless.
@@ -204,38 +169,17 @@ ImportOutcome ImportScheme(const std::string& scheme_path, const std::string& fo
     return ImportOutcome::kMissingData;
   }
 
-  TempFile index(folder, name + ".idx");
-  TempFile data(folder, name + ".qdb");
-  TempFile scheme(folder, name + ".pct");
-  for (const TempFile* file : {&index, &data, &scheme}) {
-    if (!file->ok()) {
-      *error = file->error();
+  std::optional<BuildFolder> parts = BuildFolder::Create(folder, error);
+  if (!parts) return ImportOutcome::kFailed;
+  // The scheme file is copied last: a dead import's folder that holds it holds a whole table.
+  for (const auto& [from, extension] : {std::pair{data_from, ".qdb"}, {index_from, ".idx"}, {scheme_path, ".pct"}}) {
+    std::error_code copied;
+    if (!platform::files::copy_file_replacing(from, parts->part(name, extension), copied)) {
+      *error = "Cannot copy '" + from + "': " + copied.message();
       return ImportOutcome::kFailed;
     }
   }
-  if (!copy_aside(index_from, &index, error) || !copy_aside(data_from, &data, error) ||
-      !copy_aside(scheme_path, &scheme, error)) {
-    return ImportOutcome::kFailed;
-  }
-  // The index first and the scheme file last: until the scheme is in place nobody picks the
-  // table by it, and a data file that failed to move takes its new index away again.
-  const std::string base = folder + "/" + name;
-  if (!index.commit(base + ".idx")) {
-    *error = index.error();
-    return ImportOutcome::kFailed;
-  }
-  if (!data.commit(base + ".qdb")) {
-    ::unlink((base + ".idx").c_str());
-    *error = data.error();
-    return ImportOutcome::kFailed;
-  }
-  if (!scheme.commit(base + ".pct")) {
-    *error = scheme.error();
-    return ImportOutcome::kFailed;
-  }
-  ::unlink((base + ".freq").c_str());
-  SyncFolder(folder);
-  return ImportOutcome::kImported;
+  return parts->Publish(name, error) ? ImportOutcome::kImported : ImportOutcome::kFailed;
 }
 
 bool RemoveScheme(const std::string& folder, const std::string& file) {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "temp_file.h"
+#include "platform/files.h"
 
 namespace codetable {
 
@@ -39,12 +39,6 @@ int int_value(std::string_view field) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
-}
-
-std::string_view folder_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -101,13 +95,11 @@ bool WriteSchemeFile(const std::string& path, const SchemeLine& scheme, std::str
     if (error != nullptr) *error = "The scheme options cannot be written as one scheme line.";
     return false;
   }
-  const std::string folder(folder_of(path));
-  TempFile file(folder, GetLastName(path, ".pct"));
-  if (!file.ok() || !file.write_all(line) || !file.commit(path)) {
-    if (error != nullptr) *error = file.error();
+  std::error_code failure;
+  if (!platform::files::write_atomic(path, line, failure)) {
+    if (error != nullptr) *error = "Cannot write '" + path + "': " + failure.message();
     return false;
   }
-  SyncFolder(folder);
   return true;
 }
 

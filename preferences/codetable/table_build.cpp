@@ -1,18 +1,19 @@
 #include "table_build.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "CoreSource/dict/plugfmt.h"
+#include "build_folder.h"
 #include "code_source.h"
+#include "platform/files.h"
 #include "scheme_line.h"
 #include "table_data.h"
 #include "table_index.h"
-#include "temp_file.h"
 
 namespace codetable {
 
@@ -41,8 +42,8 @@ class Throttle {
 class Build {
  public:
   Build(const std::string& source, const std::string& name, const std::string& folder,
-        BuildObserver* observer, int version)
-      : source_(source), name_(name), folder_(folder), version_(version),
+        const SchemeLine& scheme, BuildObserver* observer, int version)
+      : source_(source), name_(name), folder_(folder), scheme_(scheme), version_(version),
         observer_(observer != nullptr ? observer : &silent_) {}
 
   int run(std::string* error) {
@@ -66,6 +67,7 @@ class Build {
     if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       return fail("Output folder '" + folder_ + "' not exists!");
     }
+    RemoveAbandonedBuilds(folder_, [this](const std::string& line) { observer_->log(line); });
 
     observer_->status(kStatusTag);
     // Reading is measured in bytes of the source until the pairs are counted.
@@ -104,21 +106,30 @@ class Build {
     if (!built) return false;
     if (observer_->stop_requested()) return fail(kStoppedText);
 
-    TempFile data(folder_, name_ + ".qdb");
-    TempFile index(folder_, name_ + ".idx");
-    if (!data.ok()) return fail(data.error());
-    if (!index.ok()) return fail(index.error());
-    if (!data.write_all(image.bytes) || !data.close()) return fail(data.error());
+    // Held until the build returns: its folder goes with whatever is left in it.
+    std::optional<BuildFolder> parts = BuildFolder::Create(folder_, &error_);
+    if (!parts) return false;
+    const std::string data_path = parts->part(name_, ".qdb");
+    std::error_code write_error;
+    // Flushed when published, with the other parts.
+    if (!platform::files::write_atomic(data_path, image.bytes, write_error, 0644,
+                                       platform::files::Durability::Unflushed)) {
+      return fail("Cannot write '" + data_path + "': " + write_error.message());
+    }
     if (version_ == 10) observer_->status(kStatusGenIdx);
-    const bool indexed = version_ == 10 ? WriteChmIndex(index.path(), image.keys, &error_)
-                                        : WriteSqlIndex(index.path(), image.keys, &error_);
+    const std::string index_path = parts->part(name_, ".idx");
+    const bool indexed = version_ == 10 ? WriteChmIndex(index_path, image.keys, &error_)
+                                        : WriteSqlIndex(index_path, image.keys, &error_);
     if (!indexed) return false;
-    if (!index.close()) return fail(index.error());
+    // The scheme file is written last: a dead build's folder that holds it holds a whole table.
+    if (!WriteSchemeFile(parts->part(name_, ".pct"), scheme_, &error_)) return false;
     if (version_ == 10) observer_->status(kStatusAppKeys);
     observer_->log("Done ...");
 
     if (observer_->stop_requested()) return fail(kStoppedText);
-    if (!install(&data, &index)) return false;
+    if (!parts->Publish(name_, &error_, [this](const std::string& path) { observer_->published(path); })) {
+      return false;
+    }
     observer_->set_progress(count + kSortStep);
     if (version_ == 10) observer_->status(kStatusDone);
     if (!skipped.empty()) {
@@ -144,30 +155,11 @@ class Build {
     return text + ").";
   }
 
-  // Moves both files into place. Should the data file fail to move, the new index is taken away
-  // again: a table without its index is refused by every reader, one with a foreign index is not.
-  bool install(TempFile* data, TempFile* index) {
-    const std::string index_path = folder_ + "/" + name_ + ".idx";
-    const std::string data_path = folder_ + "/" + name_ + ".qdb";
-    if (!index->commit(index_path)) return fail(index->error());
-    if (!data->commit(data_path)) {
-      ::unlink(index_path.c_str());
-      return fail(data->error());
-    }
-    // The old counters were rows of the old records; kept, they would lift the wrong ones. The
-    // engine creates a zeroed file of the right size when it next opens the table.
-    const std::string counters_path = folder_ + "/" + name_ + ".freq";
-    if (::unlink(counters_path.c_str()) != 0 && errno != ENOENT) {
-      observer_->log("Removing the old counters failed: " + counters_path);
-    }
-    SyncFolder(folder_);
-    return true;
-  }
-
   BuildObserver silent_;
   std::string source_;
   std::string name_;
   std::string folder_;
+  SchemeLine scheme_;
   int version_;
   BuildObserver* observer_;
   std::string error_;
@@ -176,13 +168,13 @@ class Build {
 }  // namespace
 
 int BuildSQLPlug(const std::string& source, const std::string& name, const std::string& folder,
-                 BuildObserver* observer, std::string* error) {
-  return Build(source, name, folder, observer, 20).run(error);
+                 BuildObserver* observer, std::string* error, const SchemeLine& scheme) {
+  return Build(source, name, folder, scheme, observer, 20).run(error);
 }
 
 int BuildCMPHPlug(const std::string& source, const std::string& name, const std::string& folder,
-                  BuildObserver* observer, std::string* error) {
-  return Build(source, name, folder, observer, 10).run(error);
+                  BuildObserver* observer, std::string* error, const SchemeLine& scheme) {
+  return Build(source, name, folder, scheme, observer, 10).run(error);
 }
 
 }  // namespace codetable

@@ -1,14 +1,17 @@
-// The code-table compiler: a source text becomes "<folder>/<name>.qdb" and "<folder>/<name>.idx".
+// The code-table compiler: a source text becomes the table "<folder>/<name>.qdb", "<name>.idx"
+// and its scheme file "<name>.pct".
 //
-// Both files are written aside (mkstemp) and moved into place only when both are complete, so
-// a failed build, or one over an existing table, never leaves new data beside an old index.
-// A successful rebuild drops "<name>.freq": its counters numbered the old records.
+// All three are written in a private build folder (build_folder.h) and moved into place only
+// when all are complete, the scheme file last, so a failed, stopped or killed build never leaves
+// a table half made or new data beside an old index. A successful rebuild drops "<name>.freq":
+// its counters numbered the old records.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "code_source.h"
+#include "scheme_line.h"
 
 namespace codetable {
 
@@ -33,21 +36,25 @@ class BuildObserver {
   // The build ended, well or not.
   virtual void stop() {}
   virtual void log(std::string_view /*line*/) {}
+  // A part of the finished table was moved into the code-table folder (its path).
+  virtual void published(const std::string& /*path*/) {}
   // Asked between the build's steps and every kProgressStep lines or records within them (from
   // the build's thread): true ends the build with kStoppedText, the installed table untouched
   // and nothing of the build left.
   virtual bool stop_requested() { return false; }
 };
 
-// Builds version 20 (SQLite index, records in source order). 0, or -1 with the failure text in
-// `error` (the text the pane's status field shows; every refused line is named in it). The bar
-// measures the source read in bytes, then the records written: pairs + 30 in all. A text longer than a candidate shows is left
-// out, not the table: the build goes on without it and reports how many it left out and where.
+// Builds version 20 (SQLite index, records in source order) with `scheme` as its scheme file.
+// 0, or -1 with the failure text in `error` (the text the pane's status field shows; every
+// refused line is named in it). The bar measures the source read in bytes, then the records
+// written: pairs + 30 in all. A text longer than a candidate shows is left out, not the table:
+// the build goes on without it and reports how many it left out and where. It first cleans
+// `folder` of what dead builds left (RemoveAbandonedBuilds).
 int BuildSQLPlug(const std::string& source, const std::string& name, const std::string& folder,
-                 BuildObserver* observer, std::string* error);
+                 BuildObserver* observer, std::string* error, const SchemeLine& scheme = {});
 
 // Builds version 10 (CHM index, records sorted by code). 0 or -1 as above.
 int BuildCMPHPlug(const std::string& source, const std::string& name, const std::string& folder,
-                  BuildObserver* observer, std::string* error);
+                  BuildObserver* observer, std::string* error, const SchemeLine& scheme = {});
 
 }  // namespace codetable

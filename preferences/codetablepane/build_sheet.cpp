@@ -218,14 +218,14 @@ void BuildSheet::build() {
   observer_ = std::make_unique<SheetObserver>(main_, _buildProgress, _buildStatus, [this] { place_views(); });
   worker_ = std::thread([this, source, name, scheme, main = main_, observer = observer_.get()] {
     std::string failure;
-    const int result = codetable::IsUtf8File(source) ? codetable::BuildSQLPlug(source, name, folder_, observer, &failure)
-                                                     : kNotUtf8;
-    main->post([this, result, failure, scheme, name] { buildDone(result, failure, scheme, name); });
+    const int result = codetable::IsUtf8File(source)
+                           ? codetable::BuildSQLPlug(source, name, folder_, observer, &failure, scheme)
+                           : kNotUtf8;
+    main->post([this, result, failure, name] { buildDone(result, failure, name); });
   });
 }
 
-void BuildSheet::buildDone(int result, const std::string& error, const codetable::SchemeLine& scheme,
-                           const std::string& name) {
+void BuildSheet::buildDone(int result, const std::string& error, const std::string& name) {
   if (worker_.joinable()) worker_.join();
   if (result != 0) {
     // A bar that moves no more says the build has ended: no stripes, no animation.
@@ -247,13 +247,6 @@ void BuildSheet::buildDone(int result, const std::string& error, const codetable
     }
     _cancel->set_enabled(true);
     show_status(error);
-    return;
-  }
-  std::string why;
-  if (!codetable::WriteSchemeFile(folder_ + "/" + name + ".pct", scheme, &why)) {
-    pane_log("Write the scheme of '" + name + "' failed: " + why);
-    _cancel->set_enabled(true);
-    show_status(panekit::pane_string("PLUG_CREATE_SCHEME_FAILED"));
     return;
   }
   if (window_.is_sheet()) window_.end_sheet(0);

@@ -1,6 +1,6 @@
 // The sheet that builds a new code table: its source text (chosen in an open panel), its name
 // and options. The compiler runs on a worker thread and reports in the sheet's progress bar and
-// status field; the scheme file is written once the table is complete, and the sheet closes.
+// status field; the table goes in with its scheme file once complete, and the sheet closes.
 // A failure leaves its text in the status field with only the cancel button enabled; the cancel
 // button stops a running build, which leaves nothing behind, and closes the sheet.
 #pragma once
@@ -62,8 +62,7 @@ class BuildSheet {
   // The first check the form fails, as an alert; true when it passes them all.
   bool check_form();
   void alert(const std::string& key, platform::ui::View* focus);
-  void buildDone(int result, const std::string& error, const codetable::SchemeLine& scheme,
-                 const std::string& name);
+  void buildDone(int result, const std::string& error, const std::string& name);
   void set_form_enabled(bool enabled);
   void show_status(const std::string& text);
   // Makes the source's path and the status as tall as their texts and the sheet taller by

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/window_registry.h"
+#include "preferences/codetable/build_folder.h"
 #include "preferences/codetablepane/dialogs.h"
 #include "preferences/codetablepane/pane_log.h"
 #include "preferences/panekit/pane_bundle.h"
@@ -136,6 +137,7 @@ int PCTController::selected_row() const {
 void PCTController::loadScheme(const std::string& name) {
   if (_view == nullptr) return;
   pane_log("Load scheme with " + name);
+  codetable::RemoveAbandonedBuilds(folder(), pane_log);
   _schemes = codetable::ListSchemes(folder(), pane_log);
   const int row = codetable::FindScheme(_schemes, name);
   _schemeList->reload_data();

@@ -145,25 +145,23 @@ int run_build(const std::vector<std::string>& args) {
     return 1;
   }
 
+  // The longest code is the source's, read before the build: the scheme file goes in with the
+  // table.
   std::string error;
-  const int rc = version == 10 ? codetable::BuildCMPHPlug(source, name, folder, nullptr, &error)
-                               : codetable::BuildSQLPlug(source, name, folder, nullptr, &error);
+  std::vector<codetable::CodePair> pairs;
+  codetable::TagSrc(&error, source, &pairs);
+  const std::size_t skipped = codetable::DropOverlongTexts(&pairs).size();
+  std::size_t longest = 0;
+  for (const codetable::CodePair& pair : pairs) longest = std::max(longest, pair.key.size());
+  scheme.max_key_length = max_len ? *max_len : static_cast<int>(longest);
+  const int rc = version == 10 ? codetable::BuildCMPHPlug(source, name, folder, nullptr, &error, scheme)
+                               : codetable::BuildSQLPlug(source, name, folder, nullptr, &error, scheme);
   if (rc != 0) {
     std::fprintf(stderr, "kep-codetable: %s\n", error.c_str());
     return 1;
   }
-  std::vector<codetable::CodePair> pairs;
-  codetable::TagSrc(&error, source, &pairs);
-  const std::size_t skipped = codetable::DropOverlongTexts(&pairs).size();
   if (skipped > 0) std::fprintf(stderr, "kep-codetable: skipped %zu over-long texts\n", skipped);
-  std::size_t longest = 0;
-  for (const codetable::CodePair& pair : pairs) longest = std::max(longest, pair.key.size());
-  scheme.max_key_length = max_len ? *max_len : static_cast<int>(longest);
   const std::string scheme_path = folder + "/" + name + ".pct";
-  if (!codetable::WriteSchemeFile(scheme_path, scheme, &error)) {
-    std::fprintf(stderr, "kep-codetable: %s\n", error.c_str());
-    return 1;
-  }
   std::printf("%s: %zu codes, version %d, scheme \"%s\"\n", scheme_path.c_str(), pairs.size(), version,
               codetable::FormatSchemeLine(scheme).c_str());
   print_how_to_choose(name, folder, in_data_folder);

@@ -45,30 +45,43 @@ class EachVersion : public testing::TestWithParam<int> {
   }
 };
 
-// A rebuild that fails leaves the table as it was: the old data beside its own old index, and
-// no temporary file.
+// A rebuild that fails leaves the table as it was: the old data beside its own old index and
+// scheme file, and no temporary file.
 TEST_P(EachVersion, FailedRebuildKeepsTheOldPair) {
   ScratchDir dir;
   ASSERT_EQ(build_table(dir, "t", "a x\nb y\n", GetParam()), "");
   const std::string data = read_file(dir / "t.qdb");
   const std::string index = read_file(dir / "t.idx");
+  write_file(dir / "t.pct", "3|?|0|0|1|0|a-z|a-z");
 
   const std::string error = build_table(dir, "t", "c z\n" + std::string(64, 'k') + " v\n", GetParam());
   EXPECT_NE(error.find("longer than 63 bytes (line 2)"), std::string::npos) << error;
   EXPECT_EQ(read_file(dir / "t.qdb"), data);
   EXPECT_EQ(read_file(dir / "t.idx"), index);
-  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"t.idx", "t.qdb"}));
+  EXPECT_EQ(read_file(dir / "t.pct"), "3|?|0|0|1|0|a-z|a-z");
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"t.idx", "t.pct", "t.qdb"}));
 }
 
-// Building under an existing name replaces both files.
-TEST_P(EachVersion, RebuildReplacesDataAndIndex) {
+// Building under an existing name replaces all three files; the scheme file is the one asked for.
+TEST_P(EachVersion, RebuildReplacesDataIndexAndScheme) {
   ScratchDir dir;
   ASSERT_EQ(build_table(dir, "t", "a x\nb y\n", GetParam()), "");
+  EXPECT_EQ(read_file(dir / "t.pct"), "5|*|0|0|0|0|a-z|a-z");
   const std::string old_index = read_file(dir / "t.idx");
-  ASSERT_EQ(build_table(dir, "t", "c z\nd w\ne v\n", GetParam()), "");
+  write_file(dir / "s.txt", "c z\nd w\ne v\n");
+  codetable::SchemeLine scheme;
+  scheme.max_key_length = 2;
+  scheme.wildcard = '?';
+  scheme.match_method = 1;
+  std::string error;
+  const int built = GetParam() == 10
+                        ? codetable::BuildCMPHPlug(dir / "s.txt", "t", dir.path().string(), nullptr, &error, scheme)
+                        : codetable::BuildSQLPlug(dir / "s.txt", "t", dir.path().string(), nullptr, &error, scheme);
+  ASSERT_EQ(built, 0) << error;
   EXPECT_NE(read_file(dir / "t.qdb").find("\x01" "c\x00\x01z", 0, 5), std::string::npos);
   EXPECT_NE(read_file(dir / "t.idx"), old_index);
-  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"t.idx", "t.qdb"}));
+  EXPECT_EQ(read_file(dir / "t.pct"), "2|?|0|0|1|0|a-z|a-z");
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"s.txt", "t.idx", "t.pct", "t.qdb"}));
 }
 
 TEST_P(EachVersion, ReportsStatusAndProgress) {
@@ -132,14 +145,25 @@ TEST_P(EachVersion, OverlongTextIsSkippedAndReported) {
   EXPECT_EQ(read_file(dir / "t.qdb").substr(0, records.size()), records);
 }
 
-// A stop asked for at any step ends the build with its text and leaves the installed table as
-// it was, without a temporary file.
+// A stop asked for at any step, the last one after every part is written included, ends the
+// build with its text and leaves the installed table as it was, without a temporary file.
 TEST_P(EachVersion, StopAtAnyStepKeepsTheOldTable) {
   ScratchDir dir;
   ASSERT_EQ(build_table(dir, "t", "a x\n", GetParam()), "");
   const std::string data = read_file(dir / "t.qdb");
   write_file(dir / "s.txt", "b y\nc z\n");
-  for (int asked = 0; asked < 3; ++asked) {
+  struct Counter : Recorder {
+    int asked = 0;
+    bool stop_requested() override {
+      ++asked;
+      return false;
+    }
+  } counter;
+  ScratchDir elsewhere;
+  std::string built;
+  ASSERT_EQ(build(elsewhere, dir / "s.txt", "t", &counter, &built), 0) << built;
+  ASSERT_GE(counter.asked, 3);
+  for (int asked = 0; asked < counter.asked; ++asked) {
     struct Stopper : Recorder {
       int answer_true_at = 0;
       int asked = 0;
@@ -151,7 +175,7 @@ TEST_P(EachVersion, StopAtAnyStepKeepsTheOldTable) {
     EXPECT_EQ(error, codetable::kStoppedText);
     EXPECT_EQ(stopper.stops, 1);
     EXPECT_EQ(read_file(dir / "t.qdb"), data);
-    EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"s.txt", "t.idx", "t.qdb"}));
+    EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"s.txt", "t.idx", "t.pct", "t.qdb"}));
   }
 }
 

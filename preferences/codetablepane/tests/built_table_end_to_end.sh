@@ -2,7 +2,8 @@
 # A code table built in the preferences program's code-table pane is the one the staged server
 # types with after the next activation: the pane switches code tables on, builds table "T" from
 # a source chosen in the open panel, and closing the window writes the settings. A source of a
-# million lines shows a determinate bar that moves, and Cancel stops its build, leaving nothing.
+# million lines shows a determinate bar that moves, and Cancel stops its build, leaving nothing;
+# the program killed during such a build leaves nothing once it is started again.
 # Arguments: the staged root and the folder of the tools.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/pane_e2e.sh"
@@ -34,14 +35,18 @@ typed built ab 啊
 typed built-second zz 在
 
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "k%d v%d\n", i, i }' >"$work/big.txt"
+# Starts building table "Big" from the million lines in the pane shown.
+build_big_table() {
+  ui click Preferences buildCustomTable
+  ui answer open-panel "$work/big.txt"
+  ui click PCTNewBuild browserFile
+  ui click PCTNewBuild name
+  ui key PCTNewBuild Big
+  ui click PCTNewBuild build
+}
 start_preferences
 ui click Preferences CodeTable
-ui click Preferences buildCustomTable
-ui answer open-panel "$work/big.txt"
-ui click PCTNewBuild browserFile
-ui click PCTNewBuild name
-ui key PCTNewBuild Big
-ui click PCTNewBuild build
+build_big_table
 sheet="$KEP_RENDER_DIR/windows/IMKKEPPreferences/PCTNewBuild.state"
 # The value of the build's bar while it is determinate and animating; nothing otherwise.
 bar_value() {
@@ -64,6 +69,27 @@ sheet_closed() { tr -d '\t\n' <"$sheet" | grep -qF '<key>visible</key><false/>';
 eventually "Cancel closes the build sheet" sheet_closed
 left=$(ls -A "$data/PlugCodeTable" | grep -v '^T\.' || true)
 [[ -z $left ]] || fail "the cancelled build left: $left"
+
+# The program killed while it builds: its build folder is left, and the next listing of the
+# tables removes it (or the build had finished first, and its table is whole).
+build_big_table
+building() { ls -A "$data/PlugCodeTable" | grep -q '^\.\.build\.'; }
+eventually "the build writes its table in a build folder" building
+kill -KILL "$preferences"
+wait "$preferences" 2>/dev/null || true
+if building; then
+  echo "the killed build left its folder: $(ls -A "$data/PlugCodeTable" | grep '^\.' | tr '\n' ' ')"
+else
+  echo "the build had finished before it was killed"
+fi
+start_preferences
+ui click Preferences CodeTable
+only_tables_left() {
+  left=$(ls -A "$data/PlugCodeTable" | grep -v '^T\.' || true)
+  [[ -z $left || $left == $'Big.idx\nBig.pct\nBig.qdb' ]]
+}
+eventually "the killed build's files are gone once the pane lists the tables" only_tables_left ||
+  echo "left: $left" >&2
 close_preferences
 
 pane_e2e_finish "built table end to end: ok"

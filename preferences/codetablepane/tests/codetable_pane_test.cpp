@@ -1,5 +1,10 @@
 // The code-table pane loaded from its staged bundle: the settings it reads and writes, the
 // options of the selected scheme, importing and removing schemes, and the extra codes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -130,7 +135,41 @@ TEST_F(CodeTablePaneTest, ImportCopiesATableAndSelectsIt) {
   ASSERT_TRUE(run_until([&] { return rows().size() == 2; }));
   EXPECT_EQ(list()->selected_row(), 1);
   EXPECT_EQ(read_file(tables() / "w.qdb"), read_file(scratch() / "elsewhere/w.qdb"));
+  EXPECT_EQ(read_file(tables() / "w.pct"), "3|?|0|0|0|0|a-z|a-z");
+  // Nothing of the copy is left beside the tables.
+  EXPECT_EQ(names_in(tables()),
+            (std::vector<std::string>{"a.idx", "a.pct", "a.qdb", "w.idx", "w.pct", "w.qdb"}));
   EXPECT_EQ(defaults_->string("LAST_PLUG_DIR"), (scratch() / "elsewhere").string());
+}
+
+// Listing the tables cleans up after dead builds: their folders and the temporary files of
+// earlier versions go, a table one had begun to put in place is finished and listed, and the
+// folder of a build under way in another program stays.
+TEST_F(CodeTablePaneTest, ListingCleansUpAfterDeadBuilds) {
+  make_table(tables(), "kept", "ab x\n");
+  make_table(scratch() / "made", "half", "cd y\n", "4|*|1|1|0|0|a-z|a-z");
+  // Had moved the data file and the index of "half" in, not yet its scheme file.
+  fs::create_directories(tables() / "..build.Dead01");
+  fs::rename(scratch() / "made/half.qdb", tables() / "half.qdb");
+  fs::rename(scratch() / "made/half.idx", tables() / "half.idx");
+  fs::rename(scratch() / "made/half.pct", tables() / "..build.Dead01/half.pct");
+  // Had not begun to move anything.
+  fs::create_directories(tables() / "..build.Dead02");
+  write_file(tables() / "..build.Dead02/big.qdb", std::string(4096, 'q'));
+  write_file(tables() / ".kept.qdb.Ab12Cd", "written beside the table by an earlier version");
+  fs::last_write_time(tables() / ".kept.qdb.Ab12Cd", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::create_directories(tables() / "..build.Live01");
+  const int held = ::open((tables() / "..build.Live01").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  show(settings(true, "half.pct"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"half", "kept"}));
+  EXPECT_EQ(list()->selected_row(), 0);
+  EXPECT_EQ(field("schemeMaxKey")->text(), "4");
+  EXPECT_EQ(names_in(tables()), (std::vector<std::string>{"..build.Live01", "half.idx", "half.pct", "half.qdb",
+                                                          "kept.idx", "kept.pct", "kept.qdb"}));
+  ::close(held);
 }
 
 TEST_F(CodeTablePaneTest, RefusedImportsAreToldAndCopyNothing) {
