@@ -53,7 +53,7 @@ void UpdateViewController::setTitle(const std::string& title) {
 RowOutcome UpdateViewController::download(const std::filesystem::path& dictionaries,
                                           celldict::update::TransferLimits limits) {
   limits.abort = reporter_->stop_flag();
-  const RowOutcome outcome = celldict::update::run_update_row(row_, dictionaries, *reporter_, limits);
+  const RowOutcome outcome = celldict::update::run_update_row(row_, dictionaries, *reporter_, limits).outcome;
   main_->run([this, outcome] {
     outcome_ = outcome;
     switch (outcome) {
