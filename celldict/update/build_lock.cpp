@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -15,6 +17,9 @@ namespace {
 // A lock file removed between our open and our flock is opened again; a handful of rounds is
 // plenty unless something removes it in a loop.
 constexpr int kAttempts = 8;
+// flock cannot wait with a time limit; a build takes seconds, so a look this often costs
+// nothing and ends the wait soon after the build.
+constexpr std::chrono::milliseconds kWaitStep{20};
 }  // namespace
 
 bool descriptor_names_path(int fd, const std::filesystem::path& path) {
@@ -71,8 +76,29 @@ std::optional<BuildLock> BuildLock::acquire(const std::filesystem::path& path, O
   return std::nullopt;
 }
 
+std::optional<BuildLock> BuildLock::acquire_waiting(const std::filesystem::path& path,
+                                                    std::chrono::milliseconds patience,
+                                                    Outcome* outcome, std::error_code& error) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  std::optional<BuildLock> lock = acquire(path, outcome, error);
+  while (*outcome == Outcome::Busy && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kWaitStep);
+    lock = acquire(path, outcome, error);
+  }
+  return lock;
+}
+
 BuildLock::BuildLock(BuildLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
   other.fd_ = -1;
+}
+
+BuildLock& BuildLock::operator=(BuildLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
 }
 
 BuildLock::~BuildLock() {

@@ -7,6 +7,7 @@
 // guarded was staged, so the next build takes it over instead of waiting for it forever.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -22,9 +23,13 @@ class BuildLock {
   // created or locked, or is not a regular file.
   static std::optional<BuildLock> acquire(const std::filesystem::path& path, Outcome* outcome,
                                           std::error_code& error);
+  // The same, waiting while another builder holds it, up to `patience`; Busy after that.
+  static std::optional<BuildLock> acquire_waiting(const std::filesystem::path& path,
+                                                  std::chrono::milliseconds patience,
+                                                  Outcome* outcome, std::error_code& error);
 
   BuildLock(BuildLock&& other) noexcept;
-  BuildLock& operator=(BuildLock&&) = delete;
+  BuildLock& operator=(BuildLock&& other) noexcept;
   BuildLock(const BuildLock&) = delete;
   BuildLock& operator=(const BuildLock&) = delete;
   // Releases the lock; the file stays unless remove_file() took it away.

@@ -1,12 +1,9 @@
 #include "celldict/update/cell_dict_update.h"
 
 #include <optional>
-#include <system_error>
 
 #include "celldict/update/dict_version.h"
-#include "celldict/update/downloaded_file.h"
 #include "celldict/update/update_log.h"
-#include "platform/files.h"
 
 namespace celldict::update {
 
@@ -28,17 +25,9 @@ DownloadOutcome downloadFile(const UpdateLine& line, const ScanResult& scan,
     outcome.status = Status::UpToDate;
     return outcome;
   }
-  const std::optional<std::string> body = download_cell_dict(line.url, limits);
-  if (!body) {
-    outcome.status = Status::DownloadFailed;
-    return outcome;
-  }
   const std::string name = installed->second.filename().string();
-  std::error_code error;
-  std::optional<DownloadedFile> file = DownloadedFile::write(name, *body, error);
+  std::optional<DownloadedFile> file = download_cell_dict(line.url, name, limits);
   if (!file) {
-    updlog("Write the downloaded data from '%s' to file failed! (%s)", loggable(line.url).c_str(),
-           error.message().c_str());
     outcome.status = Status::DownloadFailed;
     return outcome;
   }

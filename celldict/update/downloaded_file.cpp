@@ -1,32 +1,21 @@
 #include "celldict/update/downloaded_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <climits>
 
 #include "platform/files.h"
 
 namespace celldict::update {
 
-std::optional<DownloadedFile> DownloadedFile::write(const std::string& name, std::string_view body,
-                                                    std::error_code& error) {
+namespace {
+// The file is written atomically through a temporary ".<name>.XXXXXX" beside it, which must
+// still be a valid file name: a dictionary's name of nearly NAME_MAX bytes is shortened.
+constexpr std::size_t kNameRoom = NAME_MAX - 8;
+}  // namespace
+
+std::optional<DownloadedFile> DownloadedFile::reserve(const std::string& name, std::error_code& error) {
   auto folder = platform::files::make_temp_directory({}, "kep-celldict-", error);
   if (!folder) return std::nullopt;
-  // Owns the folder from here on, so a failed write leaves nothing behind.
-  DownloadedFile file(*folder / name);
-  const int fd = ::open(file.path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error.assign(errno, std::generic_category());
-    return std::nullopt;
-  }
-  const bool written = platform::files::write_all(fd, body);
-  const int saved = errno;
-  if (::close(fd) != 0 || !written) {
-    error.assign(written ? errno : saved, std::generic_category());
-    return std::nullopt;
-  }
-  return file;
+  return DownloadedFile(*folder / name.substr(0, kNameRoom));
 }
 
 DownloadedFile::~DownloadedFile() {

@@ -1,21 +1,19 @@
 // A downloaded cell dictionary on disk for the import to read: a file in a private mkdtemp
-// folder of the system's temporary folder, written with O_EXCL and mode 0600, removed with its
-// folder when the object goes.
+// folder of the system's temporary folder, removed with its folder when the object goes.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 namespace celldict::update {
 
 class DownloadedFile {
  public:
-  // The body written as `name` in a new private folder; nullopt with `error` when it cannot be.
-  static std::optional<DownloadedFile> write(const std::string& name, std::string_view body,
-                                             std::error_code& error);
+  // A new private folder (mode 0700) to hold the file `name`, which whoever downloads writes
+  // there; nullopt with `error` when the folder cannot be made.
+  static std::optional<DownloadedFile> reserve(const std::string& name, std::error_code& error);
 
   DownloadedFile(DownloadedFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
   DownloadedFile(const DownloadedFile&) = delete;

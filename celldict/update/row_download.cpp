@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "celldict/progress_reporter.h"
 #include "celldict/scel_reader.h"
@@ -37,15 +36,15 @@ class DownloadProgress {
   std::uint64_t total_ = 0;
 };
 
-RowOutcome rebuild(const DownloadedFile& file, const std::filesystem::path& dictionary_folder,
-                   const std::string& name, ProgressReporter& reporter) {
+RowResult rebuild(const DownloadedFile& file, const std::filesystem::path& dictionary_folder,
+                  const std::string& name, ProgressReporter& reporter) {
   reporter.setStatus("BUILD_PROCESS");
   ScelReader reader;
   const std::int32_t loaded = reader.load(file.path().string());
   if (loaded != SCEL_OK) {
     updlog("Load scel database from '%s' failed![%d]", file.path().c_str(), loaded);
     reporter.setStatus("DARUZ_DICT_LOAD_FAILED");
-    return RowOutcome::LoadFailed;
+    return {RowOutcome::LoadFailed, {}};
   }
   ImportOptions options;
   options.reporter = &reporter;
@@ -53,43 +52,36 @@ RowOutcome rebuild(const DownloadedFile& file, const std::filesystem::path& dict
   switch (imported.status) {
     case ImportResult::Status::Imported:
       reporter.setProgress(kProgressHide, 0);
-      return RowOutcome::Staged;
+      return {RowOutcome::Staged, {}};
     case ImportResult::Status::Stopped:
-      return RowOutcome::Stopped;
+      return {RowOutcome::Stopped, {}};
     default:
-      return RowOutcome::ImportFailed;
+      return {RowOutcome::ImportFailed, imported.reason};
   }
 }
 
 }  // namespace
 
-RowOutcome run_update_row(const UpdateRow& row, const std::filesystem::path& dictionary_folder,
-                          ProgressReporter& reporter, const TransferLimits& limits) {
+RowResult run_update_row(const UpdateRow& row, const std::filesystem::path& dictionary_folder,
+                         ProgressReporter& reporter, const TransferLimits& limits) {
   // A row stopped while it waited for its turn keeps saying so.
   if (reporter.isStopped()) {
     updlog("User stopped.");
-    return RowOutcome::Stopped;
+    return {RowOutcome::Stopped, {}};
   }
   reporter.setStatus("DOWNLOAD_DARUZ_DICT");
   TransferLimits watched = limits;
   watched.progress = DownloadProgress(reporter);
-  const std::optional<std::string> body = download_cell_dict(row.url, watched);
+  const std::string name = row.folder.filename().string();
+  const std::optional<DownloadedFile> file = download_cell_dict(row.url, name, watched);
   if (reporter.isStopped()) {
     updlog("User stopped.");
-    return RowOutcome::Stopped;
+    return {RowOutcome::Stopped, {}};
   }
-  if (!body) {
+  if (!file) {
     updlog("The download for uid %s failed.", loggable(row.uid).c_str());
     reporter.setStatus("DARUZ_DICT_DOWNLOAD_FAILED");
-    return RowOutcome::DownloadFailed;
-  }
-  const std::string name = row.folder.filename().string();
-  std::error_code error;
-  std::optional<DownloadedFile> file = DownloadedFile::write(name, *body, error);
-  if (!file) {
-    updlog("Write data to a temporary file for '%s' failed! (%s)", name.c_str(), error.message().c_str());
-    reporter.setStatus("DARUZ_DICT_DOWNLOAD_FAILED");
-    return RowOutcome::DownloadFailed;
+    return {RowOutcome::DownloadFailed, {}};
   }
   return rebuild(*file, dictionary_folder, name, reporter);
 }

@@ -6,10 +6,12 @@
 // tells it (commands 1 and 2; no size keeps the bar indeterminate), an indeterminate bar when
 // the whole body arrived, then the rebuild's statuses and progress ("BUILD_PROCESS", ...) and
 // command 4 when the dictionary is staged. Failures set "DARUZ_DICT_DOWNLOAD_FAILED" or
-// "DARUZ_DICT_LOAD_FAILED".
+// "DARUZ_DICT_LOAD_FAILED"; a rebuild that fails otherwise says why in its result, for the row
+// to show in place of the build's last status.
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "celldict/update/pane_query.h"
 #include "celldict/update/update_fetch.h"
@@ -26,14 +28,22 @@ enum class RowOutcome {
   DownloadFailed,  // transfer failed, fewer than 8 bytes, no cell-dictionary magic, or the
                    // temporary file could not be written; nothing touched
   LoadFailed,      // the body's header is not a cell dictionary's; nothing touched
-  ImportFailed,    // the rebuild failed or another builder holds the dictionary
+  ImportFailed,    // the rebuild failed, another builder holds the dictionary, or the
+                   // dictionary was deleted meanwhile
 };
 
-// Runs the row: `row.url` (http or https only, with `limits`' time-outs and size limit; its
-// abort flag, when set, is heeded as well) into a private mkdtemp file, then the staged import
-// of `row.folder`'s dictionary under `dictionary_folder`. Blocks the calling thread. A row
-// whose reporter is stopped already ends at once, telling the reporter nothing.
-RowOutcome run_update_row(const UpdateRow& row, const std::filesystem::path& dictionary_folder,
+struct RowResult {
+  RowOutcome outcome = RowOutcome::ImportFailed;
+  // For ImportFailed: why, for the user (ImportResult::reason).
+  std::string why;
+};
+
+// Runs the row: `row.url` (http or https only, with `limits`' time-outs, idle limit and size
+// limit; its abort flag, when set, is heeded as well) streamed into a private temporary file,
+// then the staged import of `row.folder`'s dictionary under `dictionary_folder`. Blocks the
+// calling thread. A row whose reporter is stopped already ends at once, telling the reporter
+// nothing.
+RowResult run_update_row(const UpdateRow& row, const std::filesystem::path& dictionary_folder,
                           ProgressReporter& reporter, const TransferLimits& limits);
 
 }  // namespace celldict::update

@@ -28,6 +28,23 @@ namespace {
 // hidden folders.
 constexpr std::string_view kPrivatePrefix = "..build.";
 
+ImportObserver& import_observer() {
+  static ImportObserver observer;
+  return observer;
+}
+
+void reach(ImportMoment moment, const std::string& name) {
+  if (import_observer()) import_observer()(moment, name);
+}
+
+// Anything at the installed folder's name, a link included, counts as the dictionary; a name
+// that cannot be examined too, so a doubt never drops an update.
+bool still_installed(const fs::path& folder) {
+  std::error_code error;
+  const bool present = fs::exists(fs::symlink_status(folder, error));
+  return present || (error && error != std::errc::no_such_file_or_directory);
+}
+
 // The reader and the builder share process-wide buffers and files.
 std::mutex& build_mutex() {
   static std::mutex mutex;
@@ -153,6 +170,23 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
   }
   if (!lock) updlog("Warning: create locker file %s failed! (%s)", lock_path.c_str(), error.message().c_str());
   const bool remove_lock_on_failure = !options.keep_lock_after_failure;
+  reach(ImportMoment::LockTaken, name);
+  // Under the lock a delete waits for, a dictionary deleted before or during the build is seen
+  // here; so is one removed by hand, while the lock file keeps the server away. Its staging
+  // folder, a leftover of an earlier update too, would be swapped in as the dictionary back.
+  const fs::path installed = dictionary_folder / name;
+  auto dropped_as_deleted = [&] {
+    if (!staged || still_installed(installed)) return false;
+    updlog("'%s' was deleted; its update is dropped.", name.c_str());
+    result->status = Status::Deleted;
+    result->reason = "The dictionary was deleted.";
+    const bool nothing_staged = platform::files::remove_tree(destination, error);
+    if (!nothing_staged) updlog("Remove '%s' failed: %s", destination.c_str(), error.message().c_str());
+    // The lock file stays over a staging folder that could not be removed.
+    release_lock(lock, nothing_staged);
+    return true;
+  };
+  if (dropped_as_deleted()) return;
 
   std::optional<PrivateFolder> folder = PrivateFolder::create(dictionary_folder, error);
   if (!folder) {
@@ -178,6 +212,8 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
     release_lock(lock, remove_lock_on_failure);
     return;
   }
+  reach(ImportMoment::Built, name);
+  if (dropped_as_deleted()) return;
   // Complete: a staging folder not swapped in yet is replaced; an installed folder is
   // exchanged with the new one in one step, so the dictionary is never missing.
   const bool placed = staged ? platform::files::remove_tree(destination, error) &&
@@ -191,6 +227,8 @@ void import_loaded(ScelReader& reader, const fs::path& dictionary_folder, const 
     release_lock(lock, remove_lock_on_failure);
     return;
   }
+  reach(ImportMoment::Staged, name);
+  if (dropped_as_deleted()) return;
   // An update staged for what was installed under this name is not for the new dictionary.
   if (!staged && !platform::files::remove_tree(dictionary_folder / (std::string(kStagingPrefix) + name), error)) {
     updlog("Remove the outdated staging folder of '%s' failed: %s", name.c_str(), error.message().c_str());
@@ -245,6 +283,8 @@ ImportResult importLoadedCellDict(ScelReader& reader, const fs::path& dictionary
   import_loaded(reader, dictionary_folder, name, options, &result);
   return result;
 }
+
+void set_import_observer(ImportObserver observer) { import_observer() = std::move(observer); }
 
 int remove_abandoned_builds(const fs::path& dictionary_folder) {
   std::error_code error;

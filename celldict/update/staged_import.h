@@ -6,10 +6,15 @@
 // "<Dictionary>/..build.XXXXXX" that the builder holds an flock on, and only a complete folder
 // is renamed to its destination. A failed or stopped build removes its private folder and
 // leaves the installed folder and an older staging folder as they were.
+//
+// An update is staged only for a dictionary that is still installed: one deleted before or
+// during its build (dictionary_removal.h) gets no staging folder, which the server would
+// otherwise swap in as the dictionary brought back.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@ struct ImportResult {
     ExportFailed,   // the build failed
     StagingFailed,  // the private folder could not be made or put in place
     Stopped,        // the reporter asked to stop; nothing built, the lock file removed
+    Deleted,        // the installed folder was deleted meanwhile; nothing staged, no lock left
   };
   Status status = Status::Refused;
   std::int32_t load_status = 0;      // ScelReader::load's result
@@ -70,6 +76,16 @@ ImportResult importDaruzCellFile(const std::filesystem::path& dictionary_folder,
 // is used up: its file is closed afterwards either way.
 ImportResult importLoadedCellDict(ScelReader& reader, const std::filesystem::path& dictionary_folder,
                                   const std::string& name, const ImportOptions& options);
+
+// The steps of a staged build under its lock, for tests that act between them.
+enum class ImportMoment {
+  LockTaken,  // the lock is held, nothing built yet
+  Built,      // the build is complete in its private folder
+  Staged,     // the build is the staging folder; whether the dictionary is still there is next
+};
+using ImportObserver = std::function<void(ImportMoment, const std::string& name)>;
+// Called at each moment on the building thread; empty for none.
+void set_import_observer(ImportObserver observer);
 
 // Removes the private build folders of builders that are gone (killed in the middle of a
 // build): those whose flock nobody holds. Returns how many were removed.

@@ -1,9 +1,14 @@
 #include "celldict/update/update_fetch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
 
 #include "celldict/update/update_log.h"
 #include "celldict/update/update_reply.h"
+#include "platform/net/file_download.h"
 #include "platform/net/http.h"
 
 namespace celldict::update {
@@ -17,10 +22,26 @@ platform::net::FetchOptions options_of(const TransferLimits& limits, std::uint64
   options.user_agent = std::string(kUserAgent);
   options.connect_timeout = limits.connect_timeout;
   options.total_timeout = limits.total_timeout;
+  options.idle_timeout = limits.idle_timeout;
   options.max_body_bytes = max_body;
   options.abort = limits.abort;
   options.progress = limits.progress;
   return options;
+}
+
+std::string failure_text(const platform::net::FetchResult& result) {
+  return loggable(result.message.empty() ? platform::net::error_text(result.error) : result.message);
+}
+
+// The first bytes of a file written by this process, up to `count`.
+std::string head_of(const std::filesystem::path& file, std::size_t count) {
+  std::string head(count, '\0');
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t read = ::pread(fd, head.data(), count, 0);
+  ::close(fd);
+  head.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  return head;
 }
 
 }  // namespace
@@ -36,9 +57,7 @@ std::optional<std::string> fetch_update_reply(std::string_view base, std::string
   platform::net::FetchResult result = platform::net::fetch(
       address, options_of(limits, std::min<std::uint64_t>(limits.max_body_bytes, kMaxReplyBytes)));
   if (!result.ok()) {
-    updlog("Query '%s' failed: %s", loggable(address).c_str(),
-           loggable(result.message.empty() ? platform::net::error_text(result.error) : result.message)
-               .c_str());
+    updlog("Query '%s' failed: %s", loggable(address).c_str(), failure_text(result).c_str());
     return std::nullopt;
   }
   return std::move(result.body);
@@ -51,23 +70,33 @@ bool has_scel_magic(std::string_view body) {
   return magic == kScelMagic;
 }
 
-std::optional<std::string> download_cell_dict(std::string_view url, const TransferLimits& limits) {
+std::optional<DownloadedFile> download_cell_dict(std::string_view url, const std::string& name,
+                                                 const TransferLimits& limits) {
   const std::string shown = loggable(url);
-  platform::net::FetchResult result = platform::net::fetch(url, options_of(limits, limits.max_body_bytes));
-  if (!result.ok() || result.body.size() <= 7) {
+  std::error_code error;
+  std::optional<DownloadedFile> file = DownloadedFile::reserve(name, error);
+  if (!file) {
+    updlog("Write the downloaded data from '%s' to file failed! (%s)", shown.c_str(), error.message().c_str());
+    return std::nullopt;
+  }
+  const platform::net::FileDownload download =
+      platform::net::fetch_to_file(url, options_of(limits, limits.max_body_bytes), file->path());
+  const platform::net::FetchResult& result = download.result;
+  if (result.error == platform::net::FetchError::SinkFailed) {
+    updlog("Write the downloaded data from '%s' to file failed! (%s)", shown.c_str(), failure_text(result).c_str());
+    return std::nullopt;
+  }
+  if (!result.ok() || result.body_bytes <= 7) {
     updlog("Download file from '%s' failed! (%s)", shown.c_str(),
-           result.ok() ? "the body is too short"
-                       : loggable(result.message.empty() ? platform::net::error_text(result.error)
-                                                         : result.message)
-                             .c_str());
+           result.ok() ? "the body is too short" : failure_text(result).c_str());
     return std::nullopt;
   }
   updlog("Download successed.");
-  if (!has_scel_magic(result.body)) {
+  if (!has_scel_magic(head_of(file->path(), 8))) {
     updlog("Invalid downloaded file from '%s'.", shown.c_str());
     return std::nullopt;
   }
-  return std::move(result.body);
+  return file;
 }
 
 }  // namespace celldict::update

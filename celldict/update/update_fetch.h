@@ -1,6 +1,7 @@
 // The two requests of an update: the query to the update service and the download of a cell
 // dictionary it names. Both go through platform::net with the user agent "KEP_UPDATER",
-// http and https only, and the caller's time-outs and size limit.
+// http and https only, and the caller's time-outs, idle limit and size limit. A download is
+// streamed to a private file, never held in memory.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "celldict/update/downloaded_file.h"
+
 namespace celldict::update {
 
 inline constexpr std::string_view kUserAgent = "KEP_UPDATER";
@@ -19,6 +22,9 @@ inline constexpr std::string_view kUpdatePath = "/dict/upt_cell_dict.php";
 struct TransferLimits {
   std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
   std::chrono::milliseconds total_timeout{std::chrono::seconds(300)};
+  // A transfer during which nothing arrives for this long has failed, however long the total
+  // time-out: the software updater's bound.
+  std::chrono::milliseconds idle_timeout{std::chrono::seconds(60)};
   // Of a downloaded cell dictionary; a reply is held to kMaxReplyBytes as well.
   std::uint64_t max_body_bytes = 32u << 20;
   // Set means stop: the transfer under way ends at once. May be null.
@@ -35,12 +41,14 @@ std::string update_query_address(std::string_view base, std::string_view query);
 std::optional<std::string> fetch_update_reply(std::string_view base, std::string_view query,
                                               const TransferLimits& limits);
 
-// Whether a body can be a cell dictionary: longer than 7 bytes, with the magic 0x01534344
-// (little-endian) in bytes 4 to 7.
+// Whether a body (or its first bytes) can be a cell dictionary: longer than 7 bytes, with the
+// magic 0x01534344 (little-endian) in bytes 4 to 7.
 bool has_scel_magic(std::string_view body);
 
-// The body of a cell dictionary at `url`; nullopt, logged, when the transfer failed, the body
-// is 7 bytes or less, or it lacks the magic.
-std::optional<std::string> download_cell_dict(std::string_view url, const TransferLimits& limits);
+// The cell dictionary at `url` in a private temporary file named after the dictionary `name`,
+// put there whole or not at all; nullopt, logged, when the transfer failed, the body is 7 bytes
+// or less, it lacks the magic, or the file cannot be written.
+std::optional<DownloadedFile> download_cell_dict(std::string_view url, const std::string& name,
+                                                 const TransferLimits& limits);
 
 }  // namespace celldict::update

@@ -54,6 +54,7 @@ celldict::update::TransferLimits UpdaterSettings::transfer_limits() const {
   celldict::update::TransferLimits limits;
   limits.connect_timeout = millis(connect_timeout);
   limits.total_timeout = millis(transfer_timeout);
+  limits.idle_timeout = millis(idle_timeout);
   limits.max_body_bytes = static_cast<std::uint64_t>(max_body_bytes);
   return limits;
 }
@@ -95,6 +96,7 @@ UpdaterSettings load_settings(const platform::Bundle& bundle,
   // A time-out of zero would mean none at all.
   read_seconds(sources, "KEPCellDictConnectTimeout", &settings.connect_timeout, 0.001);
   read_seconds(sources, "KEPCellDictTransferTimeout", &settings.transfer_timeout, 0.001);
+  read_seconds(sources, "KEPCellDictIdleTimeout", &settings.idle_timeout, 0.001);
   read_count(sources, "KEPCellDictMaxBodyBytes", &settings.max_body_bytes, 8, kMaxBody);
   return settings;
 }

@@ -31,6 +31,8 @@ struct UpdaterSettings {
   Seconds notice_fade{0.8};
   Seconds connect_timeout{30};
   Seconds transfer_timeout{300};
+  // A download during which nothing arrives for this long has failed.
+  Seconds idle_timeout{60};
   std::int64_t max_body_bytes = 32 << 20;
 
   celldict::update::TransferLimits transfer_limits() const;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "celldict/update/dictionary_removal.h"
+#include "celldict/update/uid_scan.h"
 #include "celldict/update/update_log.h"
 #include "platform/files.h"
 
@@ -16,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kStagingPrefix = "__new__";
+using celldict::update::kStagingPrefix;
 
 // The engine's name for a dictionary's counters: the folder's name up to its last dot.
 std::string counter_stem(const std::string& name) {
@@ -47,16 +49,10 @@ fs::path counter_file_of(const fs::path& folder) {
 }
 
 bool remove_dictionary(const fs::path& folder, std::string* why) {
-  std::error_code error;
-  if (!platform::files::remove_tree(folder, error)) {
-    *why = error.message();
+  // Also an update staged for it, which would bring it back, under the lock that a build of
+  // such an update holds.
+  if (!celldict::update::remove_installed_dictionary(folder, celldict::update::kDeleteWaitsForBuild, why)) {
     return false;
-  }
-  // An update staged for it would be swapped in at the server's next activation and bring
-  // the dictionary back.
-  const fs::path staged = folder.parent_path() / (std::string(kStagingPrefix) + folder.filename().string());
-  if (!platform::files::remove_tree(staged, error)) {
-    celldict::update::updlog("Remove '%s' failed: %s", staged.c_str(), error.message().c_str());
   }
   const std::string stem = counter_stem(folder.filename().string());
   // The shipped dictionary keeps its counters there too; another folder of the same stem

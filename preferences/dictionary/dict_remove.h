@@ -12,11 +12,12 @@ namespace dictpane {
 // "<data folder>/Dictionary": "<data folder>/<name without its extension>.freq".
 std::filesystem::path counter_file_of(const std::filesystem::path& folder);
 
-// Removes `folder` (a folder of the Dictionary folder; links are removed, never followed),
-// an update staged for it ("__new__<name>", which the server would swap in), then its counter
-// file unless another folder of the Dictionary folder still uses the same one
-// or it is the shipped dictionary's ("system.freq"). False, with `why`, when the folder could
-// not be removed; a counter file that cannot be removed is only logged.
+// Removes `folder` (a folder of the Dictionary folder; links are removed, never followed) and
+// an update staged for it, waiting for a build of that update to end
+// (celldict/update/dictionary_removal.h), then its counter file unless another folder of the
+// Dictionary folder still uses the same one or it is the shipped dictionary's ("system.freq").
+// False, with `why`, when the folder was not removed; a counter file that cannot be removed is
+// only logged.
 bool remove_dictionary(const std::filesystem::path& folder, std::string* why);
 
 }  // namespace dictpane

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +49,16 @@ class UpdateViewController {
   void stop_quietly();
   bool isStopped() const { return reporter_->isStopped(); }
   std::optional<celldict::update::RowOutcome> outcome() const { return outcome_; }
+  // The row's height: kRowHeight, more when a failure's reason takes more lines.
+  double height() const { return height_; }
+  // Told on the loop's thread when the row's height changed; the table measures it again.
+  void set_height_changed(std::function<void()> changed) { heightChanged_ = std::move(changed); }
 
  private:
   void build_view(int index, double width);
+  // The row failed: `text` in the status line, which takes the room of the hidden bar and
+  // stop button and as many lines as the text needs, the row growing to show it whole.
+  void show_failure(const std::string& text);
 
   std::shared_ptr<panekit::MainThread> main_;
   celldict::update::UpdateRow row_;
@@ -64,6 +72,8 @@ class UpdateViewController {
   std::unique_ptr<ControlsReporter> reporter_;
   // Set on the loop's thread once the worker's job ended.
   std::optional<celldict::update::RowOutcome> outcome_;
+  double height_ = kRowHeight;
+  std::function<void()> heightChanged_;
 };
 
 }  // namespace dictpane

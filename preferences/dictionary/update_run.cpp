@@ -117,6 +117,7 @@ void UpdateRun::updateQueryDone(const PaneQueryOutcome& outcome) {
     auto controller = std::make_shared<UpdateViewController>(main_, row, index++,
                                                               _updateList->frame().width);
     controller->setTitle(title_for(listed_, row.uid));
+    controller->set_height_changed([this] { _updateList->note_heights_changed(); });
     celldict::update::updlog("Downloaded from '%s'. UID=%s VER=%s",
                              celldict::update::loggable(row.url).c_str(), row.uid.c_str(),
                              celldict::update::loggable(row.version).c_str());
@@ -187,6 +188,11 @@ void UpdateRun::will_display_cell(platform::ui::TableView& table, platform::ui::
     table.add_subview(std::move(view));
   }
   cell.view = controller.view();
+}
+
+double UpdateRun::height_of_row(const platform::ui::TableView& table, int row) {
+  if (&table != _updateList || row < 0 || row >= static_cast<int>(rows_.size())) return table.row_height();
+  return rows_[row]->height();
 }
 
 }  // namespace dictpane

@@ -59,6 +59,7 @@ class UpdateRun : public platform::ui::TableDataSource, public platform::ui::Tab
                                           std::string_view column, int row) override;
   void will_display_cell(platform::ui::TableView& table, platform::ui::TableCell& cell,
                          std::string_view column, int row) override;
+  double height_of_row(const platform::ui::TableView& table, int row) override;
 
  private:
   void build_panel();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "celldict/tests/recording_reporter.h"
 #include "tools/kep-httpd/test_server.h"
@@ -18,6 +19,7 @@ using celldict::kProgressHide;
 using celldict::kProgressIndeterminate;
 using celldict::kProgressSetValue;
 using celldict::update::RowOutcome;
+using celldict::update::RowResult;
 using celldict::update::run_update_row;
 using celldict::update::TransferLimits;
 using celldict::update::UpdateRow;
@@ -43,16 +45,14 @@ class RowDownloadTest : public ::testing::Test {
     write_file(server_.folder() / "eight", kMagicOnly);
     // Magic and padding, sent 1024 bytes at a time every 100 ms: over 6 s unless stopped.
     write_file(server_.folder() / "slow", kMagicOnly + std::string(64 * 1024, 'x'));
+    // The header whole, the words cut short: the download passes, the rebuild fails.
+    write_file(server_.folder() / "broken", good_.substr(0, 0x1540 + 6));
   }
   fs::path dictionaries() const { return scratch_.path() / "Dictionary"; }
-  RowOutcome run(const std::string& path, RecordingReporter& reporter) {
-    TransferLimits limits;
-    limits.connect_timeout = 5s;
-    limits.total_timeout = 60s;
-    limits.max_body_bytes = 1 << 20;
+  RowResult run(const std::string& path, RecordingReporter& reporter) {
     const std::string url = path.find("://") == std::string::npos ? server_.url(path) : path;
     return run_update_row(UpdateRow{"1234", "2011-01-01 08:00:00", url, installed_}, dictionaries(),
-                          reporter, limits);
+                          reporter, limits_);
   }
   // Nothing but the installed folder, as it was, and no temporary file.
   void expect_nothing_left(const std::string& context) const {
@@ -64,6 +64,13 @@ class RowDownloadTest : public ::testing::Test {
 
   TempDir scratch_;
   LogLines log_;
+  TransferLimits limits_ = [] {
+    TransferLimits limits;
+    limits.connect_timeout = 5s;
+    limits.total_timeout = 60s;
+    limits.max_body_bytes = 1 << 20;
+    return limits;
+  }();
   const std::string good_ = cell_dict_bytes(cell_dict("1234", kNewVersion));
   TestHttpServer server_{
       "/good.scel length @good\n"
@@ -72,7 +79,9 @@ class RowDownloadTest : public ::testing::Test {
       "/eight.scel length @eight\n"
       "/wrong.scel length 0123456789abcdef\n"
       "/missing.scel status 404 gone\n"
-      "/slow.scel slow 100 @slow\n"};
+      "/slow.scel slow 100 @slow\n"
+      "/stalls.scel slow 600000 @good\n"
+      "/broken.scel length @broken\n"};
   fs::path installed_;
   std::string installed_files_;
   // After the server, whose own folder stays in the system's temporary folder.
@@ -82,7 +91,7 @@ class RowDownloadTest : public ::testing::Test {
 
 TEST_F(RowDownloadTest, ASuccessStagesACompleteFolderAndTellsEachStage) {
   RecordingReporter reporter;
-  ASSERT_EQ(run("/good.scel", reporter), RowOutcome::Staged) << log_.all();
+  ASSERT_EQ(run("/good.scel", reporter).outcome, RowOutcome::Staged) << log_.all();
   EXPECT_EQ(names_in(dictionaries()), (std::vector<std::string>{"__new__words.scel", "words.scel"}));
   EXPECT_EQ(read_file(dictionaries() / "__new__words.scel" / "version.info"), std::to_string(kNewVersion));
   EXPECT_NE(read_file(dictionaries() / "__new__words.scel" / "dict.info").find("TOTAL_COUNT\t2\n"),
@@ -109,7 +118,7 @@ TEST_F(RowDownloadTest, ASuccessStagesACompleteFolderAndTellsEachStage) {
 
 TEST_F(RowDownloadTest, WithoutALengthTheBarStaysIndeterminateUntilTheRebuild) {
   RecordingReporter reporter;
-  ASSERT_EQ(run("/chunked.scel", reporter), RowOutcome::Staged) << log_.all();
+  ASSERT_EQ(run("/chunked.scel", reporter).outcome, RowOutcome::Staged) << log_.all();
   const std::vector<Heard> heard = reporter.heard();
   const std::size_t rebuild = index_of(heard, status("BUILD_PROCESS"));
   ASSERT_LT(rebuild, heard.size());
@@ -130,9 +139,44 @@ TEST_F(RowDownloadTest, ABadDownloadFailsAndTouchesNothing) {
   };
   for (const Case& c : cases) {
     RecordingReporter reporter;
-    EXPECT_EQ(run(c.path, reporter), c.outcome) << c.path << "\n" << log_.all();
+    EXPECT_EQ(run(c.path, reporter).outcome, c.outcome) << c.path << "\n" << log_.all();
     EXPECT_EQ(reporter.statuses().back(), c.status) << c.path;
     EXPECT_TRUE(reporter.values_of(kProgressHide).empty()) << c.path;
+    expect_nothing_left(c.path);
+  }
+}
+
+TEST_F(RowDownloadTest, AStalledDownloadFailsTheRowAtTheIdleLimit) {
+  limits_.total_timeout = 120s;
+  limits_.idle_timeout = 1s;
+  RecordingReporter reporter;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run("/stalls.scel", reporter).outcome, RowOutcome::DownloadFailed) << log_.all();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+  EXPECT_EQ(reporter.statuses(), (std::vector<std::string>{"DOWNLOAD_DARUZ_DICT", "DARUZ_DICT_DOWNLOAD_FAILED"}));
+  EXPECT_TRUE(log_.has("nothing arrived")) << log_.all();
+  expect_nothing_left("stalled download");
+}
+
+TEST_F(RowDownloadTest, ARebuildThatFailsSaysWhy) {
+  const struct {
+    const char* path;
+    bool lock_held;
+    const char* why;
+  } cases[] = {
+      {"/broken.scel", false, "Read the cell dictionary failed"},
+      {"/good.scel", true, "Another import or update is building this dictionary now."},
+  };
+  for (const auto& c : cases) {
+    std::optional<HeldLock> builder;
+    if (c.lock_held) builder.emplace(dictionaries() / ".words.scel");
+    RecordingReporter reporter;
+    const RowResult result = run(c.path, reporter);
+    EXPECT_EQ(result.outcome, RowOutcome::ImportFailed) << c.path << "\n" << log_.all();
+    EXPECT_NE(result.why.find(c.why), std::string::npos) << result.why;
+    builder.reset();
+    std::error_code ignored;
+    fs::remove(dictionaries() / ".words.scel", ignored);
     expect_nothing_left(c.path);
   }
 }
@@ -145,7 +189,7 @@ TEST_F(RowDownloadTest, AStopDuringASlowBodyEndsTheTransferAndStagesNothing) {
       return !h.is_status && h.command == kProgressSetValue && h.value > 0;
     });
   });
-  EXPECT_EQ(run("/slow.scel", reporter), RowOutcome::Stopped) << log_.all();
+  EXPECT_EQ(run("/slow.scel", reporter).outcome, RowOutcome::Stopped) << log_.all();
   const std::vector<std::int64_t> received = reporter.values_of(kProgressSetValue);
   ASSERT_FALSE(received.empty());
   EXPECT_LT(received.back(), static_cast<std::int64_t>(kMagicOnly.size() + 64 * 1024));
@@ -157,7 +201,7 @@ TEST_F(RowDownloadTest, AStopDuringASlowBodyEndsTheTransferAndStagesNothing) {
 TEST_F(RowDownloadTest, ARowStoppedWhileItWaitedTellsNothingAndAsksNothing) {
   RecordingReporter reporter;
   reporter.stop_at_poll(1);
-  EXPECT_EQ(run("/good.scel", reporter), RowOutcome::Stopped) << log_.all();
+  EXPECT_EQ(run("/good.scel", reporter).outcome, RowOutcome::Stopped) << log_.all();
   // Its "stopped" status stays: nothing of a download is told over it.
   EXPECT_TRUE(reporter.heard().empty()) << reporter.trace();
   EXPECT_TRUE(server_.requests().empty());
@@ -170,7 +214,7 @@ TEST_F(RowDownloadTest, AStopDuringTheRebuildLeavesNoStagingFolderNorLock) {
     reporter.stop_when([when](const std::vector<Heard>& heard) {
       return !heard.empty() && heard.back().is_status && heard.back().status == when;
     });
-    EXPECT_EQ(run("/good.scel", reporter), RowOutcome::Stopped) << when << "\n" << log_.all();
+    EXPECT_EQ(run("/good.scel", reporter).outcome, RowOutcome::Stopped) << when << "\n" << log_.all();
     expect_nothing_left(when);
   }
 }

@@ -1,8 +1,6 @@
 #include "celldict/update/staged_import.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "celldict/update/build_lock.h"
 #include "update_test_support.h"
@@ -15,22 +13,6 @@ using celldict::update::ImportResult;
 using Status = ImportResult::Status;
 
 constexpr std::int32_t kNewVersion = 1262304100;
-
-// A descriptor holding an flock, as another builder would.
-class HeldLock {
- public:
-  explicit HeldLock(const fs::path& path, int flags = O_RDWR | O_CREAT) {
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    EXPECT_GE(fd_, 0) << path;
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
-  }
-  ~HeldLock() { ::close(fd_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 class StagedImportTest : public ::testing::Test {
  protected:

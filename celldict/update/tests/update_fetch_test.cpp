@@ -1,6 +1,7 @@
 #include "celldict/update/update_fetch.h"
 
 #include <chrono>
+#include <optional>
 
 #include "celldict/update/cell_dict_update.h"
 #include "tools/kep-httpd/test_server.h"
@@ -25,6 +26,23 @@ TransferLimits short_limits() {
   limits.max_body_bytes = 4096;
   return limits;
 }
+
+// What a download put in its file; nullopt when it failed.
+std::optional<std::string> downloaded(const std::string& url, const TransferLimits& limits) {
+  const auto file = download_cell_dict(url, "a.scel", limits);
+  if (!file) return std::nullopt;
+  return read_file(file->path());
+}
+
+// The system's temporary folder of a test, which downloads go into.
+class PrivateTemporaries {
+ public:
+  const fs::path& path() const { return folder_.path(); }
+
+ private:
+  TempDir folder_;
+  engine_test::ScopedEnv tmpdir_{"TMPDIR", folder_.path().string()};
+};
 
 TEST(UpdateFetch, TheQueryGoesUnencodedWithTheUpdatersAgent) {
   EXPECT_EQ(celldict::update::update_query_address("http://h:1/", "id=4|id=1"),
@@ -59,9 +77,9 @@ TEST(UpdateFetch, DownloadsAreCheckedForLengthAndMagic) {
   LogLines log;
   TransferLimits limits = short_limits();
   limits.max_body_bytes = 4096 + good.size();
-  EXPECT_EQ(download_cell_dict(server.url("/good.scel"), limits), good);
+  EXPECT_EQ(downloaded(server.url("/good.scel"), limits), good);
   limits.max_body_bytes = 4096;
-  EXPECT_EQ(download_cell_dict(server.url("/eight.scel"), limits), kMagicOnly);
+  EXPECT_EQ(downloaded(server.url("/eight.scel"), limits), kMagicOnly);
   struct Refused {
     const char* path;
     const char* log;
@@ -72,10 +90,61 @@ TEST(UpdateFetch, DownloadsAreCheckedForLengthAndMagic) {
   };
   for (const Refused& r : refused) {
     LogLines one;
-    EXPECT_FALSE(download_cell_dict(server.url(r.path), limits)) << r.path;
+    EXPECT_FALSE(download_cell_dict(server.url(r.path), "a.scel", limits)) << r.path;
     EXPECT_TRUE(one.has(std::string("'") + server.url(r.path) + "'")) << one.all();
     EXPECT_TRUE(one.has(r.log)) << r.path << "\n" << one.all();
   }
+}
+
+TEST(UpdateFetch, ADownloadGoesToAPrivateFileAndTheSizeLimitStillHolds) {
+  TestHttpServer server("/large.scel length @large\n/large-chunked.scel chunked @large\n");
+  // Several megabytes arrive in many pieces, each written out as it comes.
+  const std::string large = kMagicOnly + std::string(3 << 20, 'w');
+  write_file(server.folder() / "large", large);
+  PrivateTemporaries temporaries;
+  LogLines log;
+  for (const char* path : {"/large.scel", "/large-chunked.scel"}) {
+    TransferLimits limits = short_limits();
+    limits.max_body_bytes = 4u << 20;
+    {
+      const auto file = download_cell_dict(server.url(path), "words.scel", limits);
+      ASSERT_TRUE(file) << path << "\n" << log.all();
+      EXPECT_EQ(file->path().filename(), "words.scel");
+      EXPECT_EQ(file->path().parent_path().parent_path(), temporaries.path());
+      EXPECT_EQ(fs::status(file->path().parent_path()).permissions(), fs::perms::owner_all);
+      EXPECT_EQ(fs::status(file->path()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(fs::file_size(file->path()), large.size()) << path;
+      EXPECT_TRUE(read_file(file->path()) == large) << path;
+    }
+    // Gone with its folder once the import is done with it.
+    EXPECT_TRUE(fs::is_empty(temporaries.path())) << path;
+    // One byte over the limit is refused, and nothing of it stays.
+    limits.max_body_bytes = large.size() - 1;
+    LogLines refused;
+    EXPECT_FALSE(download_cell_dict(server.url(path), "words.scel", limits)) << path;
+    EXPECT_TRUE(refused.has("too large")) << refused.all();
+    EXPECT_TRUE(fs::is_empty(temporaries.path())) << path;
+  }
+}
+
+TEST(UpdateFetch, AServerThatStallsFailsTheDownloadAtTheIdleLimit) {
+  // The headers and the length, then nothing for ten minutes; the total time-out is two.
+  TestHttpServer server("/stalls.scel slow 600000 @good\n");
+  write_file(server.folder() / "good", cell_dict_bytes(cell_dict("1", 1)));
+  PrivateTemporaries temporaries;
+  LogLines log;
+  TransferLimits limits = short_limits();
+  limits.total_timeout = 120s;
+  limits.idle_timeout = 1s;
+  limits.max_body_bytes = 1 << 20;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(download_cell_dict(server.url("/stalls.scel"), "a.scel", limits));
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(elapsed, 1s);
+  EXPECT_LT(elapsed, 60s);
+  EXPECT_TRUE(log.has("Download file from '")) << log.all();
+  EXPECT_TRUE(log.has("nothing arrived for 1 s")) << log.all();
+  EXPECT_TRUE(fs::is_empty(temporaries.path()));
 }
 
 TEST(UpdateFetch, OnlyHttpAndHttpsAreFetched) {
@@ -86,7 +155,7 @@ TEST(UpdateFetch, OnlyHttpAndHttpsAreFetched) {
                                  std::string("ftp://127.0.0.1/x.scel"), server.url("/redirected.scel"),
                                  std::string("/relative.scel")}) {
     LogLines log;
-    EXPECT_FALSE(download_cell_dict(url, short_limits())) << url;
+    EXPECT_FALSE(download_cell_dict(url, "a.scel", short_limits())) << url;
     EXPECT_TRUE(log.has("Download file from '")) << log.all();
   }
 }
@@ -97,7 +166,7 @@ TEST(UpdateFetch, AServerThatNeverAnswersTimesOut) {
   TransferLimits limits = short_limits();
   limits.total_timeout = 1s;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(download_cell_dict(server.url("/never.scel"), limits));
+  EXPECT_FALSE(download_cell_dict(server.url("/never.scel"), "a.scel", limits));
   // Not the speed of the machine: only that the time-out, not the server, ended the transfer.
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
 }
@@ -110,7 +179,7 @@ TEST(UpdateFetch, TheAbortFlagEndsATransfer) {
   limits.total_timeout = 60s;
   limits.abort = &abort;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(download_cell_dict(server.url("/never.scel"), limits));
+  EXPECT_FALSE(download_cell_dict(server.url("/never.scel"), "a.scel", limits));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 }
 

@@ -2,12 +2,18 @@
 // files and the update log's lines.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreSource/tests/engine_test_support.h"
@@ -91,6 +97,33 @@ inline std::string cell_dict_bytes(const scel::WriterContents& contents) {
 
 inline void write_cell_dict(const fs::path& path, const scel::WriterContents& contents) {
   write_file(path, cell_dict_bytes(contents));
+}
+
+// A descriptor holding an flock, as another builder would.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& path, int flags = O_RDWR | O_CREAT) {
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    EXPECT_GE(fd_, 0) << path;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Polls `condition` until it holds or `bound` passes; true when it came to hold.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds bound = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 // The names in a folder, hidden ones included, sorted.

@@ -188,6 +188,26 @@ TEST_F(ProgramTest, EachCheckRunsInAProcessThatEndsWithTheCheck) {
   EXPECT_FALSE(wait_for_exit(0s));
 }
 
+TEST_F(ProgramTest, TheStagedIdleLimitEndsADownloadThatStalls) {
+  install(session_.dictionaries(), "1234.scel", "1234", std::to_string(kInstalled));
+  TestHttpServer server("");
+  write_cell_dict(server.folder() / "1234", cell_dict("1234", kRenewed));
+  // The length, then nothing for ten minutes; the transfer's own time-out is five.
+  server.set_rules("/dict/upt_cell_dict.php length 1234|2011-01-01 08:00:00|" + server.url("/1234.scel") +
+                   "\n/1234.scel slow 600000 @1234\n");
+  platform::plist::Dictionary limits;
+  limits.set("KEPCellDictIdleTimeout", 1.0);
+  limits.set("KEPCellDictTransferTimeout", 300.0);
+  configure(server.url(""), limits);
+  launch();
+  ASSERT_TRUE(eventually([&] { return requested(server, "GET /1234.scel\tKEP_UPDATER"); }));
+  // The check ends, recorded, long before the transfer's time-out.
+  ASSERT_TRUE(eventually([&] { return integer_of(session_.read_defaults(), "LAST_CHECK").has_value(); }));
+  EXPECT_TRUE(eventually([&] { return children().empty(); }));
+  EXPECT_EQ(names_in(session_.dictionaries()), (std::vector<std::string>{"1234.scel"}));
+  EXPECT_FALSE(wait_for_exit(0s));
+}
+
 TEST_F(ProgramTest, ShutdownDuringADownloadEndsTheProgramWithStatus17) {
   install(session_.dictionaries(), "1234.scel", "1234", std::to_string(kInstalled));
   TestHttpServer server("");

@@ -218,6 +218,22 @@ TEST_F(ControllerTest, AServiceThatNeverAnswersTimesOutAndTheCheckIsRecorded) {
   EXPECT_TRUE(log_.has("timed out")) << log_.all();
 }
 
+TEST_F(ControllerTest, ADownloadThatStallsEndsAtTheIdleLimitAndStagesNothing) {
+  install_three();
+  write_cell_dict(server_.folder() / "1234", cell_dict("1234", kRenewed));
+  // The length, then nothing for ten minutes.
+  server_.set_rules("/dict/upt_cell_dict.php length 1234|2011-01-01 08:00:00|" + server_.url("/1234.scel") +
+                    "\\n\n/1234.scel slow 600000 @1234\n");
+  UpdaterSettings settings = quick_settings();
+  settings.transfer_timeout = Seconds(300);
+  settings.idle_timeout = Seconds(1);
+  start(settings);
+  ASSERT_TRUE(run_until([&] { return controller_->completed_checks() == 1; })) << log_.all();
+  EXPECT_TRUE(log_.has("nothing arrived for 1 s")) << log_.all();
+  EXPECT_EQ(names_in(session_.dictionaries()), (std::vector<std::string>{"1234.scel", "4.scel", "567.scel"}));
+  EXPECT_TRUE(last_check());
+}
+
 TEST_F(ControllerTest, TheRenewedNoticeDictionaryShowsItsWordsThenFades) {
   install_three();
   serve_renewed(/*with_notice_uid=*/true);

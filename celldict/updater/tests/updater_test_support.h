@@ -72,16 +72,6 @@ class Session {
   ScopedEnv root_env_;
 };
 
-// Polls `condition` until it holds or `bound` passes; true when it came to hold.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds bound = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 inline std::optional<std::int64_t> integer_of(const platform::plist::Dictionary& dictionary,
                                               std::string_view key) {
   const platform::plist::Value* value = dictionary.find(key);

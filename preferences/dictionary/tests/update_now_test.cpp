@@ -1,6 +1,11 @@
 // "Update now" against the scripted update service on 127.0.0.1: the statuses the query ends
 // in, and rows that fail, stop and stage their dictionary.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "pane_harness.h"
+#include "preferences/panekit/testing/window_fit.h"
 #include "tools/kep-httpd/test_server.h"
 
 namespace dictpane_test {
@@ -195,6 +200,49 @@ TEST_F(UpdateNowTest, ASevenByteDownloadFailsTheRowAndHidesItsBar) {
   ASSERT_TRUE(run_until([&] { return posts.count() == 1; }));
   EXPECT_EQ(status(), "");
   EXPECT_TRUE(find_as<platform::ui::Button>("updateNow")->is_enabled());
+}
+
+TEST_F(UpdateNowTest, ARowWhoseRebuildFailsSaysItFailedAndWhyWhole) {
+  install("words.scel", "1234");
+  const std::string whole = cell_dict_bytes(cell_dict("1234", 3000));
+  write_file(server_->folder() / "new.scel", whole);
+  // The header whole, the words cut short: the download passes, the rebuild fails.
+  write_file(server_->folder() / "broken.scel", whole.substr(0, whole.size() - 1000));
+  const struct {
+    const char* path;
+    bool lock_held;  // by another builder, as the background updater holds it
+    const char* why;
+  } cases[] = {
+      {"/d/broken.scel", false, "Read the cell dictionary failed"},
+      {"/d/new.scel", true, "Another import or update is building this dictionary now."},
+  };
+  const fs::path lock_file = dictionaries() / ".words.scel";
+  for (const auto& c : cases) {
+    serve(std::string(kQueryPath) + " length " + row_line("1234", c.path) + "\\n\n" +
+          "/d/broken.scel length @broken.scel\n/d/new.scel length @new.scel\n");
+    int builder = -1;
+    if (c.lock_held) {
+      builder = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_EQ(::flock(builder, LOCK_EX | LOCK_NB), 0);
+    }
+    update_now();
+    ASSERT_TRUE(window(kPanel) != nullptr && window(kPanel)->is_sheet()) << c.path;
+    ASSERT_TRUE(run_until([&] { return row_finished(); })) << c.path;
+    settle();
+    // Not the rebuild's last progress ("Reading the words..."): that it failed, and why.
+    const std::string status = row_status();
+    EXPECT_EQ(status.rfind("Not updated: ", 0), 0u) << status;
+    EXPECT_NE(status.find(c.why), std::string::npos) << status;
+    panekit_test::expect_texts_whole(*window(kPanel), c.path, /*whole_texts=*/true);
+    const std::vector<std::string> left =
+        c.lock_held ? std::vector<std::string>{".words.scel", "words.scel"} : std::vector<std::string>{"words.scel"};
+    EXPECT_EQ(names_in(dictionaries()), left);
+    if (builder >= 0) {
+      ::close(builder);
+      fs::remove(lock_file);
+    }
+    ASSERT_TRUE(quit_and_wait()) << c.path;
+  }
 }
 
 TEST_F(UpdateNowTest, StopDuringASlowDownloadAbortsTheRowAndStagesNothing) {
