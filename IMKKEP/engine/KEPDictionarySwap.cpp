@@ -77,18 +77,25 @@ bool swap_in(const fs::path& folder, const std::string& staged_name, const std::
     KEPLogAlways("Examine %s failed: %s", target.c_str(), error.message().c_str());
     return false;
   }
-  if (had_old) {
-    fs::rename(target, replaced, error);
-    if (error) {
-      log_failure("Move aside", target, replaced, error);
-      return false;
-    }
+  if (!had_old) {
+    // Only a dictionary the user has is ever rebuilt; one deleted since its rebuild was staged
+    // must stay deleted, so its update goes too.
+    KEPLogAlways("The dictionary %s is gone; its staged update %s is dropped.", target.c_str(),
+                 staged.c_str());
+    fs::remove_all(staged, error);
+    if (error) KEPLogAlways("Remove %s failed: %s", staged.c_str(), error.message().c_str());
+    return false;
+  }
+  fs::rename(target, replaced, error);
+  if (error) {
+    log_failure("Move aside", target, replaced, error);
+    return false;
   }
   reach(SwapMoment::OldFolderAside, folder, name);
 
   auto put_old_back = [&] {
     std::error_code undo;
-    if (had_old) fs::rename(replaced, target, undo);
+    fs::rename(replaced, target, undo);
     if (undo) log_failure("Put back", replaced, target, undo);
   };
   fs::rename(staged, target, error);
@@ -112,11 +119,9 @@ bool swap_in(const fs::path& folder, const std::string& staged_name, const std::
     return false;
   }
   KEPLog("Move %s ==> %s", staged.c_str(), target.c_str());
-  if (had_old) {
-    // Left behind, it is hidden from the engine and removed at the next swap.
-    fs::remove_all(replaced, error);
-    if (error) KEPLogAlways("Remove %s failed: %s", replaced.c_str(), error.message().c_str());
-  }
+  // Left behind, it is hidden from the engine and removed at the next swap.
+  fs::remove_all(replaced, error);
+  if (error) KEPLogAlways("Remove %s failed: %s", replaced.c_str(), error.message().c_str());
   return true;
 }
 

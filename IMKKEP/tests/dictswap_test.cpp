@@ -136,6 +136,20 @@ TEST_F(DictSwapTest, AStagedFolderReplacesItsDictionaryOnceItsBuildIsDone) {
   }
 }
 
+TEST_F(DictSwapTest, AStagedUpdateOfADeletedDictionaryIsDropped) {
+  fs::remove_all(dictionaries());
+  stage_rebuild("foo", "__new__foo");
+  fs::remove_all(dictionaries() / "foo");
+  const fs::path staged = dictionaries() / "__new__foo";
+
+  ASSERT_EQ(reload_with_update(), 0);
+  EXPECT_EQ(listing(), std::vector<std::string>{}) << "the deleted dictionary stays deleted";
+  EXPECT_TRUE(ServerLogCapture::logged("The dictionary " + (dictionaries() / "foo").string() +
+                                       " is gone; its staged update " + staged.string() +
+                                       " is dropped."));
+  EXPECT_FALSE(offered(kNewWord));
+}
+
 TEST_F(DictSwapTest, OnlyAPlainNameIsReplaced) {
   struct Case {
     const char* staged;
