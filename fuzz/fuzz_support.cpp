@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,34 @@ std::string join_parts(const std::vector<std::string>& parts) {
     joined += parts[i];
   }
   return joined;
+}
+
+std::string repeat_input(std::size_t count, const std::string& prefix, const std::string& opening,
+                         const std::string& closing, const std::string& suffix) {
+  return std::string(kRepeatMark) +
+         join_parts({std::to_string(count), prefix, opening, closing, suffix});
+}
+
+std::optional<std::string> expand_repeats(std::string_view input, std::size_t limit) {
+  if (!input.starts_with(kRepeatMark)) return std::nullopt;
+  input.remove_prefix(kRepeatMark.size());
+  const std::vector<std::string_view> parts = split_parts(input, 5);
+  std::size_t count = 0;
+  const std::string_view digits = parts[0];
+  std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  const std::string_view prefix = parts[1], opening = parts[2], closing = parts[3],
+                         suffix = parts[4];
+  const std::size_t fixed = prefix.size() + suffix.size();
+  if (fixed > limit) return std::nullopt;
+  const std::size_t unit = opening.size() + closing.size();
+  if (unit > 0) count = std::min(count, (limit - fixed) / unit);
+  std::string expanded;
+  expanded.reserve(fixed + unit * count);
+  expanded += prefix;
+  for (std::size_t i = 0; i < count; ++i) expanded += opening;
+  for (std::size_t i = 0; i < count; ++i) expanded += closing;
+  expanded += suffix;
+  return expanded;
 }
 
 bool write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,18 @@ inline constexpr std::string_view kPartSeparator = "\n--kep-part--\n";
 
 std::vector<std::string_view> split_parts(std::string_view input, std::size_t count);
 std::string join_parts(const std::vector<std::string>& parts);
+
+// An input may stand for a far longer one, so that the mutator reaches nesting hundreds of
+// thousands of levels deep within its length limit: kRepeatMark, then five parts (join_parts):
+// a count in decimal, a prefix, an opening, a closing and a suffix. It stands for the prefix, the
+// opening `count` times, the closing `count` times and the suffix.
+inline constexpr std::string_view kRepeatMark = "kep-repeat:";
+
+std::string repeat_input(std::size_t count, const std::string& prefix, const std::string& opening,
+                         const std::string& closing, const std::string& suffix);
+// What a repeat input stands for, with the count lowered so that it holds at most `limit` bytes;
+// nullopt for any other input.
+std::optional<std::string> expand_repeats(std::string_view input, std::size_t limit);
 
 inline std::string_view as_view(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/plist_binary.h"
+#include "platform/plist_xml_shape.h"
 
 namespace platform::plist {
 namespace {
@@ -13,60 +14,6 @@ namespace {
 using binary::kTrailerSize;
 using binary::read_big_endian;
 constexpr std::string_view kBinaryMagic = binary::kMagic;
-
-// XML ---------------------------------------------------------------------------------------
-
-// Skips from `at` (just past "<") to past the end of a comment, declaration or processing
-// instruction; npos when it never ends.
-std::size_t skip_markup(std::string_view text, std::size_t at) {
-  if (text.substr(at).starts_with("!--")) {
-    const std::size_t end = text.find("-->", at + 3);
-    return end == std::string_view::npos ? end : end + 3;
-  }
-  if (text.substr(at).starts_with("![CDATA[")) {
-    const std::size_t end = text.find("]]>", at + 8);
-    return end == std::string_view::npos ? end : end + 3;
-  }
-  const std::size_t end = text.find('>', at);
-  return end == std::string_view::npos ? end : end + 1;
-}
-
-bool names(std::string_view tag, std::string_view name) {
-  if (!tag.starts_with(name)) return false;
-  if (tag.size() == name.size()) return true;
-  const char next = tag[name.size()];
-  return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
-}
-
-Shape check_xml(std::string_view text) {
-  int depth = 0;
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-    ++at;
-    if (at >= text.size()) break;
-    const char first = text[at];
-    if (first == '!' || first == '?') {
-      at = skip_markup(text, at);
-      if (at == std::string_view::npos) break;
-      continue;
-    }
-    const std::size_t end = text.find('>', at);
-    if (end == std::string_view::npos) break;
-    const std::string_view tag = text.substr(at, end - at + 1);
-    at = end + 1;
-    const bool closing = tag.starts_with('/');
-    const std::string_view name = closing ? tag.substr(1) : tag;
-    if (!names(name, "dict") && !names(name, "array")) continue;
-    if (closing) {
-      --depth;
-    } else if (!tag.ends_with("/>") && ++depth > kMaxNesting) {
-      return Shape::TooDeep;
-    }
-  }
-  return Shape::Acceptable;
-}
-
-// Binary ------------------------------------------------------------------------------------
-
 
 struct BinaryLayout {
   std::string_view bytes;
@@ -194,7 +141,7 @@ Shape check_binary(std::string_view bytes) {
 
 Shape check_shape(std::string_view bytes) {
   if (bytes.starts_with(kBinaryMagic)) return check_binary(bytes);
-  return check_xml(bytes);
+  return check_xml_shape(bytes);
 }
 
 }  // namespace platform::plist

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A settings file that cannot be read never takes the server down or holds it up: nested far too
-# deeply, a FIFO nobody writes to, a link to an endless device or to nothing, or a file far too
-# large, the staged server types with its defaults at its first activation and logs why it left
-# the file alone. Arguments: the staged root and the folder of the tools.
+# deeply (also where markup hides the depth), a FIFO nobody writes to, a link to an endless
+# device or to nothing, or a file far too large, the staged server types with its defaults at its
+# first activation and logs why it left the file alone. Arguments: the staged root and the folder
+# of the tools.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/pane_e2e.sh"
 pane_e2e_start hostile-settings "$1" "$2"
@@ -14,6 +15,24 @@ deeply_nested() {
     printf '<array>%.0s' {1..200000}
     printf '</array>%.0s' {1..200000}
     printf '</plist>'
+  } >"$settings"
+}
+
+# The same depth hidden from a reader that skips markup differently from libplist: a comment
+# that seems to open inside an instruction, end tags inside instructions, end tags inside
+# attribute values.
+hidden_in_markup() {
+  local shape=$1
+  {
+    printf '<?xml version="1.0"?>'
+    case $shape in
+      comment) printf '<?x > <!-- ?><plist>'; printf '<array>%.0s' {1..200000} ;;
+      instruction) printf '<plist>'; printf '<array><?x </array>?>%.0s' {1..200000} ;;
+      attribute) printf '<plist>'; printf '<array a="</array>">%.0s' {1..200000} ;;
+    esac
+    printf '</array>%.0s' {1..200000}
+    printf '</plist>'
+    [[ $shape != comment ]] || printf ' -->'
   } >"$settings"
 }
 
@@ -34,6 +53,11 @@ check_case() {
 
 deeply_nested
 check_case nested "a property list nested too deeply"
+
+for shape in comment instruction attribute; do
+  hidden_in_markup "$shape"
+  check_case "hidden in $shape" "a property list nested too deeply"
+done
 
 rm -f "$settings"
 mkfifo "$settings"

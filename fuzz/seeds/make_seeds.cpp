@@ -81,8 +81,20 @@ void plist_seeds() {
   dict.set("Inner", Value(inner));
   std::string xml = to_xml(Value(dict));
   std::string settings = shipped_file("imkkep.plist");
+  // 200,000 levels of arrays, plain and with the depth hidden in markup.
+  constexpr std::size_t kLevels = 200'000;
+  const std::string head = "<?xml version=\"1.0\"?>";
   seed("plist", {xml, binary_plist(xml), settings, binary_plist(settings),
-                 shipped_file("engine/Info.plist")});
+                 shipped_file("engine/Info.plist"),
+                 fuzz::repeat_input(kLevels, head + "<plist>", "<array>", "</array>", "</plist>"),
+                 fuzz::repeat_input(kLevels, head + "<?x > <!-- ?><plist>", "<array>", "</array>",
+                                    "</plist> -->"),
+                 fuzz::repeat_input(kLevels, head + "<plist>", "<array><?x </array>?>", "</array>",
+                                    "</plist>"),
+                 fuzz::repeat_input(kLevels, head + "<plist>", "<array a=\"</array>\">",
+                                    "</array>", "</plist>"),
+                 fuzz::repeat_input(kLevels, "<plist>", "<dict><key>k</key>", "</dict>",
+                                    "</plist>")});
 }
 
 void double_pinyin_seeds() {

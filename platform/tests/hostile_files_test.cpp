@@ -83,6 +83,106 @@ TEST(PlistShapeTest, NestingIsMeasuredBeforeParsing) {
   EXPECT_FALSE(plist::parse(doubling));
 }
 
+std::string repeated(std::string_view unit, int times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// Lists whose markup hides 200,000 levels of arrays from a reader that skips markup differently
+// from libplist, which would build them all and recurse that deep freeing them.
+TEST(PlistShapeTest, DepthHiddenInMarkupIsStillMeasured) {
+  constexpr int kLevels = 200'000;
+  const std::string arrays = repeated("<array>", kLevels) + repeated("</array>", kLevels);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      // An instruction ends at "?>", not at its first ">": the comment it seems to open is text.
+      {"a comment opened inside an instruction",
+       "<?xml version=\"1.0\"?><?x > <!-- ?><plist>" + arrays + "</plist> -->"},
+      {"end tags inside instructions",
+       "<?xml version=\"1.0\"?><plist>" + repeated("<array><?x </array>?>", kLevels) +
+           repeated("</array>", kLevels) + "</plist>"},
+      {"end tags before any start tag",
+       "<?xml version=\"1.0\"?><?x " + repeated("</array>", kLevels) + " ?><plist>" + arrays +
+           "</plist>"},
+      {"end tags inside attribute values",
+       "<?xml version=\"1.0\"?><plist>" + repeated("<array a=\"</array>\">", kLevels) +
+           repeated("</array>", kLevels) + "</plist>"},
+      // Never closed: libplist gives up at the end and frees what it built.
+      {"arrays never closed", "<plist>" + repeated("<array>", kLevels)},
+  };
+  for (const auto& hostile : cases) {
+    SCOPED_TRACE(hostile.name);
+    EXPECT_EQ(plist::check_shape(hostile.bytes), plist::Shape::TooDeep);
+    EXPECT_FALSE(plist::parse(hostile.bytes));
+  }
+}
+
+// However a reader takes the markup, libplist cannot nest deeper than there are container tags.
+TEST(PlistShapeTest, ContainerTagsAreBoundedWhereverTheyStand) {
+  using plist::kMaxXmlContainerTags;
+  const auto flat = [](std::size_t dictionaries) {
+    return "<plist><array>" + repeated("<dict/>", static_cast<int>(dictionaries) - 1) +
+           "</array></plist>";
+  };
+  EXPECT_EQ(plist::check_shape(flat(kMaxXmlContainerTags)), plist::Shape::Acceptable);
+  EXPECT_TRUE(plist::parse(flat(kMaxXmlContainerTags)));
+  EXPECT_EQ(plist::check_shape(flat(kMaxXmlContainerTags + 1)), plist::Shape::TooLarge);
+  // Even tags libplist skips count.
+  EXPECT_EQ(plist::check_shape("<plist><!--" + repeated("<array>", 200'000) + "--><true/></plist>"),
+            plist::Shape::TooLarge);
+}
+
+// Comments, instructions, CDATA, a document type and attribute values that hold what looks like
+// markup are read as libplist reads them.
+TEST(PlistShapeTest, WellFormedMarkupIsAccepted) {
+  using plist::Value;
+  const std::string doctype =
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+  const struct {
+    const char* name;
+    std::string bytes;
+    Value expected;
+  } cases[] = {
+      {"a comment holding tags",
+       "<plist><array><!-- </array><array> --><true/><!----></array></plist>",
+       Value(plist::Array{Value(true)})},
+      {"an instruction holding '>' and a quoted '?>'",
+       "<?xml version=\"1.0\"?>" + doctype +
+           "<plist><array><?x > \"?>\" </array> ?><true/></array></plist>",
+       Value(plist::Array{Value(true)})},
+      {"CDATA holding tags",
+       "<plist><dict><key>k<![CDATA[</dict><array>]]></key><string><![CDATA[</array>]]></string>"
+       "</dict></plist>",
+       [] {
+         plist::Dictionary d;
+         d.set("k</dict><array>", Value(std::string("</array>")));
+         return Value(std::move(d));
+       }()},
+      {"a document type with an internal part",
+       "<!DOCTYPE plist [ <!ENTITY x \"</array>]>\"> ]><plist><array><array/></array></plist>",
+       Value(plist::Array{Value(plist::Array{})})},
+      {"attribute values holding tags",
+       "<plist version=\"</array><array>\"><array x=\">\"><false/></array></plist>",
+       Value(plist::Array{Value(false)})},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(plist::check_shape(each.bytes), plist::Shape::Acceptable);
+    const auto value = plist::parse(each.bytes);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, each.expected);
+  }
+  std::error_code error;
+  const auto shipped = plist::read_file(fs::path(KEP_SOURCE_DIR) / "resources/imkkep.plist", error);
+  ASSERT_TRUE(shipped) << error.message();
+  EXPECT_TRUE(shipped->as_dictionary());
+}
+
 class HostileFileTest : public testing::Test {
  protected:
   fs::path path(const char* name) const { return dir_.path() / name; }

@@ -146,11 +146,8 @@ void TableView::describe_columns(plist::Dictionary& shows) const {
   // Which of the texts are cut, for whoever reads why the table is.
   std::vector<TextBox> boxes;
   text_boxes(boxes);
-  const Rect visible = visible_rect();
   plist::Array cut;
-  for (const TextBox& box : boxes) {
-    if (is_clipped(box, visible)) cut.push_back(box.text);
-  }
+  for (const TextBox* box : clipped_boxes(boxes)) cut.push_back(box->text);
   if (!cut.empty()) shows.set("clipped_texts", std::move(cut));
 }
 

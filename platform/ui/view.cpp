@@ -145,12 +145,20 @@ Rect View::visible_rect() const {
   return Rect{left, bottom, std::max(0.0, right - left), std::max(0.0, top - bottom)};
 }
 
+std::vector<const TextBox*> View::clipped_boxes(const std::vector<TextBox>& boxes) const {
+  std::vector<const TextBox*> cut;
+  if (is_hidden_or_has_hidden_ancestor()) return cut;
+  const Rect visible = visible_rect();
+  for (const TextBox& box : boxes) {
+    if (is_clipped(box, visible)) cut.push_back(&box);
+  }
+  return cut;
+}
+
 std::optional<bool> View::is_text_clipped() const {
   std::vector<TextBox> boxes;
   if (!text_boxes(boxes)) return std::nullopt;
-  const Rect visible = visible_rect();
-  return std::any_of(boxes.begin(), boxes.end(),
-                     [&](const TextBox& box) { return is_clipped(box, visible); });
+  return !clipped_boxes(boxes).empty();
 }
 
 plist::Value View::describe() const {
@@ -162,10 +170,7 @@ plist::Value View::describe() const {
   describe_into(shows);
   std::vector<TextBox> boxes;
   if (text_boxes(boxes)) {
-    const Rect visible = visible_rect();
-    shows.set("clipped", std::any_of(boxes.begin(), boxes.end(), [&](const TextBox& box) {
-                return is_clipped(box, visible);
-              }));
+    shows.set("clipped", !clipped_boxes(boxes).empty());
     if (std::any_of(boxes.begin(), boxes.end(), is_truncated)) shows.set("truncated", true);
   }
   if (!subviews_.empty()) {

@@ -107,6 +107,9 @@ class View {
   Rect visible_rect() const;
   // Whether a text the view draws is cut (text_fit.h); nullopt for a view that draws none.
   std::optional<bool> is_text_clipped() const;
+  // Those of `boxes`, texts the view draws, that are cut where its window shows them; none while
+  // the view is not shown (hidden, or inside a hidden view): what is not seen is not cut.
+  std::vector<const TextBox*> clipped_boxes(const std::vector<TextBox>& boxes) const;
 
   // What the view shows, for the window's state: "kind", "frame", "hidden" when hidden,
   // "identifier" when named, what describe_into adds, "clipped" for a view that draws text

@@ -10,6 +10,7 @@
 #include "platform/ui/clipped_views.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/tests/window_test_support.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/window.h"
 
@@ -76,6 +77,39 @@ TEST(TextFitTest, TextRunningPastTheSuperviewsEdgeIsClipped) {
   EXPECT_EQ(clipped_of(button), true);
   button.set_frame(Rect{10, 10, 100, 24});
   EXPECT_EQ(clipped_of(button), false);
+}
+
+// What a window's state says of the label under its content view's only subview.
+std::optional<bool> state_says_clipped(const Window& window) {
+  const plist::Value state = window.state();
+  const plist::Value* views = state.as_dictionary()->find("views");
+  const plist::Value& pane = views->as_dictionary()->find("subviews")->as_array()->front();
+  const plist::Value& label = pane.as_dictionary()->find("subviews")->as_array()->front();
+  const plist::Value* clipped = label.as_dictionary()->find("clipped");
+  if (clipped == nullptr) return std::nullopt;
+  return clipped->bool_value();
+}
+
+TEST(TextFitTest, AViewThatIsNotShownCutsNothing) {
+  test_support::RenderDir render;
+  Window window("TestProgram", "panes", Rect{100, 200, 300, 100});
+  window.set_content_view(std::make_unique<View>());
+  window.order_front();
+  auto& pane = window.content_view()->add_subview(std::make_unique<View>(Rect{0, 0, 300, 100}));
+  // Too short for the lines the path wraps into.
+  auto& label = pane.add_subview(std::make_unique<TextField>(Rect{0, 0, 300, 34}, kLongPath));
+  EXPECT_EQ(state_says_clipped(window), true);
+  EXPECT_EQ(label.is_text_clipped(), true);
+
+  pane.set_hidden(true);
+  EXPECT_EQ(state_says_clipped(window), false);
+  EXPECT_EQ(label.is_text_clipped(), false);
+  pane.set_hidden(false);
+  label.set_hidden(true);
+  EXPECT_EQ(state_says_clipped(window), false);
+
+  label.set_hidden(false);
+  EXPECT_EQ(state_says_clipped(window), true);
 }
 
 struct FieldCase {

@@ -489,6 +489,14 @@ struct BadSettingsFile {
   const char* reason;
 };
 
+// 200,000 levels of arrays between `head` and `tail`.
+std::string nested_arrays(std::string_view head, std::string_view tail) {
+  std::string bytes(head);
+  for (int i = 0; i < 200'000; ++i) bytes += "<array>";
+  for (int i = 0; i < 200'000; ++i) bytes += "</array>";
+  return bytes += tail;
+}
+
 TEST_F(PrefsHostTest, AnUnreadableSettingsFileIsToldInAnAlertAndLeftAlone) {
   add_pages();
   const std::vector<BadSettingsFile> cases = {
@@ -510,10 +518,15 @@ TEST_F(PrefsHostTest, AnUnreadableSettingsFileIsToldInAnAlertAndLeftAlone) {
        "Too many levels of symbolic links"},
       {"a list nested 200,000 deep",
        [](const fs::path& file, const fs::path&) {
-         std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
-         for (int i = 0; i < 200'000; ++i) bytes += "<array>";
-         for (int i = 0; i < 200'000; ++i) bytes += "</array>";
-         write_bytes(file, bytes + "</plist>\n");
+         write_bytes(file, nested_arrays("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<plist version=\"1.0\">",
+                                         "</plist>\n"));
+       },
+       "a property list nested too deeply"},
+      {"a list whose depth hides in a comment that seems to open inside an instruction",
+       [](const fs::path& file, const fs::path&) {
+         write_bytes(file, nested_arrays("<?xml version=\"1.0\"?><?x > <!-- ?><plist>",
+                                         "</plist> -->"));
        },
        "a property list nested too deeply"},
       {"a sparse 64 MiB file",
