@@ -237,7 +237,11 @@ void DesktopSession::end_context(
       application->second.connection) {
     application->second.connection->destroy_context(context.server_context);
   }
+  const std::string name = context.application;
   contexts_.erase(at);
+  const bool last = std::none_of(contexts_.begin(), contexts_.end(),
+                                 [&](const auto& entry) { return entry.second->application == name; });
+  if (last) applications_.erase(name);
 }
 
 void DesktopSession::expire_idle(Clock::time_point now) {

@@ -98,10 +98,10 @@ class DesktopSession {
   // `ok`, the result of a call for `context`; when false, the connection is dropped unless the
   // server merely refused the call.
   bool check(const Context& context, bool ok, Clock::time_point now);
+  // Ends a context, and its application's connection with its last context.
   void end_context(std::map<std::string, std::unique_ptr<Context>, std::less<>>::iterator at);
   // Makes room for one more context by ending the least recently used unfocused one.
   void make_room();
-  bool forward(std::string_view id) const { return id == focused_; }
 
   DesktopOptions options_;
   DesktopSink& sink_;

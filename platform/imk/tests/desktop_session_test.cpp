@@ -92,6 +92,10 @@ TEST_F(DesktopSessionTest, EachApplicationSaysHelloUnderItsOwnName) {
   session.focus_in("ctx-2", "gedit", Clock::now());
   EXPECT_EQ(log_.info().application_path, "gedit");
   EXPECT_EQ(session.descriptors().size(), 2u);
+  // An application whose last context ended leaves the server.
+  session.forget("ctx-1");
+  EXPECT_EQ(session.descriptors().size(), 1u);
+  EXPECT_EQ(server_.context_count(), 1u);
 }
 
 TEST_F(DesktopSessionTest, IdleContextsEndAndTheLeastRecentlyUsedMakesRoom) {
