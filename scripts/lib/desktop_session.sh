@@ -69,8 +69,16 @@ start_ibus() {
   ibus-daemon --panel disable --emoji-extension disable --config disable --xim -r \
     --cache none 2>"$work/ibus.log" &
   pids+=("$!")
-  ibus_lists() { ibus list-engine 2>/dev/null | grep -qE "^ +$1 - "; }
-  eventually "ibus-daemon lists the engine $2" ibus_lists "$2" || exit 1
+  # Each listing takes a while on a busy machine: the bound is in seconds, not in attempts.
+  local deadline=$((SECONDS + 120))
+  until ibus list-engine --name-only 2>/dev/null | grep -qxF -- "$2"; do
+    if [[ $SECONDS -ge $deadline ]]; then
+      fail "ibus-daemon did not list the engine $2 within two minutes:" \
+        "$(tail -n 3 "$work/ibus.log")"
+      exit 1
+    fi
+    sleep 0.2
+  done
   ibus engine "$2" || { fail "ibus engine $2 was refused"; exit 1; }
 }
 
@@ -133,5 +141,6 @@ screenshot() {
     echo "no screenshot $1: ImageMagick's import is not installed"
     return 0
   fi
-  import -window root "$1" 2>>"$work/import.log" || fail "no screenshot $1: $(cat "$work/import.log")"
+  import -window root "$1" 2>"$work/import.log" ||
+    fail "no screenshot $1: $(cat "$work/import.log")"
 }

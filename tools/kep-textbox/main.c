@@ -1,7 +1,7 @@
 // kep-textbox: top-level windows titled "NAME 1".."NAME N" (NAME defaults to "kep-textbox"), each
-// with one text box typed into through the desktop's input method, for the desktop tests. Every change rewrites
-// the state file (atomically) with each box's text, marked text and selection, so a test reads
-// what the boxes show without looking at pixels.
+// with one text box typed into through the desktop's input method, for the desktop tests. Every
+// change rewrites the state file (atomically) with each box's text, marked text and selection, so a
+// test reads what the boxes show without looking at pixels.
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,9 +35,10 @@ static void write_state(void* user_data) {
 }
 
 static int usage(void) {
-  fprintf(stderr, "usage: kep-textbox [--windows N] [--name NAME] --state FILE\n"
-                  "  N windows (1-%d, default 1) titled \"NAME 1\".., each with a text box;\n"
-                  "  FILE is rewritten with every box's state after each change.\n",
+  fprintf(stderr,
+          "usage: kep-textbox [--windows N] [--name NAME] --state FILE\n"
+          "  N windows (1-%d, default 1) titled \"NAME 1\".., each with a text box;\n"
+          "  FILE is rewritten with every box's state after each change.\n",
           kMaxWindows);
   return 2;
 }

@@ -49,7 +49,8 @@ static gboolean preedit_underlined(const TextBox* box) {
   gboolean underlined = FALSE;
   PangoAttrIterator* it = pango_attr_list_get_iterator(box->preedit_attrs);
   do {
-    const PangoAttrInt* underline = (const PangoAttrInt*)pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE);
+    const PangoAttrInt* underline =
+        (const PangoAttrInt*)pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE);
     if (underline && underline->value != PANGO_UNDERLINE_NONE) underlined = TRUE;
   } while (!underlined && pango_attr_iterator_next(it));
   pango_attr_iterator_destroy(it);
@@ -138,7 +139,8 @@ static gboolean on_draw(GtkWidget* widget, cairo_t* cr, TextBox* box) {
   pango_cairo_show_layout(cr, layout);
 
   const int caret_index =
-      (int)box->text->len + (box->preedit ? g_utf8_offset_to_pointer(preedit, box->preedit_cursor) - preedit : 0);
+      (int)box->text->len +
+      (box->preedit ? g_utf8_offset_to_pointer(preedit, box->preedit_cursor) - preedit : 0);
   PangoRectangle caret;
   pango_layout_get_cursor_pos(layout, caret_index, &caret, NULL);
   GdkRectangle area = {left + PANGO_PIXELS(caret.x), top + PANGO_PIXELS(caret.y), 1,
