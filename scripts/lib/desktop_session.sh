@@ -111,7 +111,7 @@ box_is() { grep -qxF -- "box$1.$2=$3" "$boxes" 2>/dev/null; }
 box_value() { sed -n "s/^box$1\\.$2=//p" "$boxes" 2>/dev/null; }
 
 # wait_box WHAT N KEY VALUE: the box comes to show VALUE within a minute, however busy the
-# machine is; a failure naming what it shows otherwise.
+# machine is; otherwise a failure naming what it shows, and the test ends.
 wait_box() {
   local what=$1
   shift
@@ -119,8 +119,20 @@ wait_box() {
     box_is "$@" && return 0
     sleep 0.1
   done
+  # Every later step would wait its minute in vain: the test ends here.
   fail "$what: box $1's $2 is '$(box_value "$1" "$2")', not '$3'"
-  return 1
+  desktop_report
+  exit 1
+}
+
+# desktop_report: what the boxes show and what the session's programs said, for a failure.
+desktop_report() {
+  echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2
+  local log
+  for log in ibus textbox; do
+    echo "--- $log log:" >&2
+    cat "$work/$log.log" >&2 2>/dev/null || true
+  done
 }
 
 # focus_box N: gives the window of box N the keyboard focus (there is no window manager) and

@@ -138,9 +138,10 @@ static gboolean on_draw(GtkWidget* widget, cairo_t* cr, TextBox* box) {
   cairo_move_to(cr, left, top);
   pango_cairo_show_layout(cr, layout);
 
+  // The input method's cursor is in characters; one past the marked text is not trusted.
+  const glong cursor = CLAMP(box->preedit_cursor, 0, g_utf8_strlen(preedit, -1));
   const int caret_index =
-      (int)box->text->len +
-      (box->preedit ? g_utf8_offset_to_pointer(preedit, box->preedit_cursor) - preedit : 0);
+      (int)(box->text->len + (g_utf8_offset_to_pointer(preedit, cursor) - preedit));
   PangoRectangle caret;
   pango_layout_get_cursor_pos(layout, caret_index, &caret, NULL);
   GdkRectangle area = {left + PANGO_PIXELS(caret.x), top + PANGO_PIXELS(caret.y), 1,
@@ -199,6 +200,9 @@ void text_box_describe(const TextBox* box, const char* name, GString* out) {
   describe_line(out, name, "text", box->text->str);
   describe_line(out, name, "preedit", box->preedit ? box->preedit : "");
   describe_line(out, name, "underline", preedit_underlined(box) ? "1" : "0");
+  char cursor[16];
+  g_snprintf(cursor, sizeof cursor, "%d", box->preedit ? box->preedit_cursor : 0);
+  describe_line(out, name, "cursor", cursor);
   describe_line(out, name, "selected", box->all_selected ? "1" : "0");
   // The input method module GTK chose for the box ("ibus" when the desktop's bus serves it).
   const char* module = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(box->im));

@@ -9,6 +9,7 @@
 #   silent_list     an application on the silent list gets its letters untouched, another
 #                   application beside it still composes
 #   killed_server   a killed server costs at most one slow key, then typing composes again
+#   stalled_server  so does a server that stops answering
 # Arguments: CASE, the staged root, the folder of the built tools, the engine's component
 # folder, and the folder the screenshots go to.
 set -euo pipefail
@@ -35,6 +36,40 @@ server_pids() {
   return 0
 }
 
+# wait_composing BOX: the engine starts the server at the first focus and lets keys through
+# until the server answers. Probes with a letter until it composes (two minutes at most),
+# leaving the box as it was: a composed probe is cancelled, a passed one deleted.
+wait_composing() {
+  local before outcome deadline=$((SECONDS + 120))
+  before=$(box_value "$1" text)
+  while [[ $SECONDS -lt $deadline ]]; do
+    keys a
+    outcome=lost
+    for _ in $(seq 600); do
+      if box_is "$1" preedit a; then outcome=composed; break; fi
+      if box_is "$1" text "${before}a"; then outcome=passed; break; fi
+      sleep 0.1
+    done
+    case $outcome in
+      composed)
+        keys Escape
+        wait_box "Escape cancels the probe" "$1" preedit ""
+        wait_box "the probe leaves nothing" "$1" text "$before"
+        return 0
+        ;;
+      passed)
+        keys BackSpace
+        wait_box "BackSpace deletes the probe" "$1" text "$before"
+        sleep 0.5
+        ;;
+      *) break ;;
+    esac
+  done
+  fail "the engine did not compose a letter within two minutes"
+  desktop_report
+  exit 1
+}
+
 # nihao_space BOX [SHOT]: "nihao" shows underlined as marked text (the screen saved to SHOT
 # then), with nothing committed yet, and Space adds 你好 to the box.
 nihao_space() {
@@ -43,6 +78,7 @@ nihao_space() {
   type_text nihao
   wait_box "nihao is marked text" "$1" preedit "ni'hao"
   box_is "$1" underline 1 || fail "the marked text is not underlined"
+  box_is "$1" cursor 6 || fail "the marked text's cursor is at $(box_value "$1" cursor), not after it"
   box_is "$1" text "$before" || fail "committed while composing: $(box_value "$1" text)"
   if [[ -n ${2:-} ]]; then screenshot "$2"; fi
   keys space
@@ -53,6 +89,7 @@ nihao_space() {
 nihao() {
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
+  wait_composing 1
   mkdir -p "$shots"
   nihao_space 1 "$shots/nihao-marked.png"
   screenshot "$shots/nihao.png"
@@ -61,6 +98,7 @@ nihao() {
 two_windows() {
   start_textboxes "$bin/kep-textbox" 2
   focus_box 1
+  wait_composing 1
   type_text ni
   wait_box "box 1 composes" 1 preedit ni
   # IBus commits the marked text it shows into the window losing the focus; the server's
@@ -85,6 +123,7 @@ two_windows() {
 control_keys() {
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
+  wait_composing 1
   nihao_space 1
   keys ctrl+a
   wait_box "Ctrl+A selects all in the application" 1 selected 1
@@ -97,6 +136,7 @@ control_keys() {
 shift_english() {
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
+  wait_composing 1
   keys shift
   type_text abc
   wait_box "letters reach the box in English" 1 text abc
@@ -120,14 +160,22 @@ silent_list() {
 </dict>
 </plist>
 PLIST
+  # Another application composes first, so the server is known to answer when the silent one
+  # takes the focus.
+  start_textboxes "$bin/kep-textbox" 1
+  local composing=$boxes
+  focus_box 1
+  wait_composing 1
+  nihao_space 1
   start_textboxes "$quiet/quiet-textbox" 1 quiet-textbox
   focus_box 1
   type_text nihao
   wait_box "the silent application gets its letters" 1 text nihao
   box_is 1 preedit "" || fail "the silent application composes: $(box_value 1 preedit)"
-  start_textboxes "$bin/kep-textbox" 1
+  box_name=kep-textbox boxes=$composing
   focus_box 1
   nihao_space 1
+  box_is 1 text 你好你好 || fail "the composing application holds '$(box_value 1 text)'"
 }
 
 # key_time KEY: presses KEY and sets $elapsed to the milliseconds the box took to show a
@@ -148,42 +196,73 @@ key_time() {
   elapsed=0
 }
 
-killed_server() {
-  start_textboxes "$bin/kep-textbox" 1
-  focus_box 1
-  nihao_space 1
-  local killed
-  killed=$(server_pids)
-  [[ -n $killed ]] || { fail "no server runs for the engine"; return; }
-  kill -KILL $killed
-  # Each key shows in the box, composed or as a letter; only the key that finds the server
-  # gone may wait, for the engine's reply time-out or the server's start. A "slow" key is one
-  # that waits three seconds, well beyond either on a busy machine yet far below what a
-  # client waiting its full reply time-out (ten seconds) on every key would cost.
+# timed_keys_after WHAT: types "nihao" and Space, timing each key; at most one is slow. Each
+# key shows in the box, composed or as a letter; only the key that finds the server gone may
+# wait, for the engine's reply time-out or the server's start. A "slow" key is one that waits
+# three seconds: well beyond either on a busy machine, yet far below what a client waiting a
+# full reply time-out (ten seconds) on every key would cost.
+timed_keys_after() {
   local key slow=0 times=()
   for key in n i h a o space; do
     key_time "$key"
     times+=("$key:${elapsed}ms")
     [[ $elapsed -lt 3000 ]] || slow=$((slow + 1))
   done
-  [[ $slow -le 1 ]] || fail "$slow slow keys after the kill: ${times[*]}"
-  wait_box "the keys typed after the kill settle" 1 preedit ""
-  echo "keys after the kill: ${times[*]}; the box holds $(box_value 1 text)"
-  # The server is started again and composes.
-  restarted() { [[ -n $(server_pids) && $(server_pids) != "$killed" ]]; }
-  eventually "a server runs again" restarted
+  [[ $slow -le 1 ]] || fail "$slow slow keys after $1: ${times[*]}"
+  echo "keys after $1: ${times[*]}; the box holds $(box_value 1 text)"
+}
+
+# A session composing in one box; $server is its server's process id.
+composing_box() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  nihao_space 1
+  server=$(server_pids)
+  if [[ -z $server ]]; then
+    fail "no server runs for the engine"
+    desktop_report
+    exit 1
+  fi
+}
+
+# Typing on composes again, through a server started anew when the old one is gone.
+typing_resumes() {
+  wait_composing 1
+  local now
+  now=$(server_pids)
+  [[ -n $now && $now != "$1" ]] || fail "no new server: '$now' (the old one: $1)"
   nihao_space 1
 }
 
+killed_server() {
+  composing_box
+  kill -KILL $server
+  timed_keys_after "the kill"
+  wait_box "the keys typed after the kill settle" 1 preedit ""
+  typing_resumes "$server"
+}
+
+# A server that stops answering (stopped, its connections open) costs the reply time-out once;
+# once it ends, typing composes again through a new one.
+stalled_server() {
+  composing_box
+  kill -STOP $server
+  timed_keys_after "the stall"
+  wait_box "the keys typed after the stall settle" 1 preedit ""
+  kill -KILL $server
+  typing_resumes "$server"
+}
+
 case $case_name in
-  nihao | two_windows | control_keys | shift_english | silent_list | killed_server) ;;
+  nihao | two_windows | control_keys | shift_english | silent_list | killed_server | \
+    stalled_server) ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 desktop_session_start "ibus-$case_name" "$components" kep
 "$case_name"
 if [[ $failures -ne 0 ]]; then
-  echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2
-  for log in ibus textbox; do echo "--- $log log" >&2; cat "$work/$log.log" >&2 || true; done
+  desktop_report
   exit 1
 fi
 echo "$case_name: passed"

@@ -26,7 +26,7 @@ type_text x
 wait_box "a letter replaces the selection" 2 text x
 
 if [[ $failures -ne 0 ]]; then
-  cat "$work/ibus.log" "$work/textbox.log" >&2 || true
+  desktop_report
   exit 1
 fi
 echo "passthrough typing reaches both boxes"
