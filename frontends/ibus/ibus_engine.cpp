@@ -129,6 +129,12 @@ using kep_ibus::frontend;
 
 gboolean process_key_event(IBusEngine* engine, guint keyval, guint keycode, guint state) {
   frontend->engine = engine;
+  if (frontend->session.focused().empty()) {
+    // An engine chosen while an application has the focus gets that application's keys without
+    // a focus_in_id: its context goes by the engine object until IBus names one.
+    frontend->session.focus_in(ibus_service_get_object_path(IBUS_SERVICE(engine)), "",
+                               kep_ibus::Clock::now());
+  }
   const bool handled = frontend->session.key_event(
       keyval, keycode, kep_ibus::x_state_of(state), (state & IBUS_RELEASE_MASK) != 0,
       kep_ibus::Clock::now());
@@ -146,7 +152,7 @@ void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* clie
 }
 
 void focus_out_id(IBusEngine*, const gchar* object_path) {
-  if (frontend->session.focused() == object_path) frontend->session.focus_out();
+  if (frontend->session.focused() == object_path) frontend->session.focus_out(kep_ibus::Clock::now());
   frontend->watch_connections();
 }
 
@@ -157,7 +163,7 @@ void reset(IBusEngine* engine) {
 }
 
 void disable(IBusEngine*) {
-  frontend->session.focus_out();
+  frontend->session.focus_out(kep_ibus::Clock::now());
   frontend->watch_connections();
 }
 

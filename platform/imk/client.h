@@ -39,7 +39,9 @@ class Connection {
   // Connects to the server serving `connection_name` and says hello with `info`. Fails with
   // std::errc::connection_refused when nobody serves the name; with `start_server` set, the
   // server program of `server_bundle_identifier` is then started from its bundle (under the
-  // root prefix) and waited for up to `start_timeout`.
+  // root prefix) and waited for up to `start_timeout`. A start_timeout of 0 does not wait: the
+  // call fails with operation_in_progress once the server is started, and a later connect
+  // finds it (for a caller that must not block, such as a desktop front end).
   struct Options {
     bool start_server = false;
     std::string server_bundle_identifier;

@@ -42,6 +42,10 @@ UniqueFd start_and_connect(std::string_view connection_name,
     ::setenv("KEP_ROOT", files::root().c_str(), 1);
   }
   if (!process::launch(*program, {program->string()}, error)) return {};
+  if (options.start_timeout.count() <= 0) {
+    error = std::make_error_code(std::errc::operation_in_progress);
+    return {};
+  }
   const auto deadline = Clock::now() + options.start_timeout;
   while (Clock::now() < deadline) {
     std::this_thread::sleep_for(kStartRetryInterval);

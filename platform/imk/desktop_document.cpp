@@ -22,11 +22,17 @@ void DesktopDocument::set_caret(double x, double y, double width, double height)
 
 void DesktopDocument::set_marked_text(std::string_view text, Range selection, Range,
                                       MarkedTextStyle style) {
+  marked_shown_ = !text.empty();
   sink_.show_preedit(
       {std::string(text), characters_in_utf16_units(text, selection.location), style.underline});
 }
 
-void DesktopDocument::insert_text(std::string_view text, Range) { sink_.commit_text(text); }
+void DesktopDocument::insert_text(std::string_view text, Range) {
+  // Inserted text takes the place of the marked text, which the server does not clear itself.
+  if (marked_shown_) sink_.show_preedit({});
+  marked_shown_ = false;
+  sink_.commit_text(text);
+}
 
 std::optional<Rect> DesktopDocument::line_rect(std::uint64_t) { return caret_; }
 

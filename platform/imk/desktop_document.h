@@ -42,6 +42,7 @@ class DesktopDocument final : public Document {
 
   void set_marked_text(std::string_view text, Range selection, Range replacement,
                        MarkedTextStyle style) override;
+  // Removes the marked text, if shown, before the text is committed.
   void insert_text(std::string_view text, Range replacement) override;
   // A bus does not show the document's text: no selection or substring to tell.
   std::optional<Range> selected_range() override { return std::nullopt; }
@@ -53,6 +54,7 @@ class DesktopDocument final : public Document {
   DesktopSink& sink_;
   double screen_height_;
   std::optional<Rect> caret_;
+  bool marked_shown_ = false;
 };
 
 }  // namespace platform::imk

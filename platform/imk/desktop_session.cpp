@@ -41,13 +41,13 @@ DesktopSession::DesktopSession(DesktopOptions options, DesktopSink& sink)
     : options_(std::move(options)), sink_(sink) {}
 
 DesktopSession::~DesktopSession() {
-  focus_out();
+  focus_out(Clock::now());
   while (!contexts_.empty()) end_context(contexts_.begin());
 }
 
 void DesktopSession::focus_in(std::string_view id, std::string_view application,
                               Clock::time_point now) {
-  if (!focused_.empty() && focused_ != id) focus_out();
+  if (!focused_.empty() && focused_ != id) focus_out(now);
   auto found = contexts_.find(id);
   if (found == contexts_.end()) {
     make_room();
@@ -62,7 +62,7 @@ void DesktopSession::focus_in(std::string_view id, std::string_view application,
   ready_context(now);
 }
 
-void DesktopSession::focus_out() {
+void DesktopSession::focus_out(Clock::time_point now) {
   auto found = contexts_.find(focused_);
   focused_.clear();
   if (found == contexts_.end()) return;
@@ -73,14 +73,13 @@ void DesktopSession::focus_out() {
   }
   Connection& connection = *application->second.connection;
   context.active = false;
-  if (!connection.discard_composition(context.server_context) ||
-      !connection.deactivate(context.server_context, DeactivationReason::FocusMoved)) {
-    drop_connection(context.application, Clock::now());
-  }
+  check(context, connection.discard_composition(context.server_context), now) &&
+      check(context,
+            connection.deactivate(context.server_context, DeactivationReason::FocusMoved), now);
 }
 
 void DesktopSession::forget(std::string_view id) {
-  if (id == focused_) focus_out();
+  if (id == focused_) focus_out(Clock::now());
   auto found = contexts_.find(id);
   if (found != contexts_.end()) end_context(found);
 }
@@ -94,15 +93,17 @@ Connection* DesktopSession::connection_for(const std::string& application,
   info.application_path = application;
   info.supports_unicode = true;
   Connection::Options options;
-  options.start_server = !options_.server_bundle_identifier.empty();
+  options.start_server = !options_.server_bundle_identifier.empty() && now >= entry.start_at;
   options.server_bundle_identifier = options_.server_bundle_identifier;
-  // A server started now is used from a later key on: this one does not wait for it.
   options.start_timeout = std::chrono::milliseconds(0);
   options.reply_timeout = options_.reply_timeout;
   std::error_code error;
   entry.connection = Connection::connect(options_.connection_name, info, options, error);
-  if (!entry.connection) entry.retry_at = now + options_.retry_after;
-  return entry.connection.get();
+  if (entry.connection) return entry.connection.get();
+  if (options.start_server) entry.start_at = now + options_.start_interval;
+  // Refused (nobody serves the name yet) costs nothing to try again at the next key.
+  if (error == std::errc::timed_out) entry.retry_at = now + options_.retry_after;
+  return nullptr;
 }
 
 void DesktopSession::drop_connection(const std::string& application, Clock::time_point now) {
@@ -112,8 +113,22 @@ void DesktopSession::drop_connection(const std::string& application, Clock::time
     context->active = false;
   }
   Application& entry = applications_[application];
+  const bool stalled = entry.connection && entry.connection->error() == std::errc::timed_out;
   entry.connection.reset();
-  entry.retry_at = now + options_.retry_after;
+  entry.retry_at = stalled ? now + options_.retry_after : now;
+}
+
+Connection& DesktopSession::connection_of(const Context& context) {
+  return *applications_[context.application].connection;
+}
+
+bool DesktopSession::check(const Context& context, bool ok, Clock::time_point now) {
+  if (ok) return true;
+  // A refusal (of a context, an item) leaves the connection as it was.
+  if (connection_of(context).error() != std::errc::invalid_argument) {
+    drop_connection(context.application, now);
+  }
+  return false;
 }
 
 DesktopSession::Context* DesktopSession::ready_context(Clock::time_point now) {
@@ -125,13 +140,12 @@ DesktopSession::Context* DesktopSession::ready_context(Clock::time_point now) {
   if (context.server_context == 0) {
     context.server_context = connection->create_context(context.document);
     if (context.server_context == 0) {
-      if (connection->error()) drop_connection(context.application, now);
+      check(context, false, now);
       return nullptr;
     }
   }
   if (!context.active) {
-    if (!connection->activate(context.server_context, caps_lock_)) {
-      drop_connection(context.application, now);
+    if (!check(context, connection->activate(context.server_context, caps_lock_), now)) {
       return nullptr;
     }
     context.active = true;
@@ -160,15 +174,12 @@ bool DesktopSession::key_event(std::uint32_t keysym, std::uint32_t key_id, std::
   if (found != contexts_.end()) found->second->last_used = now;
   Context* context = ready_context(now);
   if (context == nullptr) return false;
-  Connection& connection = *applications_[context->application].connection;
+  Connection& connection = connection_of(*context);
   std::optional<bool> handled =
       change ? connection.flags_changed(context->server_context, change->modifier_flags,
                                         change->key_code)
              : connection.key_down(context->server_context, *key);
-  if (!handled) {
-    drop_connection(context->application, now);
-    handled = false;
-  }
+  if (!check(*context, handled.has_value(), now)) handled = false;
   if (!change) held_[key_id] = *handled;
   return *handled;
 }
@@ -177,10 +188,7 @@ void DesktopSession::reset() {
   auto found = contexts_.find(focused_);
   if (found == contexts_.end() || !found->second->active) return;
   Context& context = *found->second;
-  if (!applications_[context.application].connection->commit_composition(
-          context.server_context)) {
-    drop_connection(context.application, Clock::now());
-  }
+  check(context, connection_of(context).commit_composition(context.server_context), Clock::now());
 }
 
 void DesktopSession::set_caret(double x, double y, double width, double height) {
@@ -191,23 +199,16 @@ void DesktopSession::set_caret(double x, double y, double width, double height) 
 std::vector<MenuItem> DesktopSession::menu() {
   Context* context = ready_context(Clock::now());
   if (context == nullptr) return {};
-  auto items = applications_[context->application].connection->menu(context->server_context);
-  if (!items) {
-    drop_connection(context->application, Clock::now());
-    return {};
-  }
+  auto items = connection_of(*context).menu(context->server_context);
+  if (!check(*context, items.has_value(), Clock::now())) return {};
   return *items;
 }
 
 void DesktopSession::invoke_menu_item(int tag) {
   Context* context = ready_context(Clock::now());
   if (context == nullptr) return;
-  if (!applications_[context->application].connection->invoke_menu_item(context->server_context,
-                                                                         tag) &&
-      applications_[context->application].connection->error() !=
-          std::errc::invalid_argument) {
-    drop_connection(context->application, Clock::now());
-  }
+  check(*context, connection_of(*context).invoke_menu_item(context->server_context, tag),
+        Clock::now());
 }
 
 std::vector<int> DesktopSession::descriptors() const {

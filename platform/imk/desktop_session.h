@@ -24,9 +24,12 @@ struct DesktopOptions {
   std::string server_bundle_identifier;
   // A stalled server costs one key this long; the key then goes to the application.
   std::chrono::milliseconds reply_timeout{300};
-  // After a failed connection, keys go to the application for this long before the next try
-  // (which starts the server from its bundle when nobody serves the name).
-  std::chrono::milliseconds retry_after{1000};
+  // After a server that did not answer in time, keys go to the application for this long
+  // before it is tried again. A server that went away is tried again at the next key.
+  std::chrono::milliseconds retry_after{5000};
+  // When nobody serves the name, the server is started from its bundle, at most once in this
+  // time; nothing waits for it, a later key finds it.
+  std::chrono::milliseconds start_interval{10000};
   // A bus never says that a context ended: one unused this long is ended here.
   std::chrono::milliseconds idle_limit{std::chrono::minutes(30)};
   // The server takes at most this many contexts from one process.
@@ -50,7 +53,7 @@ class DesktopSession {
   void focus_in(std::string_view id, std::string_view application, Clock::time_point now);
   // The focused context loses it: the front end keeps or drops the preedit it shows (a commit
   // sent now would land in the newly focused window), so the server's composition is discarded.
-  void focus_out();
+  void focus_out(Clock::time_point now);
   // A bus that says a context ended.
   void forget(std::string_view id);
 
@@ -82,6 +85,7 @@ class DesktopSession {
   struct Application {
     std::unique_ptr<Connection> connection;
     Clock::time_point retry_at{};
+    Clock::time_point start_at{};
   };
 
   // The focused context with its server context created and activated; nullptr when the server
@@ -90,6 +94,10 @@ class DesktopSession {
   Connection* connection_for(const std::string& application, Clock::time_point now);
   // The connection failed: its contexts are created again on the next connection.
   void drop_connection(const std::string& application, Clock::time_point now);
+  Connection& connection_of(const Context& context);
+  // `ok`, the result of a call for `context`; when false, the connection is dropped unless the
+  // server merely refused the call.
+  bool check(const Context& context, bool ok, Clock::time_point now);
   void end_context(std::map<std::string, std::unique_ptr<Context>, std::less<>>::iterator at);
   // Makes room for one more context by ending the least recently used unfocused one.
   void make_room();

@@ -40,8 +40,11 @@ TEST(DesktopDocumentTest, MarkedTextAndInsertsReachTheSinkAndTheCaretIsFlippedTo
   EXPECT_EQ(document.line_rect(0), std::nullopt);
   document.set_marked_text("中wen", {3, 0}, {0, 0}, {Underline::Thick});
   document.insert_text("中文", {0, 0});
-  EXPECT_THAT(sink.preedits, ::testing::ElementsAre(Preedit{"中wen", 3, Underline::Thick}));
-  EXPECT_THAT(sink.commits, ::testing::ElementsAre("中文"));
+  document.insert_text("。", {0, 0});
+  // The inserted text took the marked text's place: it is removed once, before the commit.
+  EXPECT_THAT(sink.preedits,
+              ::testing::ElementsAre(Preedit{"中wen", 3, Underline::Thick}, Preedit{}));
+  EXPECT_THAT(sink.commits, ::testing::ElementsAre("中文", "。"));
   document.set_caret(200, 100, 2, 20);
   EXPECT_EQ(document.line_rect(0), (Rect{200, 960, 2, 20}));
   EXPECT_EQ(document.selected_range(), std::nullopt);

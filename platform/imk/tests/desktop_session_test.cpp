@@ -116,7 +116,7 @@ TEST_F(DesktopSessionTest, IdleContextsEndAndTheLeastRecentlyUsedMakesRoom) {
   EXPECT_TRUE(press(session, 'i'));
 }
 
-TEST(DesktopSessionServerTest, AServerThatWentAwayCostsOneKeyAndTheNextServerIsUsed) {
+TEST(DesktopSessionServerTest, AServerThatWentAwayCostsOneKeyAndTheNextServerIsUsedAtOnce) {
   platform::testing_support::PrivateRuntimeDir runtime;
   testing_support::CallLog log;
   testing_support::RecordingMethod method(log);
@@ -125,23 +125,52 @@ TEST(DesktopSessionServerTest, AServerThatWentAwayCostsOneKeyAndTheNextServerIsU
   ASSERT_FALSE(server->error());
   RecordingSink sink;
   DesktopOptions options = test_options();
-  options.retry_after = 1h;  // driven by the clock handed in, not by waiting
+  options.retry_after = 1h;  // only a stalled server waits for it
   DesktopSession session(options, sink);
-  const auto start = Clock::now();
-  session.focus_in("ctx", "", start);
-  EXPECT_TRUE(press(session, 'a', start));
+  const auto now = Clock::now();
+  session.focus_in("ctx", "", now);
+  EXPECT_TRUE(press(session, 'a', now));
   server.reset();
 
   const auto before = Clock::now();
-  EXPECT_FALSE(press(session, 'a', start));
+  EXPECT_FALSE(press(session, 'a', now));
   EXPECT_LT(Clock::now() - before, 2s);
   EXPECT_THAT(session.descriptors(), IsEmpty());
+  EXPECT_FALSE(press(session, 'a', now));  // nobody serves: refused at once
   server = std::make_unique<testing_support::ServerThread>(testing_support::kTestConnectionName,
                                                            method);
   ASSERT_FALSE(server->error());
-  EXPECT_FALSE(press(session, 'i', start + 1min));  // before the retry: the application's
-  EXPECT_TRUE(press(session, 'i', start + 1h));
+  EXPECT_TRUE(press(session, 'i', now));
+  EXPECT_THAT(log.take(), ElementsAre("activate nocaps", "key a 0 0 nocaps", "activate nocaps",
+                                      "key i 34 0 nocaps"));
   EXPECT_THAT(sink.commits, ElementsAre("你好"));
+}
+
+TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyThenKeysPassUntilItsRetry) {
+  ASSERT_FALSE(server_.error());
+  DesktopOptions options = test_options();
+  options.reply_timeout = 300ms;
+  options.retry_after = 1h;
+  DesktopSession session(options, sink_);
+  const auto now = Clock::now();
+  session.focus_in("ctx", "", now);
+
+  auto started = Clock::now();
+  EXPECT_FALSE(press(session, 's', now));
+  EXPECT_LT(Clock::now() - started, testing_support::kStall - 500ms);
+  started = Clock::now();
+  EXPECT_FALSE(press(session, 'i', now + 59min));
+  EXPECT_LT(Clock::now() - started, 250ms);  // not even tried: well under the reply time-out
+  EXPECT_THAT(session.descriptors(), IsEmpty());
+
+  // Past the retry, once the server answers again, keys reach it.
+  const auto deadline = Clock::now() + 20s;
+  bool handled = false;
+  for (auto later = now + 2h; !handled && Clock::now() < deadline; later += 2h) {
+    handled = press(session, 'i', later);
+  }
+  EXPECT_TRUE(handled);
+  EXPECT_THAT(sink_.commits, ElementsAre("你好"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bundle.h"
@@ -89,6 +90,33 @@ TEST(StartServerTest, ANameNobodyServesStartsTheServerOfTheBundle) {
   EXPECT_EQ(connection->key_down(context, *key_for_character('a')), true);
   ASSERT_EQ(document.writes.size(), 1u);
   EXPECT_EQ(document.writes[0].text, "a");
+  EXPECT_EQ(root.servers().size(), 1u);
+}
+
+// A caller that must not block (a desktop front end) starts the server and finds it later.
+TEST(StartServerTest, AZeroStartTimeoutStartsTheServerWithoutWaitingForIt) {
+  platform::testing_support::PrivateRuntimeDir runtime;
+  RootWithServerBundle root;
+  ASSERT_TRUE(root.saved());
+  Connection::Options options;
+  options.start_server = true;
+  options.server_bundle_identifier = "com.example.test-im";
+  options.start_timeout = 0ms;
+  std::error_code error;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Connection::connect(testing_support::kTestConnectionName,
+                                   testing_support::terminal_info(), options, error));
+  EXPECT_EQ(error, std::errc::operation_in_progress);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+
+  std::unique_ptr<Connection> connection;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!connection && std::chrono::steady_clock::now() < deadline) {
+    connection = Connection::connect(testing_support::kTestConnectionName,
+                                     testing_support::terminal_info(), error);
+    if (!connection) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(connection) << error.message();
   EXPECT_EQ(root.servers().size(), 1u);
 }
 
