@@ -38,12 +38,15 @@ start_xvfb() {
     echo "skipped: Xvfb or xdpyinfo is not installed"
     exit "$desktop_skip"
   fi
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # Made here, not by the background job's redirection, which may come after the first read.
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>>"$work/display" 2>"$work/xvfb.log" &
   pids+=("$!")
   local xvfb=$! number
   for _ in $(seq 600); do
-    number=$(tr -dc 0-9 <"$work/display")
-    if [[ -n $number ]] && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+    # Only a whole line is the number: a part of it could name another session's display.
+    if read -r number <"$work/display" && [[ $number =~ ^[0-9]+$ ]] &&
+      DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
       export DISPLAY=":$number"
       return 0
     fi

@@ -10,12 +10,23 @@ struct TextBox {
   PangoAttrList* preedit_attrs;
   int preedit_cursor;
   gboolean all_selected;
+  // A change not yet on the screen: reported once the window has painted it, so a screenshot
+  // taken when the state file shows a change shows it too.
+  gboolean unpainted;
   TextBoxChanged changed;
   void* user_data;
 };
 
 static void notify(TextBox* box) {
+  box->unpainted = TRUE;
   gtk_widget_queue_draw(box->area);
+}
+
+static void on_after_paint(GdkFrameClock* clock, TextBox* box) {
+  (void)clock;
+  if (!box->unpainted) return;
+  box->unpainted = FALSE;
+  gdk_display_flush(gtk_widget_get_display(box->area));
   box->changed(box->user_data);
 }
 
@@ -103,6 +114,8 @@ static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, TextBox* box) 
 
 static void on_realize(GtkWidget* widget, TextBox* box) {
   gtk_im_context_set_client_window(box->im, gtk_widget_get_window(widget));
+  g_signal_connect(gtk_widget_get_frame_clock(widget), "after-paint", G_CALLBACK(on_after_paint),
+                   box);
 }
 
 // The text, then the marked text drawn with the input method's own attributes; the caret after

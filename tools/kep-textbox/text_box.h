@@ -9,7 +9,7 @@
 
 typedef struct TextBox TextBox;
 
-// Called after every change a box shows.
+// Called after every change a box shows, once it is on the screen.
 typedef void (*TextBoxChanged)(void* user_data);
 
 TextBox* text_box_new(TextBoxChanged changed, void* user_data);
