@@ -20,7 +20,8 @@ components=$4
 shots=$5
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 
-# The server's settings live in the scratch home: written before the session starts its engine.
+# The server's settings live in the scratch home: written before the first focus, at which the
+# engine starts the server.
 settings() {
   mkdir -p -m 700 "$HOME/Library/KEP"
   cat >"$HOME/Library/KEP/imkkep.plist"
