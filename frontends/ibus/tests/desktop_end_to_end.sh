@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# The system's IBus engine as a person meets it: GTK text boxes in a private desktop session,
+# typed into with real key events. One case a run, each in its own session:
+#   nihao           "nihao" shows underlined marked text, Space puts 你好 into the box
+#   two_windows     windows typed alternately keep their own compositions; the marked text
+#                   shown at a focus change stays in its window, once
+#   control_keys    Ctrl+A reaches the application (select all), and so does BackSpace
+#   shift_english   a tap of Shift switches to English and letters reach the box as letters
+#   silent_list     an application on the silent list gets its letters untouched, another
+#                   application beside it still composes
+#   killed_server   a killed server costs at most one slow key, then typing composes again
+#   stalled_server  so does a server that stops answering
+# Arguments: CASE, the staged root, the folder of the built tools, the engine's component
+# folder, and the folder the screenshots go to.
+set -euo pipefail
+case_name=$1
+export KEP_ROOT=$2
+bin=$3
+components=$4
+shots=$5
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
+
+# The server's settings live in the scratch home: written before the first focus, at which the
+# engine starts the server.
+settings() {
+  mkdir -p -m 700 "$HOME/Library/KEP"
+  cat >"$HOME/Library/KEP/imkkep.plist"
+}
+
+# The staged server of this session (the engine starts it), by its runtime folder.
+server_pids() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    [[ $(readlink "$dir/exe" 2>/dev/null) == */MacOS/IMKKEP ]] || continue
+    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
+  done
+  return 0
+}
+
+# wait_composing BOX: the engine starts the server at the first focus and lets keys through
+# until the server answers. Probes with a letter until it composes (two minutes at most),
+# leaving the box as it was: a composed probe is cancelled, a passed one deleted.
+wait_composing() {
+  local before outcome deadline=$((SECONDS + 120))
+  before=$(box_value "$1" text)
+  while [[ $SECONDS -lt $deadline ]]; do
+    keys a
+    outcome=lost
+    for _ in $(seq 600); do
+      if box_is "$1" preedit a; then outcome=composed; break; fi
+      if box_is "$1" text "${before}a"; then outcome=passed; break; fi
+      sleep 0.1
+    done
+    case $outcome in
+      composed)
+        keys Escape
+        wait_box "Escape cancels the probe" "$1" preedit ""
+        wait_box "the probe leaves nothing" "$1" text "$before"
+        return 0
+        ;;
+      passed)
+        keys BackSpace
+        wait_box "BackSpace deletes the probe" "$1" text "$before"
+        sleep 0.5
+        ;;
+      *) break ;;
+    esac
+  done
+  fail "the engine did not compose a letter within two minutes"
+  desktop_report
+  exit 1
+}
+
+# nihao_space BOX [SHOT]: "nihao" shows underlined as marked text (the screen saved to SHOT
+# then), with nothing committed yet, and Space adds 你好 to the box.
+nihao_space() {
+  local before
+  before=$(box_value "$1" text)
+  type_text nihao
+  wait_box "nihao is marked text" "$1" preedit "ni'hao"
+  box_is "$1" underline 1 || fail "the marked text is not underlined"
+  box_is "$1" cursor 6 || fail "the marked text's cursor is at $(box_value "$1" cursor), not after it"
+  box_is "$1" text "$before" || fail "committed while composing: $(box_value "$1" text)"
+  if [[ -n ${2:-} ]]; then screenshot "$2"; fi
+  keys space
+  wait_box "Space commits 你好" "$1" text "$before你好"
+  wait_box "no marked text after the commit" "$1" preedit ""
+}
+
+nihao() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  mkdir -p "$shots"
+  nihao_space 1 "$shots/nihao-marked.png"
+  screenshot "$shots/nihao.png"
+}
+
+two_windows() {
+  start_textboxes "$bin/kep-textbox" 2
+  focus_box 1
+  wait_composing 1
+  type_text ni
+  wait_box "box 1 composes" 1 preedit ni
+  # IBus commits the marked text it shows into the window losing the focus; the server's
+  # composition is dropped, so nothing of it follows into the next window.
+  focus_box 2
+  wait_box "box 1 keeps what it showed" 1 text ni
+  wait_box "box 1's marked text goes" 1 preedit ""
+  box_is 2 preedit "" || fail "box 2 shows box 1's composition: $(box_value 2 preedit)"
+  type_text hao
+  wait_box "box 2 composes only its own keys" 2 preedit hao
+  focus_box 1
+  wait_box "box 2 keeps what it showed" 2 text hao
+  nihao_space 1
+  focus_box 2
+  nihao_space 2
+  focus_box 1
+  nihao_space 1
+  box_is 1 text "ni你好你好" || fail "box 1 holds '$(box_value 1 text)'"
+  box_is 2 text "hao你好" || fail "box 2 holds '$(box_value 2 text)'"
+}
+
+control_keys() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  nihao_space 1
+  keys ctrl+a
+  wait_box "Ctrl+A selects all in the application" 1 selected 1
+  box_is 1 preedit "" || fail "Ctrl+A was composed: $(box_value 1 preedit)"
+  keys BackSpace
+  wait_box "BackSpace deletes the selection" 1 text ""
+  nihao_space 1
+}
+
+shift_english() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  keys shift
+  type_text abc
+  wait_box "letters reach the box in English" 1 text abc
+  box_is 1 preedit "" || fail "English letters were composed: $(box_value 1 preedit)"
+  keys shift
+  nihao_space 1
+}
+
+silent_list() {
+  local quiet="$work/quiet"
+  mkdir "$quiet"
+  cp "$bin/kep-textbox" "$quiet/quiet-textbox"
+  # Listed by its program's path and by the program name IBus reports for it: either names
+  # the application to the server.
+  settings <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>KeepSilent</key><true/>
+	<key>SilentLists</key><string>$quiet/quiet-textbox|quiet-textbox</string>
+</dict>
+</plist>
+PLIST
+  # Another application composes first, so the server is known to answer when the silent one
+  # takes the focus.
+  start_textboxes "$bin/kep-textbox" 1
+  local composing=$boxes
+  focus_box 1
+  wait_composing 1
+  nihao_space 1
+  start_textboxes "$quiet/quiet-textbox" 1 quiet-textbox
+  focus_box 1
+  type_text nihao
+  wait_box "the silent application gets its letters" 1 text nihao
+  box_is 1 preedit "" || fail "the silent application composes: $(box_value 1 preedit)"
+  box_name=kep-textbox boxes=$composing
+  focus_box 1
+  nihao_space 1
+  box_is 1 text 你好你好 || fail "the composing application holds '$(box_value 1 text)'"
+}
+
+# key_time KEY: presses KEY and sets $elapsed to the milliseconds the box took to show a
+# change; a failure when it never does (the key was lost).
+key_time() {
+  local before start
+  before=$(cat "$boxes")
+  start=$(date +%s%N)
+  keys "$1"
+  for _ in $(seq 1200); do
+    if [[ $(cat "$boxes") != "$before" ]]; then
+      elapsed=$((($(date +%s%N) - start) / 1000000))
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the key $1 changed nothing in the box"
+  elapsed=0
+}
+
+# timed_keys_after WHAT: types "nihao" and Space, timing each key; at most one is slow. Each
+# key shows in the box, composed or as a letter; only the key that finds the server gone may
+# wait, for the engine's reply time-out or the server's start. A "slow" key is one that waits
+# three seconds: well beyond either on a busy machine, yet far below what a client waiting a
+# full reply time-out (ten seconds) on every key would cost.
+timed_keys_after() {
+  local key slow=0 times=()
+  for key in n i h a o space; do
+    key_time "$key"
+    times+=("$key:${elapsed}ms")
+    [[ $elapsed -lt 3000 ]] || slow=$((slow + 1))
+  done
+  [[ $slow -le 1 ]] || fail "$slow slow keys after $1: ${times[*]}"
+  echo "keys after $1: ${times[*]}; the box holds $(box_value 1 text)"
+}
+
+# A session composing in one box; $server is its server's process id.
+composing_box() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  nihao_space 1
+  server=$(server_pids)
+  if [[ -z $server ]]; then
+    fail "no server runs for the engine"
+    desktop_report
+    exit 1
+  fi
+}
+
+# Typing on composes again, through a server started anew when the old one is gone.
+typing_resumes() {
+  wait_composing 1
+  local now
+  now=$(server_pids)
+  [[ -n $now && $now != "$1" ]] || fail "no new server: '$now' (the old one: $1)"
+  nihao_space 1
+}
+
+killed_server() {
+  composing_box
+  kill -KILL $server
+  timed_keys_after "the kill"
+  wait_box "the keys typed after the kill settle" 1 preedit ""
+  typing_resumes "$server"
+}
+
+# A server that stops answering (stopped, its connections open) costs the reply time-out once;
+# once it ends, typing composes again through a new one.
+stalled_server() {
+  composing_box
+  kill -STOP $server
+  timed_keys_after "the stall"
+  wait_box "the keys typed after the stall settle" 1 preedit ""
+  kill -KILL $server
+  typing_resumes "$server"
+}
+
+case $case_name in
+  nihao | two_windows | control_keys | shift_english | silent_list | killed_server | \
+    stalled_server) ;;
+  *) echo "unknown case: $case_name" >&2; exit 2 ;;
+esac
+desktop_session_start "ibus-$case_name" "$components" kep
+"$case_name"
+if [[ $failures -ne 0 ]]; then
+  desktop_report
+  exit 1
+fi
+echo "$case_name: passed"
