@@ -34,33 +34,36 @@ static void write_state(void* user_data) {
   g_string_free(state, TRUE);
 }
 
-static int usage(void) {
-  fprintf(stderr,
+// The usage on `out`; --help asks for it on standard output, a wrong argument on standard error.
+static int usage(FILE* out, int status) {
+  fprintf(out,
           "usage: kep-textbox [--windows N] [--name NAME] --state FILE\n"
           "  N windows (1-%d, default 1) titled \"NAME 1\".., each with a text box;\n"
           "  FILE is rewritten with every box's state after each change.\n",
           kMaxWindows);
-  return 2;
+  return status;
 }
 
 int main(int argc, char** argv) {
   Boxes boxes = {NULL, 1, {NULL}};
   const char* name = "kep-textbox";
   for (int i = 1; i < argc; ++i) {
-    if (g_str_equal(argv[i], "--windows") && i + 1 < argc) {
+    if (g_str_equal(argv[i], "--help")) {
+      return usage(stdout, 0);
+    } else if (g_str_equal(argv[i], "--windows") && i + 1 < argc) {
       char* end = NULL;
       const long count = strtol(argv[++i], &end, 10);
-      if (*end != '\0' || count < 1 || count > kMaxWindows) return usage();
+      if (*end != '\0' || count < 1 || count > kMaxWindows) return usage(stderr, 2);
       boxes.count = (int)count;
     } else if (g_str_equal(argv[i], "--name") && i + 1 < argc) {
       name = argv[++i];
     } else if (g_str_equal(argv[i], "--state") && i + 1 < argc) {
       boxes.state_path = argv[++i];
     } else {
-      return usage();
+      return usage(stderr, 2);
     }
   }
-  if (!boxes.state_path) return usage();
+  if (!boxes.state_path) return usage(stderr, 2);
   if (!gtk_init_check(&argc, &argv)) {
     fprintf(stderr, "kep-textbox: cannot open the display\n");
     return 1;
