@@ -8,7 +8,6 @@
 # The table is printed and written to BUILD_DIR/bench/ibus/key_latency.txt. Run by hand only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
 build=build-ibus-bench
 if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
 [[ ${1:-} == -- ]] && shift
@@ -48,49 +47,8 @@ if [[ $has_kep -eq 1 ]]; then
   components=$build/share/ibus/component:$components
 fi
 
-work=$(mktemp -d /tmp/kep-ibus-bench.XXXXXX)
-pids=()
-any_alive() {
-  local pid
-  for pid in "$@"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
-cleanup() {
-  local pid engines=() round
-  # The engines the daemon started are ended by their pids, and waited for, before their
-  # scratch HOME goes.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    mapfile -t engines < <(pgrep -P "$pid" || true)
-    kill -TERM "$pid" "${engines[@]}" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    for round in $(seq 50); do
-      any_alive "${engines[@]}" || break
-      sleep 0.1
-    done
-    for pid in "${engines[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run GSETTINGS_BACKEND=memory
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY
-# The packaged Rime schema list names schemas Debian ships apart; the benchmark types full pinyin
-# with the one installed beside the word list its phrases come from.
-mkdir -p "$XDG_CONFIG_HOME/ibus/rime"
-printf 'patch:\n  schema_list:\n    - schema: pinyin_simp\n' >"$XDG_CONFIG_HOME/ibus/rime/default.custom.yaml"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/session-bus
-dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" &
-pids+=($!)
-export IBUS_ADDRESS=unix:path=$work/ibus-bus IBUS_COMPONENT_PATH=$components
-# ibus-libpinyin reads its settings through the daemon's config service: the in-memory one, so
-# nothing outside the scratch HOME is read or written.
-ibus-daemon --panel=disable --config=/usr/libexec/ibus-memconf --emoji-extension=disable --cache=none \
-            --address="$IBUS_ADDRESS" 2>"$work/ibus-daemon.log" &
-pids+=($!)
+source bench/ibus/session.sh
+ibus_bench_session "$components"
 
 out=$build/bench/ibus/key_latency.txt
 status=0
