@@ -1,32 +1,22 @@
 # The IBus benchmark's private session, sourced by run.sh and the smoke test: a scratch HOME,
 # a session bus and an ibus-daemon without panel or XIM (no display is needed), each ended by its
-# pid at exit with the engines the daemon started.
+# pid at exit with everything the daemon and its engines started.
 #   ibus_bench_session COMPONENT_PATH   starts them, IBUS_COMPONENT_PATH set to COMPONENT_PATH;
 #                                       $work names the scratch folder, $work/ibus-daemon.log
 #                                       the daemon's messages.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/e2e_scratch.sh"
 session_pids=()
 
-session_any_alive() {
-  local pid
-  for pid in "$@"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
-
 session_end() {
-  local i pid engines=() round
-  # The engines the daemon started are ended by their pids, and waited for, before their
-  # scratch HOME goes.
+  local i
   for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-    pid=${session_pids[i]}
-    mapfile -t engines < <(pgrep -P "$pid" || true)
-    kill -TERM "$pid" "${engines[@]}" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    for round in $(seq 50); do
-      session_any_alive "${engines[@]}" || break
-      sleep 0.1
-    done
-    for pid in "${engines[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    kill -TERM "${session_pids[i]}" 2>/dev/null || true
+    wait "${session_pids[i]}" 2>/dev/null || true
   done
+  # What the daemon and the engines started (engine programs, the system's server and its
+  # companions) carries the session's runtime folder; each is ended by its pid before the
+  # scratch HOME goes.
+  end_session_processes 5 || echo "ibus bench: a process of the session would not end" >&2
   rm -rf "$work"
 }
 
@@ -34,8 +24,9 @@ ibus_bench_session() {
   work=$(mktemp -d /tmp/kep-ibus-bench.XXXXXX)
   trap session_end EXIT
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-         XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run GSETTINGS_BACKEND=memory
-  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+         XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run KEP_RUNTIME_DIR=$work/run/kep \
+         GSETTINGS_BACKEND=memory
+  mkdir -p "$HOME" "$KEP_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR" "$KEP_RUNTIME_DIR"
   unset DISPLAY WAYLAND_DISPLAY
   # The packaged Rime schema list names schemas Debian ships apart; the benchmark types full
   # pinyin with the one installed beside the word list its phrases come from.
