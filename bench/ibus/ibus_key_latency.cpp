@@ -5,7 +5,10 @@
 // to process_key_event's reply. Rounds alternate idle and loaded, each on phrases of its own;
 // the figures are the medians over the rounds of each round's p50 and p99.
 //   ibus_key_latency --engines=a,b,... [--rounds=5] [--phrases=60] [--block=10] [--busy=N]
-//                    [--dictionary=FILE] [--reference=ENGINE] [--floor=ENGINE] [--out=FILE]
+//                    [--dictionary=FILE] [--subject=ENGINE] [--reference=ENGINE] [--floor=ENGINE]
+//                    [--out=FILE]
+// --subject is the engine judged (default kep), --reference the peer it is held against (rime),
+// --floor the do-nothing engine (kepbench-null); the table ends with the subject's ratios to both.
 // Run it inside the daemon's session (bench/ibus/run.sh starts everything). The exit status is
 // 1 when an engine other than --floor committed nothing for some phrase.
 #include <unistd.h>
@@ -13,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
