@@ -14,16 +14,14 @@ namespace {
 using wire::MessageId;
 using wire::Status;
 
-// How long a call waits for the server's answer. Generous: the server may reload its data on
-// activation and ask several queries of its own before it answers.
-constexpr std::chrono::seconds kReplyTimeout(10);
 constexpr std::chrono::seconds kSendTimeout(5);
 
 std::error_code refused_error() { return std::make_error_code(std::errc::invalid_argument); }
 
 class ConnectionImpl final : public Connection {
  public:
-  explicit ConnectionImpl(UniqueFd fd) : fd_(std::move(fd)) {}
+  ConnectionImpl(UniqueFd fd, std::chrono::milliseconds reply_timeout)
+      : fd_(std::move(fd)), reply_timeout_(reply_timeout) {}
 
   bool hello(const ClientInfo& info);
 
@@ -36,11 +34,14 @@ class ConnectionImpl final : public Connection {
   std::optional<bool> flags_changed(std::uint32_t context, std::uint64_t modifier_flags,
                                     std::uint16_t key_code) override;
   bool commit_composition(std::uint32_t context) override;
+  bool discard_composition(std::uint32_t context) override;
   std::optional<std::string> original_string(std::uint32_t context) override;
   std::optional<std::string> composed_string(std::uint32_t context) override;
   std::optional<std::vector<MenuItem>> menu(std::uint32_t context) override;
   bool invoke_menu_item(std::uint32_t context, int tag) override;
   bool serve_for(std::chrono::milliseconds duration) override;
+  int descriptor() const override { return fd_ ? fd_.get() : -1; }
+  bool serve_pending() override { return serve_for(std::chrono::milliseconds(0)); }
   std::error_code error() const override { return error_; }
 
  private:
@@ -61,10 +62,32 @@ class ConnectionImpl final : public Connection {
   void fail(std::errc reason);
 
   UniqueFd fd_;
+  std::chrono::milliseconds reply_timeout_;
+  // The context whose texts are dropped while its composition is discarded; 0 for none.
+  std::uint32_t discarding_ = 0;
   wire::Receiver receiver_;
   std::uint32_t next_sequence_ = 1;
   std::map<std::uint32_t, Document*> documents_;
   std::error_code error_;
+};
+
+// A document whose composition is being discarded: its texts go nowhere, its queries are
+// answered as usual.
+class DroppingDocument final : public Document {
+ public:
+  explicit DroppingDocument(Document& document) : document_(document) {}
+  void set_marked_text(std::string_view, Range, Range, MarkedTextStyle) override {}
+  void insert_text(std::string_view, Range) override {}
+  std::optional<Range> selected_range() override { return document_.selected_range(); }
+  std::optional<std::string> substring(Range range) override {
+    return document_.substring(range);
+  }
+  std::optional<Rect> line_rect(std::uint64_t index) override {
+    return document_.line_rect(index);
+  }
+
+ private:
+  Document& document_;
 };
 
 wire::Writer context_payload(std::uint32_t context) {
@@ -121,7 +144,7 @@ std::optional<std::string> ConnectionImpl::call(MessageId id, std::string payloa
     return std::nullopt;
   }
   ports::Message message;
-  switch (serve_until(wire::Clock::now() + kReplyTimeout, message)) {
+  switch (serve_until(wire::Clock::now() + reply_timeout_, message)) {
     case Waited::DeadlinePassed:
       fail(std::errc::timed_out);
       return std::nullopt;
@@ -170,7 +193,9 @@ bool ConnectionImpl::serve(const ports::Message& message) {
     wire::Writer writer;
     answer = writer.u8(static_cast<std::uint8_t>(Status::Ok)).u8(0).take();
   } else {
-    answer = serve_context(static_cast<MessageId>(message.id), *found->second, reader);
+    DroppingDocument dropping(*found->second);
+    Document& document = context == discarding_ ? dropping : *found->second;
+    answer = serve_context(static_cast<MessageId>(message.id), document, reader);
     if (!answer) return false;
   }
   if ((message.flags & ports::kFlagWantsReply) == 0) return true;
@@ -303,6 +328,13 @@ bool ConnectionImpl::commit_composition(std::uint32_t context) {
   return call_ok(MessageId::CommitComposition, context_payload(context).take());
 }
 
+bool ConnectionImpl::discard_composition(std::uint32_t context) {
+  discarding_ = context;
+  const bool ok = commit_composition(context);
+  discarding_ = 0;
+  return ok;
+}
+
 std::optional<std::string> ConnectionImpl::call_text(MessageId id, std::uint32_t context) {
   auto answer = call(id, context_payload(context).take());
   if (!answer) return std::nullopt;
@@ -357,7 +389,7 @@ std::unique_ptr<Connection> Connection::connect(std::string_view connection_name
     fd = start_and_connect(connection_name, options, error);
   }
   if (!fd) return nullptr;
-  auto connection = std::make_unique<ConnectionImpl>(std::move(fd));
+  auto connection = std::make_unique<ConnectionImpl>(std::move(fd), options.reply_timeout);
   if (!connection->hello(info)) {
     error = connection->error();
     return nullptr;

@@ -44,6 +44,11 @@ class Connection {
     bool start_server = false;
     std::string server_bundle_identifier;
     std::chrono::milliseconds start_timeout{5000};
+    // How long a call waits for the server's answer before it fails with timed_out and the
+    // connection is closed. Generous by default: the server may reload its data on activation
+    // and ask several queries of its own first. A front end for every application on a desktop
+    // sets it well under a second, so that a stalled server costs one slow key.
+    std::chrono::milliseconds reply_timeout{10000};
   };
   static std::unique_ptr<Connection> connect(std::string_view connection_name,
                                              const ClientInfo& info, std::error_code& error);
@@ -65,6 +70,11 @@ class Connection {
   virtual std::optional<bool> flags_changed(std::uint32_t context, std::uint64_t modifier_flags,
                                             std::uint16_t key_code) = 0;
   virtual bool commit_composition(std::uint32_t context) = 0;
+  // Ends the server's composition without the document receiving its text: the server is asked
+  // to commit, and the text it inserts and the marked text it sets for this context while
+  // answering are dropped here. For a document that lost focus and has already kept (or let go)
+  // the text it showed; the server's own state ends as after any commit.
+  virtual bool discard_composition(std::uint32_t context) = 0;
   // The composition text ("" when the server has none).
   virtual std::optional<std::string> original_string(std::uint32_t context) = 0;
   virtual std::optional<std::string> composed_string(std::uint32_t context) = 0;
@@ -74,6 +84,13 @@ class Connection {
   // Stays with the server for `duration` with no call of its own, applying what the server
   // sends meanwhile (marked and inserted text, queries) as while a call waits.
   virtual bool serve_for(std::chrono::milliseconds duration) = 0;
+
+  // For a main loop of the application's own: the connection's descriptor, readable when the
+  // server has sent something (-1 once the connection failed), and the call that applies
+  // whatever has arrived without waiting for more. serve_pending() is false when the
+  // connection failed; error() says why.
+  virtual int descriptor() const = 0;
+  virtual bool serve_pending() = 0;
 
   virtual std::error_code error() const = 0;
 };

@@ -75,7 +75,10 @@ inline std::string describe(const std::optional<Rect>& rect) {
 }
 
 // Keys: "m" marks "ni", "i" inserts "你好", "q" asks all three queries, "b" tries to mark
-// bytes that are not UTF-8, "x" is not handled; every other key is handled and does nothing.
+// bytes that are not UTF-8, "s" stalls the server for kStall, "x" is not handled; every other
+// key is handled and does nothing.
+inline constexpr std::chrono::milliseconds kStall{3000};
+
 class RecordingController final : public InputController {
  public:
   explicit RecordingController(CallLog& log) : log_(log) {}
@@ -96,6 +99,7 @@ class RecordingController final : public InputController {
       client.set_marked_text("ni", {2, 0}, not_found, mark_for_style(kHiliteSelectedRawText));
     }
     if (event.characters == "i") client.insert_text("你好", not_found);
+    if (event.characters == "s") std::this_thread::sleep_for(kStall);
     if (event.characters == "b") client.set_marked_text("\xff\xfe", {0, 0}, not_found, {});
     if (event.characters == "q") {
       auto selected = client.selected_range();
@@ -115,7 +119,13 @@ class RecordingController final : public InputController {
              (reason == DeactivationReason::FocusMoved ? "focus" : "source") + " " +
              std::string(new_input_source));
   }
-  void commitComposition(Client&) override { log_.add("commit"); }
+  // Commits as a server does: the composition's text inserted, its marked text removed.
+  void commitComposition(Client& client) override {
+    log_.add("commit");
+    const Range not_found{client.not_found(), 0};
+    client.insert_text("你", not_found);
+    client.set_marked_text("", {0, 0}, not_found, {});
+  }
   std::optional<std::string> originalString(Client&) override { return "ni'hao"; }
   std::optional<std::string> composedString(Client&) override { return std::nullopt; }
   std::vector<MenuItem> menu() override {

@@ -1,0 +1,217 @@
+#include "ibus_engine.h"
+
+#include <glib-unix.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ibus_properties.h"
+
+namespace kep_ibus {
+namespace {
+
+using platform::imk::DesktopSession;
+using Clock = DesktopSession::Clock;
+
+constexpr guint kExpirySeconds = 60;
+// IBus's stand-in for "no application focused": no context of the server is made for it.
+constexpr std::string_view kPlaceholderClient = "fake";
+
+// The one session of the program; the texts of the focused context go to the engine object
+// that IBus last gave that context's focus or keys.
+class Frontend final : public platform::imk::DesktopSink {
+ public:
+  explicit Frontend(const platform::imk::DesktopOptions& options) : session(options, *this) {}
+
+  void show_preedit(const platform::imk::Preedit& preedit) override;
+  void commit_text(std::string_view text) override;
+  // Watches every connection of the session, and nothing else, from the main loop.
+  void watch_connections();
+  void show_menu();
+
+  DesktopSession session;
+  IBusEngine* engine = nullptr;
+
+ private:
+  std::map<int, guint> watches_;
+};
+
+Frontend* frontend = nullptr;
+
+void Frontend::show_preedit(const platform::imk::Preedit& preedit) {
+  if (engine == nullptr) return;
+  IBusText* text = ibus_text_new_from_string(preedit.text.c_str());
+  const guint length = g_utf8_strlen(preedit.text.c_str(), -1);
+  using platform::imk::Underline;
+  if (preedit.underline != Underline::None && length > 0) {
+    ibus_text_append_attribute(text, IBUS_ATTR_TYPE_UNDERLINE,
+                               preedit.underline == Underline::Thick ? IBUS_ATTR_UNDERLINE_DOUBLE
+                                                                     : IBUS_ATTR_UNDERLINE_SINGLE,
+                               0, length);
+  }
+  // At a focus change the application keeps the text it shows, as the server would have
+  // committed it; the server's composition is discarded meanwhile.
+  ibus_engine_update_preedit_text_with_mode(engine, text, preedit.cursor, length > 0,
+                                            IBUS_ENGINE_PREEDIT_COMMIT);
+}
+
+void Frontend::commit_text(std::string_view text) {
+  if (engine == nullptr || text.empty()) return;
+  ibus_engine_commit_text(engine, ibus_text_new_from_string(std::string(text).c_str()));
+}
+
+gboolean serve_connection(gint, GIOCondition, gpointer) {
+  frontend->session.serve_pending(Clock::now());
+  frontend->watch_connections();
+  return G_SOURCE_CONTINUE;
+}
+
+void Frontend::watch_connections() {
+  std::map<int, guint> kept;
+  for (int fd : session.descriptors()) {
+    auto found = watches_.find(fd);
+    if (found != watches_.end()) {
+      kept.insert(*found);
+      watches_.erase(found);
+    } else {
+      kept[fd] = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                               serve_connection, nullptr);
+    }
+  }
+  for (const auto& [fd, source] : watches_) g_source_remove(source);
+  watches_ = std::move(kept);
+}
+
+void Frontend::show_menu() {
+  if (engine == nullptr) return;
+  ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
+}
+
+gboolean expire_idle(gpointer) {
+  frontend->session.expire_idle(Clock::now());
+  frontend->watch_connections();
+  return G_SOURCE_CONTINUE;
+}
+
+// The program behind a client name such as "gtk3-im:gedit"; the name itself when it has no
+// kind in front.
+std::string application_of(const char* client) {
+  std::string_view name = client == nullptr ? "" : client;
+  const std::size_t colon = name.find(':');
+  return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+}
+
+// The X state as the key table reads it: IBus reports Super as a bit of its own.
+std::uint32_t x_state_of(guint state) {
+  std::uint32_t x_state = state & (IBUS_SHIFT_MASK | IBUS_LOCK_MASK | IBUS_CONTROL_MASK |
+                                   IBUS_MOD1_MASK | IBUS_MOD4_MASK);
+  if ((state & IBUS_SUPER_MASK) != 0) x_state |= platform::imk::kXMod4Mask;
+  return x_state;
+}
+
+}  // namespace
+}  // namespace kep_ibus
+
+// The GObject type, with the C names GObject's macros make.
+struct KepEngine {
+  IBusEngine parent;
+};
+struct KepEngineClass {
+  IBusEngineClass parent;
+};
+G_DEFINE_TYPE(KepEngine, kep_engine, IBUS_TYPE_ENGINE)
+
+namespace {
+
+using kep_ibus::frontend;
+
+gboolean process_key_event(IBusEngine* engine, guint keyval, guint keycode, guint state) {
+  frontend->engine = engine;
+  const bool handled = frontend->session.key_event(
+      keyval, keycode, kep_ibus::x_state_of(state), (state & IBUS_RELEASE_MASK) != 0,
+      kep_ibus::Clock::now());
+  frontend->watch_connections();
+  return handled ? TRUE : FALSE;
+}
+
+void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* client) {
+  if (client != nullptr && client == kep_ibus::kPlaceholderClient) return;
+  frontend->engine = engine;
+  frontend->session.focus_in(object_path, kep_ibus::application_of(client),
+                             kep_ibus::Clock::now());
+  frontend->show_menu();
+  frontend->watch_connections();
+}
+
+void focus_out_id(IBusEngine*, const gchar* object_path) {
+  if (frontend->session.focused() == object_path) frontend->session.focus_out();
+  frontend->watch_connections();
+}
+
+void reset(IBusEngine* engine) {
+  frontend->engine = engine;
+  frontend->session.reset();
+  frontend->watch_connections();
+}
+
+void disable(IBusEngine*) {
+  frontend->session.focus_out();
+  frontend->watch_connections();
+}
+
+void set_cursor_location(IBusEngine*, gint x, gint y, gint width, gint height) {
+  frontend->session.set_caret(x, y, width, height);
+}
+
+void property_activate(IBusEngine* engine, const gchar* name, guint) {
+  std::optional<int> tag = kep_ibus::tag_of_property(name);
+  if (!tag) return;
+  frontend->engine = engine;
+  frontend->session.invoke_menu_item(*tag);
+  frontend->show_menu();
+  frontend->watch_connections();
+}
+
+void destroy(IBusObject* object) {
+  if (frontend != nullptr && frontend->engine == IBUS_ENGINE(object)) frontend->engine = nullptr;
+  IBUS_OBJECT_CLASS(kep_engine_parent_class)->destroy(object);
+}
+
+}  // namespace
+
+static void kep_engine_init(KepEngine*) {}
+
+static void kep_engine_class_init(KepEngineClass* klass) {
+  IBusEngineClass* engine = IBUS_ENGINE_CLASS(klass);
+  engine->process_key_event = process_key_event;
+  engine->focus_in_id = focus_in_id;
+  engine->focus_out_id = focus_out_id;
+  engine->reset = reset;
+  engine->disable = disable;
+  engine->set_cursor_location = set_cursor_location;
+  engine->property_activate = property_activate;
+  IBUS_OBJECT_CLASS(klass)->destroy = destroy;
+}
+
+namespace kep_ibus {
+
+GType engine_type() { return kep_engine_get_type(); }
+
+void set_up(const platform::imk::DesktopOptions& options) {
+  frontend = new Frontend(options);  // lives as long as the program
+  g_timeout_add_seconds(kExpirySeconds, expire_idle, nullptr);
+}
+
+IBusEngine* create_engine(GDBusConnection* connection, const char* engine_name) {
+  static int engines = 0;
+  gchar* path = g_strdup_printf("/org/freedesktop/IBus/Engine/KEP/%d", ++engines);
+  auto* engine = IBUS_ENGINE(g_object_new(engine_type(), "engine-name", engine_name,
+                                          "object-path", path, "connection", connection,
+                                          "has-focus-id", TRUE, nullptr));
+  g_free(path);
+  return engine;
+}
+
+}  // namespace kep_ibus

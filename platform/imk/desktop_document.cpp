@@ -1,0 +1,33 @@
+#include "platform/imk/desktop_document.h"
+
+#include "platform/text.h"
+
+namespace platform::imk {
+
+std::size_t characters_in_utf16_units(std::string_view utf8, std::uint64_t units) {
+  std::size_t characters = 0;
+  std::uint64_t counted = 0;
+  for (std::size_t at = 0; at < utf8.size() && counted < units; ++characters) {
+    const std::size_t length = text::utf8_sequence_length(static_cast<unsigned char>(utf8[at]));
+    // Four-byte sequences are beyond the basic plane: a surrogate pair in UTF-16.
+    counted += length == 4 ? 2 : 1;
+    at += length == 0 ? 1 : length;
+  }
+  return characters;
+}
+
+void DesktopDocument::set_caret(double x, double y, double width, double height) {
+  caret_ = Rect{x, screen_height_ - (y + height), width, height};
+}
+
+void DesktopDocument::set_marked_text(std::string_view text, Range selection, Range,
+                                      MarkedTextStyle style) {
+  sink_.show_preedit(
+      {std::string(text), characters_in_utf16_units(text, selection.location), style.underline});
+}
+
+void DesktopDocument::insert_text(std::string_view text, Range) { sink_.commit_text(text); }
+
+std::optional<Rect> DesktopDocument::line_rect(std::uint64_t) { return caret_; }
+
+}  // namespace platform::imk

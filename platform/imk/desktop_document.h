@@ -1,0 +1,58 @@
+// One input context of a desktop application as the client library sees it: the server's
+// marked text turned into what a desktop bus shows (characters, not UTF-16 units), inserted
+// text passed on, and the caret rectangle kept from the front end's last cursor location.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/imk/client.h"
+
+namespace platform::imk {
+
+// Marked text as a desktop bus shows it.
+struct Preedit {
+  std::string text;          // UTF-8; empty removes the preedit
+  std::size_t cursor = 0;    // in characters (code points)
+  Underline underline = Underline::Single;
+  friend bool operator==(const Preedit&, const Preedit&) = default;
+};
+
+// Where the text of a context goes.
+class DesktopSink {
+ public:
+  virtual ~DesktopSink() = default;
+  virtual void show_preedit(const Preedit& preedit) = 0;
+  virtual void commit_text(std::string_view text) = 0;
+};
+
+// The number of characters in the first `units` UTF-16 units of `utf8` (all of them when it
+// has fewer; a unit inside a pair counts the character whole).
+std::size_t characters_in_utf16_units(std::string_view utf8, std::uint64_t units);
+
+class DesktopDocument final : public Document {
+ public:
+  DesktopDocument(DesktopSink& sink, double screen_height)
+      : sink_(sink), screen_height_(screen_height) {}
+
+  // The caret as the application last gave it: top-left origin, y downwards.
+  void set_caret(double x, double y, double width, double height);
+
+  void set_marked_text(std::string_view text, Range selection, Range replacement,
+                       MarkedTextStyle style) override;
+  void insert_text(std::string_view text, Range replacement) override;
+  // A bus does not show the document's text: no selection or substring to tell.
+  std::optional<Range> selected_range() override { return std::nullopt; }
+  std::optional<std::string> substring(Range) override { return std::nullopt; }
+  // The caret's rectangle, bottom-left origin; none before the application gave one.
+  std::optional<Rect> line_rect(std::uint64_t index) override;
+
+ private:
+  DesktopSink& sink_;
+  double screen_height_;
+  std::optional<Rect> caret_;
+};
+
+}  // namespace platform::imk
