@@ -30,6 +30,8 @@ fi
 
 if [[ ! -f $build/build.ninja ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEP_SANITIZE=OFF -DKEP_BENCH=ON >/dev/null
+else
+  cmake "$build" >/dev/null  # the target list below must be today's
 fi
 targets=(ibus_key_latency ibus_null_engine)
 # The system's engine joins when this tree has it.
