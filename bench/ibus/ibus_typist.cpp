@@ -67,6 +67,10 @@ bool IBusTypist::use_engine(const std::string& engine) {
     error_ = "asked for the engine " + engine + ", the context has " + (name.empty() ? "none" : name);
     return false;
   }
+  // Engines learn of the application at focus: the context takes focus again under this one,
+  // as a window does when the user comes back to it.
+  ibus_input_context_focus_out(context_);
+  ibus_input_context_focus_in(context_);
   // A fresh engine object may make its state on its first key: one untimed key and Escape.
   press(IBUS_KEY_a);
   press(IBUS_KEY_Escape);

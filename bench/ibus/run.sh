@@ -53,6 +53,7 @@ source bench/ibus/session.sh
 ibus_bench_session "$components"
 
 out=$build/bench/ibus/key_latency.txt
+rm -f "$out"
 status=0
 "$build/bin/ibus_key_latency" --engines="$engines" --out="$out" "$@" || status=$?
 [[ $status -eq 0 ]] || { echo "run.sh: the client failed ($status); the daemon said:" >&2; cat "$work/ibus-daemon.log" >&2; }
