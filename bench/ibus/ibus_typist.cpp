@@ -1,0 +1,142 @@
+#include "bench/ibus/ibus_typist.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Evdev key codes (the X key code less 8, as IBus clients send them) of the keys typed.
+guint evdev_code(guint keyval) {
+  static constexpr std::uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (keyval >= IBUS_KEY_a && keyval <= IBUS_KEY_z) return kLetters[keyval - IBUS_KEY_a];
+  if (keyval == IBUS_KEY_space) return 57;
+  if (keyval == IBUS_KEY_Escape) return 1;
+  return 0;
+}
+
+}  // namespace
+
+IBusTypist::IBusTypist(int wait_ms) {
+  ibus_init();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  // The daemon may still be starting: ask again until it answers or the bound passes.
+  while (true) {
+    bus_ = ibus_bus_new();
+    if (ibus_bus_is_connected(bus_)) break;
+    g_object_unref(bus_);
+    bus_ = nullptr;
+    if (Clock::now() >= deadline) {
+      error_ = "no ibus-daemon answered at " + std::string(ibus_get_address() ? ibus_get_address() : "(no address)");
+      return;
+    }
+    g_usleep(50 * 1000);
+  }
+  context_ = ibus_bus_create_input_context(bus_, "kep-ibus-bench");
+  if (context_ == nullptr) {
+    error_ = "the daemon made no input context";
+    return;
+  }
+  g_signal_connect(context_, "commit-text", G_CALLBACK(on_commit), this);
+  g_signal_connect(context_, "update-preedit-text", G_CALLBACK(on_preedit), this);
+  g_signal_connect(context_, "hide-preedit-text", G_CALLBACK(on_hide_preedit), this);
+  g_signal_connect(context_, "forward-key-event", G_CALLBACK(on_forward), this);
+  ibus_input_context_set_capabilities(context_, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS);
+  ibus_input_context_focus_in(context_);
+}
+
+IBusTypist::~IBusTypist() {
+  if (context_ != nullptr) {
+    ibus_input_context_focus_out(context_);
+    ibus_proxy_destroy(IBUS_PROXY(context_));
+    g_object_unref(context_);
+  }
+  if (bus_ != nullptr) g_object_unref(bus_);
+}
+
+bool IBusTypist::use_engine(const std::string& engine) {
+  if (!ibus_bus_set_global_engine(bus_, engine.c_str())) {
+    error_ = "the daemon cannot switch to the engine " + engine + " (is its component on IBUS_COMPONENT_PATH?)";
+    return false;
+  }
+  IBusEngineDesc* answering = ibus_input_context_get_engine(context_);
+  const std::string name = answering != nullptr ? ibus_engine_desc_get_name(answering) : "";
+  if (name != engine) {
+    error_ = "asked for the engine " + engine + ", the context has " + (name.empty() ? "none" : name);
+    return false;
+  }
+  // Engines learn of the application at focus: the context takes focus again under this one,
+  // as a window does when the user comes back to it.
+  ibus_input_context_focus_out(context_);
+  ibus_input_context_focus_in(context_);
+  // A fresh engine object may make its state on its first key: one untimed key and Escape.
+  press(IBUS_KEY_a);
+  press(IBUS_KEY_Escape);
+  ibus_input_context_reset(context_);
+  drain();
+  committed_.clear();
+  preedit_shown_ = false;
+  return true;
+}
+
+std::string IBusTypist::type_phrase(const std::string& letters, std::vector<double>* press_us,
+                                    int commit_wait_ms) {
+  committed_.clear();
+  for (char letter : letters) press_us->push_back(press(static_cast<guint>(IBUS_KEY_a + (letter - 'a'))));
+  press_us->push_back(press(IBUS_KEY_space));
+  wait_for_commit(commit_wait_ms);
+  // An engine that commits part of the input on Space keeps composing the rest.
+  for (int more = 0; more < 8 && preedit_shown_; ++more) {
+    press(IBUS_KEY_space);
+    drain();
+  }
+  ibus_input_context_reset(context_);
+  drain();
+  preedit_shown_ = false;
+  return committed_;
+}
+
+double IBusTypist::press(guint keyval) {
+  const Clock::time_point sent = Clock::now();
+  ibus_input_context_process_key_event(context_, keyval, evdev_code(keyval), 0);
+  const Clock::time_point answered = Clock::now();
+  release(keyval);
+  return std::chrono::duration<double, std::micro>(answered - sent).count();
+}
+
+void IBusTypist::release(guint keyval) {
+  ibus_input_context_process_key_event(context_, keyval, evdev_code(keyval), IBUS_RELEASE_MASK);
+  drain();
+}
+
+void IBusTypist::drain() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+void IBusTypist::wait_for_commit(int bound_ms) {
+  drain();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
+  while (committed_.empty() && Clock::now() < deadline) {
+    g_usleep(1000);
+    drain();
+  }
+}
+
+void IBusTypist::on_commit(IBusInputContext*, IBusText* text, gpointer self) {
+  static_cast<IBusTypist*>(self)->committed_ += ibus_text_get_text(text);
+}
+
+void IBusTypist::on_preedit(IBusInputContext*, IBusText* text, guint, gboolean visible, gpointer self) {
+  static_cast<IBusTypist*>(self)->preedit_shown_ = visible && ibus_text_get_length(text) > 0;
+}
+
+void IBusTypist::on_hide_preedit(IBusInputContext*, gpointer self) {
+  static_cast<IBusTypist*>(self)->preedit_shown_ = false;
+}
+
+void IBusTypist::on_forward(IBusInputContext*, guint, guint, guint state, gpointer self) {
+  if ((state & IBUS_RELEASE_MASK) == 0) ++static_cast<IBusTypist*>(self)->forwarded_keys_;
+}
