@@ -141,8 +141,8 @@ TEST(PlistShapeTest, ContainerTagsAreBoundedWhereverTheyStand) {
 TEST(PlistShapeTest, WellFormedMarkupIsAccepted) {
   using plist::Value;
   const std::string doctype =
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+      "<!DOCTYPE plist PUBLIC \"-//Example//DTD PLIST 1.0//EN\" "
+      "\"http://example.invalid/PropertyList-1.0.dtd\">";
   const struct {
     const char* name;
     std::string bytes;
