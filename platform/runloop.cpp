@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -167,11 +168,14 @@ void RunLoop::run_due() {
 
 void RunLoop::fire_due_timers() {
   Clock::time_point now = Clock::now();
-  std::vector<SourceId> due;
+  std::vector<std::pair<Clock::time_point, SourceId>> due;
   for (const auto& [id, timer] : timers_) {
-    if (timer.due <= now) due.push_back(id);
+    if (timer.due <= now) due.emplace_back(timer.due, id);
   }
-  for (SourceId id : due) {
+  // A loop that was held up finds several timers due at once: they fire in the order of their
+  // deadlines (the earlier one added first on a tie), as they would have on time.
+  std::sort(due.begin(), due.end());
+  for (const auto& [when, id] : due) {
     auto it = timers_.find(id);
     if (it == timers_.end()) continue;  // cancelled by an earlier callback
     std::shared_ptr<Callback> callback = it->second.callback;

@@ -20,17 +20,39 @@ TEST(RunLoopTest, TimersFireInOrderRepeatAndCanBeCancelled) {
   std::vector<std::string> fired;
   int ticks = 0;
   RunLoop::SourceId repeating = 0;
-  loop.add_timer(30ms, [&] { fired.push_back("late"); });
-  loop.add_timer(5ms, [&] { fired.push_back("early"); });
+  // Ends the run once everything expected has happened, however slow the machine.
+  auto stop_when_done = [&] {
+    if (fired.size() == 2 && ticks == 3) loop.stop();
+  };
+  loop.add_timer(30ms, [&] {
+    fired.push_back("late");
+    stop_when_done();
+  });
+  loop.add_timer(5ms, [&] {
+    fired.push_back("early");
+    stop_when_done();
+  });
   RunLoop::SourceId cancelled = loop.add_timer(10ms, [&] { fired.push_back("cancelled"); });
   loop.cancel_timer(cancelled);
   repeating = loop.add_timer(1ms, [&] {
     if (++ticks == 3) loop.cancel_timer(repeating);
+    stop_when_done();
   }, 2ms);
-  loop.add_timer(60ms, [&] { loop.stop(); });
-  EXPECT_TRUE(loop.run_for(2s));
+  EXPECT_TRUE(loop.run_for(60s));
   EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
   EXPECT_EQ(ticks, 3);
+}
+
+TEST(RunLoopTest, TimersDueTogetherFireInTheOrderOfTheirDeadlines) {
+  RunLoop loop;
+  std::vector<std::string> fired;
+  loop.add_timer(30ms, [&] { fired.push_back("late"); });
+  loop.add_timer(5ms, [&] { fired.push_back("early"); });
+  loop.add_timer(5ms, [&] { fired.push_back("early, added second"); });
+  // Held up past every deadline, as a loop busy with a long callback is.
+  std::this_thread::sleep_for(40ms);
+  loop.run_due();
+  EXPECT_EQ(fired, (std::vector<std::string>{"early", "early, added second", "late"}));
 }
 
 TEST(RunLoopTest, RunDueRunsQueuedTasksAndDueTimersWithoutWaiting) {
