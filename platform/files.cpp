@@ -193,6 +193,21 @@ fs::path folder_of(const fs::path& path) {
 
 }  // namespace
 
+bool descriptor_names_path(int fd, const fs::path& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+UniqueFd lock_folder_if_free(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !descriptor_names_path(fd.get(), path)) {
+    return {};
+  }
+  return fd;
+}
+
 void remove_stale_temporaries(const fs::path& folder) {
   std::error_code error;
   const auto now = std::chrono::system_clock::now();

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform::files {
 
 namespace fs = std::filesystem;
@@ -99,6 +101,16 @@ class AtomicReplacement {
 // Removes from `folder` the regular files named like an atomic write's temporary file
 // (".<name>.XXXXXX") whose last change is older than kStaleTemporaryAge.
 void remove_stale_temporaries(const fs::path& folder);
+
+// Whether the descriptor and the path name the same file now: a lock taken on a file or folder
+// that someone removed (or replaced) meanwhile guards nothing.
+bool descriptor_names_path(int fd, const fs::path& path);
+
+// A work folder's owner holds an flock on it for as long as the work lasts, so a folder whose
+// lock nobody holds was left by one that died. Opens the folder `path` (never through a link) and
+// takes its lock without waiting: the locked descriptor, or none when another holds the lock,
+// the folder cannot be opened or no longer bears the name.
+UniqueFd lock_folder_if_free(const fs::path& path);
 
 // An exclusive advisory lock (flock) on a file, held until destruction.
 class FileLock {

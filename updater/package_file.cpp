@@ -24,13 +24,6 @@ fs::path lock_path(const fs::path& package) {
   return package.parent_path() / ("." + package.filename().string() + ".lock");
 }
 
-// Whether the descriptor's file is still the one under `path`.
-bool still_named(int fd, const fs::path& path) {
-  struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
-}
-
 // The name a download of `package` is written under: "." + its name + "." + six letters and
 // digits (mkstemp's).
 bool is_partial_name(const std::string& name, const std::string& package_name) {
@@ -50,7 +43,7 @@ std::optional<PackageDownloadLock> PackageDownloadLock::acquire(const fs::path& 
   for (int tries = 0; tries < kLockTries; ++tries) {
     std::optional<platform::files::FileLock> lock = platform::files::FileLock::acquire(path, /*wait=*/false, error);
     if (!lock) return std::nullopt;  // EWOULDBLOCK, which is EAGAIN, while another holds it
-    if (still_named(lock->descriptor(), path)) return PackageDownloadLock(std::move(*lock), path);
+    if (platform::files::descriptor_names_path(lock->descriptor(), path)) return PackageDownloadLock(std::move(*lock), path);
   }
   error = std::make_error_code(std::errc::resource_unavailable_try_again);
   return std::nullopt;

@@ -22,13 +22,6 @@ constexpr int kAttempts = 8;
 constexpr std::chrono::milliseconds kWaitStep{20};
 }  // namespace
 
-bool descriptor_names_path(int fd, const std::filesystem::path& path) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 std::optional<BuildLock> BuildLock::acquire(const std::filesystem::path& path, Outcome* outcome,
                                             std::error_code& error) {
   *outcome = Outcome::Failed;
@@ -59,7 +52,7 @@ std::optional<BuildLock> BuildLock::acquire(const std::filesystem::path& path, O
       }
       return std::nullopt;
     }
-    if (!descriptor_names_path(fd, path)) {
+    if (!platform::files::descriptor_names_path(fd, path)) {
       ::close(fd);
       continue;
     }

@@ -45,8 +45,4 @@ class BuildLock {
   std::filesystem::path path_;
 };
 
-// Whether the descriptor and the path name the same file now: a lock taken on a file that
-// another builder removed (or replaced) meanwhile guards nothing.
-bool descriptor_names_path(int fd, const std::filesystem::path& path);
-
 }  // namespace celldict::update

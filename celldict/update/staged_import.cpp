@@ -67,15 +67,9 @@ class PrivateFolder {
     for (int attempt = 0; attempt < 4; ++attempt) {
       auto path = platform::files::make_temp_directory(dictionary_folder, kPrivatePrefix, error);
       if (!path) return std::nullopt;
-      const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) {
-        error.assign(errno, std::generic_category());
-        return std::nullopt;
+      if (platform::UniqueFd lock = platform::files::lock_folder_if_free(*path)) {
+        return PrivateFolder(lock.release(), *path);
       }
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && descriptor_names_path(fd, *path)) {
-        return PrivateFolder(fd, *path);
-      }
-      ::close(fd);
     }
     error = std::make_error_code(std::errc::resource_unavailable_try_again);
     return std::nullopt;
@@ -293,18 +287,15 @@ int remove_abandoned_builds(const fs::path& dictionary_folder) {
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     if (name.compare(0, kPrivatePrefix.size(), kPrivatePrefix) != 0) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
     // Held: a build is under way in some process.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && descriptor_names_path(fd, entry.path())) {
-      if (platform::files::remove_tree(entry.path(), error)) {
-        updlog("Removed '%s', left by a build that did not finish.", entry.path().c_str());
-        ++removed;
-      } else {
-        updlog("Remove '%s' failed: %s", entry.path().c_str(), error.message().c_str());
-      }
+    const platform::UniqueFd lock = platform::files::lock_folder_if_free(entry.path());
+    if (!lock) continue;
+    if (platform::files::remove_tree(entry.path(), error)) {
+      updlog("Removed '%s', left by a build that did not finish.", entry.path().c_str());
+      ++removed;
+    } else {
+      updlog("Remove '%s' failed: %s", entry.path().c_str(), error.message().c_str());
     }
-    ::close(fd);
   }
   return removed;
 }

@@ -35,15 +35,6 @@ std::string joined(const std::string& folder, const std::string& name, std::stri
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Whether the descriptor and the path name the same file now: a lock taken on a folder that a
-// cleaner removed (or replaced) meanwhile guards nothing.
-bool names_same_file(int fd, const std::string& path) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 bool is_regular_file(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -143,15 +134,9 @@ std::optional<BuildFolder> BuildFolder::Create(const std::string& folder, std::s
       *error = "Cannot create a build folder in '" + folder + "': " + made.message();
       return std::nullopt;
     }
-    const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      *error = system_error("Cannot open the build folder '" + path->string() + "'");
-      return std::nullopt;
+    if (platform::UniqueFd lock = platform::files::lock_folder_if_free(*path)) {
+      return BuildFolder(lock.release(), folder, path->string());
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_same_file(fd, *path)) {
-      return BuildFolder(fd, folder, path->string());
-    }
-    ::close(fd);
   }
   *error = "Cannot lock a build folder in '" + folder + "'.";
   return std::nullopt;
@@ -186,26 +171,23 @@ int RemoveAbandonedBuilds(const std::string& folder, const SchemeLog& log) {
   for (const auto& entry : platform::files::list_directory(folder, error, /*include_hidden=*/true)) {
     const std::string path = entry.path().string();
     if (!entry.path().filename().string().starts_with(kPrivatePrefix)) continue;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
     // Held: a build is under way, in this process or another.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_same_file(fd, path)) {
-      if (const std::optional<std::string> name = half_published(path)) {
-        std::string why;
-        const bool finished = publish_parts(path, folder, *name, /*resuming=*/true, {}, &why);
-        if (log) {
-          log(finished ? "Finished putting '" + *name + "' in place, which a build that did not finish had begun."
-                       : "Finishing '" + *name + "' failed: " + why);
-        }
-      }
-      if (platform::files::remove_tree(path, error)) {
-        if (log) log("Removed '" + path + "', left by a build that did not finish.");
-        ++removed;
-      } else if (log) {
-        log("Remove '" + path + "' failed: " + error.message());
+    const platform::UniqueFd lock = platform::files::lock_folder_if_free(path);
+    if (!lock) continue;
+    if (const std::optional<std::string> name = half_published(path)) {
+      std::string why;
+      const bool finished = publish_parts(path, folder, *name, /*resuming=*/true, {}, &why);
+      if (log) {
+        log(finished ? "Finished putting '" + *name + "' in place, which a build that did not finish had begun."
+                     : "Finishing '" + *name + "' failed: " + why);
       }
     }
-    ::close(fd);
+    if (platform::files::remove_tree(path, error)) {
+      if (log) log("Removed '" + path + "', left by a build that did not finish.");
+      ++removed;
+    } else if (log) {
+      log("Remove '" + path + "' failed: " + error.message());
+    }
   }
   return removed;
 }
