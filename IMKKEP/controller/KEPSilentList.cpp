@@ -12,6 +12,15 @@ bool covers(std::string_view prefix, std::string_view path) {
   return path.size() == prefix.size() || prefix == "/" || path[prefix.size()] == '/';
 }
 
+// A desktop bus names an application by its program name only ("gedit"): a
+// listed path matches it by its last component ("/usr/bin/gedit").
+bool names_program(std::string_view listed_path, std::string_view program) {
+  if (program.empty() || program.find('/') != std::string_view::npos) return false;
+  while (listed_path.size() > 1 && listed_path.back() == '/') listed_path.remove_suffix(1);
+  const std::size_t slash = listed_path.rfind('/');
+  return listed_path.substr(slash == std::string_view::npos ? 0 : slash + 1) == program;
+}
+
 bool bundle_is(std::string_view listed_path, std::string_view bundle_identifier) {
   if (bundle_identifier.empty()) return false;
   std::optional<platform::Bundle> bundle = platform::Bundle::at(std::string(listed_path));
@@ -31,7 +40,8 @@ SilentVerdict KEPCheckSilentList(std::string_view silent_lists, std::string_view
     start = end + 1;
     if (entry.empty()) continue;
     const bool by_identifier = bundle_is(entry, bundle_identifier);
-    if (by_identifier || covers(entry, application_path)) {
+    if (by_identifier || covers(entry, application_path) ||
+        names_program(entry, application_path)) {
       verdict.silent = true;
       verdict.listed_path = std::string(entry);
       verdict.by_bundle_identifier = by_identifier;

@@ -19,7 +19,8 @@ struct SilentVerdict {
 // Whether the application at `application_path` with `bundle_identifier` is silent under
 // `silent_lists`. A listed path matches when the bundle there has the application's bundle
 // identifier, or when it is the application's path or a folder holding it (whole path
-// components: "/opt/A" covers "/opt/A/bin/x" but not "/opt/AB"). Empty entries match nothing.
+// components: "/opt/A" covers "/opt/A/bin/x" but not "/opt/AB"). An application known only by its
+// program name (no "/") matches a listed path ending in that name. Empty entries match nothing.
 // `counter_list` inverts the verdict.
 SilentVerdict KEPCheckSilentList(std::string_view silent_lists, std::string_view application_path,
                                  std::string_view bundle_identifier, bool counter_list);

@@ -28,6 +28,13 @@ TEST(SilentListTest, MatchesWholePathComponents) {
       {"/opt/A", "/opt/B", true, true, ""},      // the counter list serves only those listed
       {"/opt/A", "/opt/A", true, false, "/opt/A"},
       {"/", "/anything", false, true, "/"},
+      // A program known by name only matches a listed path's last component.
+      {"/opt/A|/usr/bin/gedit", "gedit", false, true, "/usr/bin/gedit"},
+      {"/usr/bin/gedit/", "gedit", false, true, "/usr/bin/gedit/"},
+      {"gedit", "gedit", false, true, "gedit"},
+      {"/usr/bin/gedit", "edit", false, false, ""},
+      {"/usr/bin/gedit", "/opt/gedit", false, false, ""},
+      {"/usr/bin/gedit", "gedit", true, false, "/usr/bin/gedit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lists) + " / " + c.application);

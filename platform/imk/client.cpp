@@ -60,6 +60,9 @@ class ConnectionImpl final : public Connection {
   std::optional<std::string> serve_context(MessageId id, Document& document,
                                            wire::Reader& reader);
   void fail(std::errc reason);
+  // The end of a key's payload: the line rectangle of the context's document, when it is the
+  // same for every character.
+  std::string with_known_line(std::uint32_t context, wire::Writer writer);
 
   UniqueFd fd_;
   std::chrono::milliseconds reply_timeout_;
@@ -301,12 +304,12 @@ std::optional<bool> read_handled(const std::optional<std::string>& answer) {
 
 std::optional<bool> ConnectionImpl::key_down(std::uint32_t context, const KeyStroke& key) {
   const bool caps_lock = (key.modifier_flags & kCapsLockFlag) != 0;
-  auto handled = read_handled(call(MessageId::KeyDown, context_payload(context)
-                                                           .text(key.characters)
-                                                           .u16(key.key_code)
-                                                           .u64(key.modifier_flags)
-                                                           .u8(caps_lock ? 1 : 0)
-                                                           .take()));
+  auto handled = read_handled(call(MessageId::KeyDown,
+                                   with_known_line(context, context_payload(context)
+                                                                .text(key.characters)
+                                                                .u16(key.key_code)
+                                                                .u64(key.modifier_flags)
+                                                                .u8(caps_lock ? 1 : 0))));
   if (!handled && !error_) fail(std::errc::protocol_error);
   return handled;
 }
@@ -315,13 +318,24 @@ std::optional<bool> ConnectionImpl::flags_changed(std::uint32_t context,
                                                   std::uint64_t modifier_flags,
                                                   std::uint16_t key_code) {
   const bool caps_lock = (modifier_flags & kCapsLockFlag) != 0;
-  auto handled = read_handled(call(MessageId::FlagsChanged, context_payload(context)
+  auto handled = read_handled(call(MessageId::FlagsChanged,
+                                   with_known_line(context, context_payload(context)
                                                                 .u16(key_code)
                                                                 .u64(modifier_flags)
-                                                                .u8(caps_lock ? 1 : 0)
-                                                                .take()));
+                                                                .u8(caps_lock ? 1 : 0))));
   if (!handled && !error_) fail(std::errc::protocol_error);
   return handled;
+}
+
+std::string ConnectionImpl::with_known_line(std::uint32_t context, wire::Writer writer) {
+  auto found = documents_.find(context);
+  if (found == documents_.end()) return writer.take();
+  Document& document = *found->second;
+  if (!document.line_rect_is_fixed()) return writer.take();
+  const std::optional<Rect> line = document.line_rect(0);
+  writer.u8(line ? 1 : 0);
+  if (line) writer.rect(*line);
+  return writer.take();
 }
 
 bool ConnectionImpl::commit_composition(std::uint32_t context) {

@@ -30,6 +30,10 @@ class Document {
   virtual std::optional<Range> selected_range() = 0;
   virtual std::optional<std::string> substring(Range range) = 0;
   virtual std::optional<Rect> line_rect(std::uint64_t index) = 0;
+  // Whether line_rect answers alike for every character and whatever the marked text (a
+  // desktop bus tells only the caret's rectangle): its answer then travels with each key, so
+  // the server need not ask for it while the application waits.
+  virtual bool line_rect_is_fixed() const { return false; }
   // A keyboard layout the server asked for (only when the client declared it can override).
   virtual void override_keyboard(std::string_view /*layout*/) {}
 };

@@ -71,6 +71,7 @@ std::optional<std::string> ContextClient::substring(Range range) {
 }
 
 std::optional<Rect> ContextClient::line_rect(std::uint64_t index) {
+  if (known_line_) return *known_line_;
   wire::Writer writer;
   writer.u32(context_).u64(index);
   return read_answer<Rect>(connection_.ask(MessageId::LineRect, writer.take()),

@@ -27,12 +27,17 @@ class ContextClient final : public Client {
   void override_keyboard(std::string_view layout) override;
 
   bool caps_lock_on() const override { return caps_lock_on_; }
+  // The line rectangle (or none) the application sent with the key being handled: line_rect
+  // answers it without asking. Forgotten after the key.
+  void set_known_line(std::optional<Rect> line) { known_line_ = line; }
+  void forget_known_line() { known_line_.reset(); }
   void set_caps_lock(bool on) { caps_lock_on_ = on; }
 
  private:
   ServerConnection& connection_;
   std::uint32_t context_;
   bool caps_lock_on_ = false;
+  std::optional<std::optional<Rect>> known_line_;
 };
 
 }  // namespace platform::imk

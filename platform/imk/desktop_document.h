@@ -49,6 +49,7 @@ class DesktopDocument final : public Document {
   std::optional<std::string> substring(Range) override { return std::nullopt; }
   // The caret's rectangle, bottom-left origin; none before the application gave one.
   std::optional<Rect> line_rect(std::uint64_t index) override;
+  bool line_rect_is_fixed() const override { return true; }
 
  private:
   DesktopSink& sink_;

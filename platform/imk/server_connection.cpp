@@ -94,18 +94,30 @@ bool ServerConnection::on_readable() {
 }
 
 void ServerConnection::dispatch(const ports::Message& request) {
+  holding_ = (request.flags & ports::kFlagWantsReply) != 0;
   std::optional<std::string> reply = answer(request);
+  holding_ = false;
   if (!reply) {
     std::fprintf(stderr, "input method: malformed message %d from process %d, closed\n",
                  static_cast<int>(request.id), static_cast<int>(peer_));
     broken_ = true;
   }
+  send_held();
   if (broken_ || (request.flags & ports::kFlagWantsReply) == 0) return;
-  ports::Message message{ports::FrameKind::Reply, 0, request.id, request.sequence,
-                         std::move(*reply)};
+  send({ports::FrameKind::Reply, 0, request.id, request.sequence, std::move(*reply)});
+}
+
+void ServerConnection::send(const ports::Message& message) {
+  if (broken_) return;
   if (!wire::send_message(fd_.get(), message, Clock::now() + options_.query_timeout)) {
     broken_ = true;
   }
+}
+
+void ServerConnection::send_held() {
+  std::vector<ports::Message> held = std::move(held_);
+  held_.clear();
+  for (const ports::Message& message : held) send(message);
 }
 
 std::optional<std::string> ServerConnection::answer(const ports::Message& request) {
@@ -167,10 +179,24 @@ std::optional<std::string> ServerConnection::answer_context_request(MessageId id
       event.type = id == MessageId::KeyDown ? EventType::KeyDown : EventType::FlagsChanged;
       if (id == MessageId::KeyDown && !reader.text(event.characters)) return std::nullopt;
       if (!reader.u16(event.key_code) || !reader.u64(event.modifier_flags) ||
-          !reader.u8(caps_lock) || !reader.complete()) {
+          !reader.u8(caps_lock)) {
         return std::nullopt;
       }
+      // The application's line rectangle, when it sent it: present byte, then the rectangle.
+      const bool line_sent = !reader.complete();
+      std::uint8_t line_present = 0;
+      Rect line;
+      if (line_sent && (!reader.u8(line_present) || line_present > 1 ||
+                        (line_present == 1 && !reader.rect(line)))) {
+        return std::nullopt;
+      }
+      if (!reader.complete()) return std::nullopt;
       client.set_caps_lock(caps_lock != 0);
+      if (line_sent) client.set_known_line(line_present == 1 ? std::optional(line) : std::nullopt);
+      const struct ForgetLine {
+        ContextClient& client;
+        ~ForgetLine() { client.forget_known_line(); }
+      } forget_line{client};
       // Characters that are not UTF-8 never reach the controller; the application keeps
       // the key.
       bool handled = false;
@@ -253,8 +279,10 @@ void ServerConnection::notify(MessageId id, std::string payload) {
   if (broken_) return;
   ports::Message message{ports::FrameKind::Request, 0, static_cast<std::int32_t>(id),
                          next_sequence_++, std::move(payload)};
-  if (!wire::send_message(fd_.get(), message, Clock::now() + options_.query_timeout)) {
-    broken_ = true;
+  if (holding_) {
+    held_.push_back(std::move(message));
+  } else {
+    send(message);
   }
 }
 
@@ -264,6 +292,7 @@ void ServerConnection::notify(MessageId id, std::string payload) {
 // it is back. A key of its own proves nothing, as a hung document can sit behind a live event
 // loop; nor does time alone, since asking again to find out costs everyone a whole deadline.
 std::optional<std::string> ServerConnection::ask(MessageId id, std::string payload) {
+  send_held();
   if (broken_ || unresponsive_) return std::nullopt;
   const std::uint32_t sequence = next_sequence_++;
   ports::Message query{ports::FrameKind::Request, ports::kFlagWantsReply,

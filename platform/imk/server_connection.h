@@ -56,7 +56,9 @@ class ServerConnection {
   // For the contexts' clients.
   const ClientInfo& info() const { return info_; }
   pid_t peer() const { return peer_; }
-  // Sends a message that wants no answer.
+  // Sends a message that wants no answer. While the application waits for the answer of its
+  // own call, the message is held and goes just before that answer (or a query): the
+  // application then wakes once for all of them.
   void notify(wire::MessageId id, std::string payload);
   // Sends a query and reads this connection alone until its answer or the query time-out: the
   // answer's payload after an Ok status, else nullopt. After a missed deadline, nullopt at once
@@ -75,6 +77,8 @@ class ServerConnection {
   std::optional<std::string> answer_context_request(wire::MessageId id, Context& context,
                                                     wire::Reader& reader);
   std::string create_context();
+  void send(const ports::Message& message);
+  void send_held();
   void destroy_context(std::uint32_t id);
 
   UniqueFd fd_;
@@ -97,6 +101,10 @@ class ServerConnection {
   std::uint32_t next_context_ = 1;
   std::uint32_t next_sequence_ = 1;
   std::map<std::uint32_t, Context> contexts_;
+  // Set while a call of the application is handled; what notify() sends meanwhile waits in
+  // held_.
+  bool holding_ = false;
+  std::vector<ports::Message> held_;
 };
 
 }  // namespace platform::imk

@@ -29,8 +29,9 @@ enum class MessageId : std::int32_t {
   DestroyContext = 3,
   Activate = 4,           // u8 caps lock
   Deactivate = 5,         // u8 reason, new input source
-  KeyDown = 6,            // characters, u16 key code, u64 flags, u8 caps lock → u8 handled
-  FlagsChanged = 7,       // u16 key code, u64 flags, u8 caps lock → u8 handled
+  KeyDown = 6,            // characters, u16 key code, u64 flags, u8 caps lock[, line] → u8 handled
+  FlagsChanged = 7,       // u16 key code, u64 flags, u8 caps lock[, line] → u8 handled
+                          // (line: u8 present, rect; when sent, it answers LineRect for the key)
   CommitComposition = 8,
   OriginalString = 9,     // → u8 present, text
   ComposedString = 10,    // → u8 present, text

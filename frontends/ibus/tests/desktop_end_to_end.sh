@@ -150,14 +150,14 @@ silent_list() {
   local quiet="$work/quiet"
   mkdir "$quiet"
   cp "$bin/kep-textbox" "$quiet/quiet-textbox"
-  # Listed by its program's path and by the program name IBus reports for it: either names
-  # the application to the server.
+  # Listed by its program's path, as the preferences program writes it; IBus reports the
+  # program by name only.
   settings <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">
 <dict>
 	<key>KeepSilent</key><true/>
-	<key>SilentLists</key><string>$quiet/quiet-textbox|quiet-textbox</string>
+	<key>SilentLists</key><string>$quiet/quiet-textbox</string>
 </dict>
 </plist>
 PLIST

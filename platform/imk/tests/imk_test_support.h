@@ -99,6 +99,10 @@ class RecordingController final : public InputController {
       client.set_marked_text("ni", {2, 0}, not_found, mark_for_style(kHiliteSelectedRawText));
     }
     if (event.characters == "i") client.insert_text("你好", not_found);
+    if (event.characters == "w") {
+      client.set_marked_text("wo", {2, 0}, not_found, {});
+      log_.add("line " + describe(client.line_rect(0)));
+    }
     if (event.characters == "s") std::this_thread::sleep_for(kStall);
     if (event.characters == "b") client.set_marked_text("\xff\xfe", {0, 0}, not_found, {});
     if (event.characters == "q") {
@@ -189,13 +193,23 @@ class RecordingDocument final : public Document {
     if (substring_answer) return substring_answer;
     return range == Range{0, 1} ? std::optional<std::string>("你") : std::nullopt;
   }
-  std::optional<Rect> line_rect(std::uint64_t) override { return Rect{100, 500, 0, 16}; }
+  std::optional<Rect> line_rect(std::uint64_t) override {
+    ++line_rect_asked;
+    writes_before_line_rect = writes.size();
+    if (fixed_line) return *fixed_line;
+    return Rect{100, 500, 0, 16};
+  }
+  bool line_rect_is_fixed() const override { return fixed_line.has_value(); }
 
   std::vector<Write> writes;
   // The style of each marked text, in order.
   std::vector<MarkedTextStyle> marked_styles;
   std::optional<std::chrono::milliseconds> slow_selected_range;
   std::optional<std::string> substring_answer;
+  // When set, the line rectangle (or none) of every character, sent with each key.
+  std::optional<std::optional<Rect>> fixed_line;
+  int line_rect_asked = 0;
+  std::size_t writes_before_line_rect = 0;
 };
 
 // A server serving `name` from a run loop on its own thread.

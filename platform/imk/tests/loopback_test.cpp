@@ -98,6 +98,49 @@ TEST_F(LoopbackTest, QueriesAreAnsweredFromTheDocumentWhileTheKeyWaits) {
   EXPECT_THAT(log_.take(), ElementsAre("key q 12 0 nocaps", "query 3,0 你 100,500,0,16"));
 }
 
+TEST_F(LoopbackTest, AFixedLineTravelsWithTheKeyAndIsNotAskedFor) {
+  ASSERT_FALSE(server_.error());
+  RecordingDocument document;
+  auto [connection, context] = open_context(document);
+  ASSERT_TRUE(connection);
+  struct Case {
+    std::optional<Rect> line;
+    const char* described;
+  };
+  const Case cases[] = {{Rect{7, 8, 0, 20}, "7,8,0,20"}, {std::nullopt, "none"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.described);
+    document.fixed_line = c.line;
+    document.line_rect_asked = 0;
+    EXPECT_EQ(connection->key_down(context, *key_for_character('q')), true);
+    EXPECT_THAT(log_.take(),
+                ElementsAre("key q 12 0 nocaps", std::string("query 3,0 你 ") + c.described));
+    // Read once, to be sent; never asked for by the server.
+    EXPECT_EQ(document.line_rect_asked, 1);
+  }
+  EXPECT_EQ(connection->flags_changed(context, kShiftFlag | kLeftShiftBit, 56), false);
+
+  // The line goes with one key only: a document whose line is not fixed is asked.
+  document.fixed_line.reset();
+  document.line_rect_asked = 0;
+  EXPECT_EQ(connection->key_down(context, *key_for_character('q')), true);
+  EXPECT_THAT(log_.take(), ElementsAre("flags 56 0x20002 nocaps", "key q 12 0 nocaps",
+                                       "query 3,0 你 100,500,0,16"));
+  EXPECT_EQ(document.line_rect_asked, 1);
+}
+
+TEST_F(LoopbackTest, WritesOfAKeyReachTheDocumentBeforeItsQueriesAndItsAnswer) {
+  ASSERT_FALSE(server_.error());
+  RecordingDocument document;
+  auto [connection, context] = open_context(document);
+  ASSERT_TRUE(connection);
+  constexpr std::uint64_t not_found = 0x7FFFFFFFFFFFFFFFull;  // a 64-bit client's
+  EXPECT_EQ(connection->key_down(context, *key_for_character('w')), true);
+  EXPECT_EQ(document.writes_before_line_rect, 1u) << "the marked text came after the query";
+  EXPECT_THAT(document.writes, ElementsAre(Write{"marked", "wo", {2, 0}, {not_found, 0}}));
+  EXPECT_THAT(log_.take(), ElementsAre("key w 13 0 nocaps", "line 100,500,0,16"));
+}
+
 TEST_F(LoopbackTest, AQueryUnansweredInTimeIsNoAnswerAndTheKeyIsStillAnswered) {
   ASSERT_FALSE(server_.error());
   RecordingDocument document;

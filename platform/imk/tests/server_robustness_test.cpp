@@ -158,6 +158,18 @@ TEST_F(ServerRobustnessTest, AMalformedMessageClosesOnlyItsConnection) {
          payload.pop_back();
          return raw.send(MessageId::KeyDown, payload);
        }},
+      {"a key with a cut line rectangle", true,
+       [](RawClient& raw, std::uint32_t id) {
+         return raw.send(MessageId::KeyDown, key_payload(id, 'a') + '\1' + std::string(31, '\0'));
+       }},
+      {"a key with bytes after its line", true,
+       [](RawClient& raw, std::uint32_t id) {
+         return raw.send(MessageId::KeyDown, key_payload(id, 'a') + std::string(2, '\0'));
+       }},
+      {"a key whose line is neither present nor absent", true,
+       [](RawClient& raw, std::uint32_t id) {
+         return raw.send(MessageId::KeyDown, key_payload(id, 'a') + '\2');
+       }},
       {"a text longer than the payload", true,
        [](RawClient& raw, std::uint32_t id) {
          return raw.send(MessageId::KeyDown, wire::Writer().u32(id).u32(1000).u8('a').take());
