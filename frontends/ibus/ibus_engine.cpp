@@ -43,8 +43,9 @@ class Frontend final : public platform::imk::DesktopSink {
   // The focus moved: the table shown so far goes, and only pages written from now on are the
   // focused context's.
   void focus_changed();
-  // A click on the shown table's `index`th candidate: its digit, as if typed.
-  void select_candidate(guint index);
+  // A click on the shown table's `index`th candidate: its digit, as if typed under the Caps
+  // Lock of `x_state` (other modifiers held while clicking do not change the digit).
+  void select_candidate(guint index, std::uint32_t x_state);
   void engine_destroyed(IBusEngine* destroyed);
 
   DesktopSession session;
@@ -145,12 +146,13 @@ void Frontend::focus_changed() {
   }
 }
 
-void Frontend::select_candidate(guint index) {
+void Frontend::select_candidate(guint index, std::uint32_t x_state) {
   if (!shown_page_) return;
   const std::optional<std::uint32_t> keysym = selection_keysym(*shown_page_, index);
   if (!keysym) return;
-  session.key_event(*keysym, kClickKeyId, 0, false, Clock::now());
-  session.key_event(*keysym, kClickKeyId, 0, true, Clock::now());
+  const std::uint32_t lock = x_state & platform::imk::kXLockMask;
+  session.key_event(*keysym, kClickKeyId, lock, false, Clock::now());
+  session.key_event(*keysym, kClickKeyId, lock, true, Clock::now());
   watch_connections();
 }
 
@@ -259,9 +261,9 @@ void property_activate(IBusEngine* engine, const gchar* name, guint) {
   frontend->watch_connections();
 }
 
-void candidate_clicked(IBusEngine* engine, guint index, guint, guint) {
+void candidate_clicked(IBusEngine* engine, guint index, guint, guint state) {
   frontend->engine = engine;
-  frontend->select_candidate(index);
+  frontend->select_candidate(index, kep_ibus::x_state_of(state));
 }
 
 void destroy(IBusObject* object) {

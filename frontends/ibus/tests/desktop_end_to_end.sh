@@ -2,7 +2,7 @@
 # The system's IBus engine as a person meets it: GTK text boxes in a private desktop session,
 # typed into with real key events. One case a run, each in its own session:
 #   lookup_table    the candidate page fills IBus's lookup table; a click on a candidate
-#                   commits it
+#                   commits it; the table goes with the page and at a focus change
 #   nihao           "nihao" shows underlined marked text, Space puts 你好 into the box
 #   two_windows     windows typed alternately keep their own compositions; the marked text
 #                   shown at a focus change stays in its window, once
@@ -276,12 +276,15 @@ last_table() {
        END { for (i = 1; i <= n; i++) print texts[i] }' "$lookups"
 }
 last_table_starts() { [[ $(last_table | head -n 1) == "$1" ]]; }
-table_hidden() { [[ $(grep -o 'member=[A-Za-z]*' "$lookups" | tail -n 1) == member=HideLookupTable ]]; }
+last_signal() { grep -o 'member=[A-Za-z]*' "$lookups" | tail -n 1; }
+table_shown() { [[ $(last_signal) == member=UpdateLookupTable ]]; }
+table_hidden() { [[ $(last_signal) == member=HideLookupTable ]]; }
 
 # The same page fills the panel's lookup table: its candidates with their numbers as labels;
-# a click on the second candidate commits it, and the table goes with the window.
+# a click on the second candidate commits it, and the table goes with the window and when
+# another window takes the focus.
 lookup_table() {
-  start_textboxes "$bin/kep-textbox" 1
+  start_textboxes "$bin/kep-textbox" 2
   focus_box 1
   wait_composing 1
   monitor_lookup_tables
@@ -306,6 +309,10 @@ lookup_table() {
   wait_box "a click on the second candidate commits it" 1 text "${texts[1]}"
   wait_box "no marked text after the click" 1 preedit ""
   eventually "the lookup table goes with the candidates" table_hidden
+  type_text ni
+  eventually "the lookup table shows the next page" table_shown
+  focus_box 2
+  eventually "the lookup table goes at a focus change" table_hidden
 }
 
 case $case_name in
