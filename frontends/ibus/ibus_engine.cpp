@@ -2,12 +2,17 @@
 
 #include <glib-unix.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "candidate_page_watch.h"
+#include "ibus_lookup.h"
 #include "ibus_properties.h"
+#include "platform/ui/window.h"
 
 namespace kep_ibus {
 namespace {
@@ -18,6 +23,9 @@ using Clock = DesktopSession::Clock;
 constexpr guint kExpirySeconds = 60;
 // IBus's stand-in for "no application focused": no context of the server is made for it.
 constexpr std::string_view kPlaceholderClient = "fake";
+// The key id of a digit typed for a click on a candidate: X key codes start at 8, so it is
+// never that of a key held on the keyboard.
+constexpr std::uint32_t kClickKeyId = 0;
 
 // The one session of the program; the texts of the focused context go to the engine object
 // that IBus last gave that context's focus or keys.
@@ -30,12 +38,27 @@ class Frontend final : public platform::imk::DesktopSink {
   // Watches every connection of the session, and nothing else, from the main loop.
   void watch_connections();
   void show_menu();
+  // The candidate window's page in the focused context's lookup table; hidden for nullopt.
+  void show_page(const std::optional<platform::imk::WindowPage>& page);
+  // The focus moved: the table shown so far goes, and only pages written from now on are the
+  // focused context's.
+  void focus_changed();
+  // A click on the shown table's `index`th candidate: its digit, as if typed under the Caps
+  // Lock of `x_state` (other modifiers held while clicking do not change the digit).
+  void select_candidate(guint index, std::uint32_t x_state);
+  void engine_destroyed(IBusEngine* destroyed);
 
   DesktopSession session;
   IBusEngine* engine = nullptr;
+  std::unique_ptr<CandidatePageWatch> pages;
 
  private:
+  void hide_page();
+
   std::map<int, guint> watches_;
+  std::optional<platform::imk::WindowPage> shown_page_;
+  IBusEngine* shown_on_ = nullptr;
+  std::optional<std::uint64_t> sequence_at_focus_;
 };
 
 Frontend* frontend = nullptr;
@@ -89,6 +112,58 @@ void Frontend::show_menu() {
   ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
 }
 
+void Frontend::show_page(const std::optional<platform::imk::WindowPage>& page) {
+  if (page && page->sequence == sequence_at_focus_) return;  // the last context's page
+  IBusLookupTable* table =
+      page && engine != nullptr && !session.focused().empty() ? lookup_table_for(*page) : nullptr;
+  if (table == nullptr) {
+    hide_page();
+    return;
+  }
+  shown_page_ = page;
+  shown_on_ = engine;
+  ibus_engine_update_lookup_table(engine, table, TRUE);
+  const std::string position = page_position(*page);
+  ibus_engine_update_auxiliary_text(engine, ibus_text_new_from_string(position.c_str()),
+                                    !position.empty());
+}
+
+void Frontend::hide_page() {
+  if (shown_on_ != nullptr) {
+    ibus_engine_hide_lookup_table(shown_on_);
+    ibus_engine_hide_auxiliary_text(shown_on_);
+  }
+  shown_on_ = nullptr;
+  shown_page_.reset();
+}
+
+void Frontend::focus_changed() {
+  hide_page();
+  sequence_at_focus_.reset();
+  if (pages == nullptr) return;
+  if (std::optional<platform::imk::WindowPage> page = pages->current()) {
+    sequence_at_focus_ = page->sequence;
+  }
+}
+
+void Frontend::select_candidate(guint index, std::uint32_t x_state) {
+  if (!shown_page_) return;
+  const std::optional<std::uint32_t> keysym = selection_keysym(*shown_page_, index);
+  if (!keysym) return;
+  const std::uint32_t lock = x_state & platform::imk::kXLockMask;
+  session.key_event(*keysym, kClickKeyId, lock, false, Clock::now());
+  session.key_event(*keysym, kClickKeyId, lock, true, Clock::now());
+  watch_connections();
+}
+
+void Frontend::engine_destroyed(IBusEngine* destroyed) {
+  if (engine == destroyed) engine = nullptr;
+  if (shown_on_ == destroyed) {
+    shown_on_ = nullptr;
+    shown_page_.reset();
+  }
+}
+
 gboolean expire_idle(gpointer) {
   frontend->session.expire_idle(Clock::now());
   frontend->watch_connections();
@@ -134,6 +209,7 @@ gboolean process_key_event(IBusEngine* engine, guint keyval, guint keycode, guin
     // a focus_in_id: its context goes by the engine object until IBus names one.
     frontend->session.focus_in(ibus_service_get_object_path(IBUS_SERVICE(engine)), "",
                                kep_ibus::Clock::now());
+    frontend->focus_changed();
   }
   const bool handled = frontend->session.key_event(
       keyval, keycode, kep_ibus::x_state_of(state), (state & IBUS_RELEASE_MASK) != 0,
@@ -147,12 +223,16 @@ void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* clie
   frontend->engine = engine;
   frontend->session.focus_in(object_path, kep_ibus::application_of(client),
                              kep_ibus::Clock::now());
+  frontend->focus_changed();
   frontend->show_menu();
   frontend->watch_connections();
 }
 
 void focus_out_id(IBusEngine*, const gchar* object_path) {
-  if (frontend->session.focused() == object_path) frontend->session.focus_out(kep_ibus::Clock::now());
+  if (frontend->session.focused() == object_path) {
+    frontend->session.focus_out(kep_ibus::Clock::now());
+    frontend->focus_changed();
+  }
   frontend->watch_connections();
 }
 
@@ -164,6 +244,7 @@ void reset(IBusEngine* engine) {
 
 void disable(IBusEngine*) {
   frontend->session.focus_out(kep_ibus::Clock::now());
+  frontend->focus_changed();
   frontend->watch_connections();
 }
 
@@ -180,8 +261,13 @@ void property_activate(IBusEngine* engine, const gchar* name, guint) {
   frontend->watch_connections();
 }
 
+void candidate_clicked(IBusEngine* engine, guint index, guint, guint state) {
+  frontend->engine = engine;
+  frontend->select_candidate(index, kep_ibus::x_state_of(state));
+}
+
 void destroy(IBusObject* object) {
-  if (frontend != nullptr && frontend->engine == IBUS_ENGINE(object)) frontend->engine = nullptr;
+  if (frontend != nullptr) frontend->engine_destroyed(IBUS_ENGINE(object));
   IBUS_OBJECT_CLASS(kep_engine_parent_class)->destroy(object);
 }
 
@@ -198,6 +284,7 @@ static void kep_engine_class_init(KepEngineClass* klass) {
   engine->disable = disable;
   engine->set_cursor_location = set_cursor_location;
   engine->property_activate = property_activate;
+  engine->candidate_clicked = candidate_clicked;
   IBUS_OBJECT_CLASS(klass)->destroy = destroy;
 }
 
@@ -207,6 +294,18 @@ GType engine_type() { return kep_engine_get_type(); }
 
 void set_up(const platform::imk::DesktopOptions& options) {
   frontend = new Frontend(options);  // lives as long as the program
+  // No window of the system reaches the screen yet: the panel's lookup table shows the page
+  // the candidate window draws.
+  std::error_code error;
+  if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
+    frontend->pages = std::make_unique<CandidatePageWatch>(
+        *render_folder, [](const std::optional<platform::imk::WindowPage>& page) {
+          frontend->show_page(page);
+        });
+  } else {
+    std::fprintf(stderr, "kep-ibus: no candidate list in the panel: %s\n",
+                 error.message().c_str());
+  }
   g_timeout_add_seconds(kExpirySeconds, expire_idle, nullptr);
 }
 

@@ -168,14 +168,14 @@ int main(int argc, char** argv) {
   }
   // The window program draws after the key's answer: its state is looked at a few times a
   // second and the line redrawn when its window wrote a new one.
-  std::optional<kep_type::WindowPage> window_page;
+  std::optional<platform::imk::WindowPage> window_page;
   if (state.window_program_serves) {
     std::error_code render_error;
     if (auto render_folder = platform::ui::render_directory(render_error)) {
       loop.add_timer(
           kWindowPagePoll,
           [&, folder = *render_folder] {
-            std::optional<kep_type::WindowPage> page = kep_type::read_window_page(folder);
+            auto page = platform::imk::read_window_page(folder);
             if (!page || (window_page && window_page->sequence == page->sequence)) return;
             window_page = std::move(page);
             state.window_page = &*window_page;

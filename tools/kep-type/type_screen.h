@@ -17,7 +17,7 @@ struct ScreenState {
   // Another program shows the candidates; kep-type repeats what its window last showed
   // (window_page, when it has written one) or only says so.
   bool window_program_serves = false;
-  const WindowPage* window_page = nullptr;
+  const platform::imk::WindowPage* window_page = nullptr;
   bool caps_lock = false;
   // The menu item tag being typed after Ctrl-T.
   std::optional<std::string> menu_tag;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The system's IBus engine as a person meets it: GTK text boxes in a private desktop session,
 # typed into with real key events. One case a run, each in its own session:
+#   lookup_table    the candidate page fills IBus's lookup table; a click on a candidate
+#                   commits it; the table goes with the page and at a focus change
 #   nihao           "nihao" shows underlined marked text, Space puts 你好 into the box
 #   two_windows     windows typed alternately keep their own compositions; the marked text
 #                   shown at a focus change stays in its window, once
@@ -255,8 +257,66 @@ stalled_server() {
   typing_resumes "$server"
 }
 
+# The engine's lookup-table signals on IBus's own bus, as dbus-monitor prints them, from now
+# on: $lookups names the log.
+monitor_lookup_tables() {
+  lookups="$work/lookup-tables.log"
+  local signal="type='signal',interface='org.freedesktop.IBus.Engine'"
+  dbus-monitor --address "$(ibus address)" "$signal,member='UpdateLookupTable'" \
+    "$signal,member='HideLookupTable'" >"$lookups" 2>&1 &
+  pids+=("$!")
+}
+
+# The texts of the table the engine sent last (its candidates, then their labels), one a line;
+# nothing once it hid the table.
+last_table() {
+  awk '/member=(Update|Hide)LookupTable/ { n = 0 }
+       /^ *string "/ { text = $0; sub(/^ *string "/, "", text); sub(/"$/, "", text)
+                       if (text !~ /^IBus/) texts[++n] = text }
+       END { for (i = 1; i <= n; i++) print texts[i] }' "$lookups"
+}
+last_table_starts() { [[ $(last_table | head -n 1) == "$1" ]]; }
+last_signal() { grep -o 'member=[A-Za-z]*' "$lookups" | tail -n 1; }
+table_shown() { [[ $(last_signal) == member=UpdateLookupTable ]]; }
+table_hidden() { [[ $(last_signal) == member=HideLookupTable ]]; }
+
+# The same page fills the panel's lookup table: its candidates with their numbers as labels;
+# a click on the second candidate commits it, and the table goes with the window and when
+# another window takes the focus.
+lookup_table() {
+  start_textboxes "$bin/kep-textbox" 2
+  focus_box 1
+  wait_composing 1
+  monitor_lookup_tables
+  type_text nihao
+  wait_box "nihao is marked text" 1 preedit "ni'hao"
+  eventually "the lookup table holds 你好 first" last_table_starts 你好
+  local texts count
+  mapfile -t texts < <(last_table)
+  count=$((${#texts[@]} / 2))
+  [[ $count -ge 2 ]] || fail "the lookup table holds fewer than two candidates: ${texts[*]}"
+  [[ ${texts[*]:count} == "$(seq -s ' ' "$count")" ]] ||
+    fail "the labels are not the candidates' numbers: ${texts[*]}"
+  # A click on the panel reaches the engine as IBus's panel sends it: CandidateClicked
+  # (index, button, state) on the engine object that sent the table.
+  local sent engine path
+  sent=$(grep 'member=UpdateLookupTable' "$lookups" | tail -n 1)
+  engine=$(sed -n 's/.* sender=\([^ ]*\) .*/\1/p' <<<"$sent")
+  path=$(sed -n 's/.* path=\([^;]*\);.*/\1/p' <<<"$sent")
+  gdbus call --address "$(ibus address)" --dest "$engine" --object-path "$path" \
+    --method org.freedesktop.IBus.Engine.CandidateClicked 1 1 0 >/dev/null ||
+    fail "the engine refused the click"
+  wait_box "a click on the second candidate commits it" 1 text "${texts[1]}"
+  wait_box "no marked text after the click" 1 preedit ""
+  eventually "the lookup table goes with the candidates" table_hidden
+  type_text ni
+  eventually "the lookup table shows the next page" table_shown
+  focus_box 2
+  eventually "the lookup table goes at a focus change" table_hidden
+}
+
 case $case_name in
-  nihao | two_windows | control_keys | shift_english | silent_list | killed_server | \
+  lookup_table | nihao | two_windows | control_keys | shift_english | silent_list | killed_server | \
     stalled_server) ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac

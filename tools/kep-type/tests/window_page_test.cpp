@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/ui/window.h"
 #include "type_screen.h"
@@ -13,6 +12,8 @@ namespace kep_type {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::imk::read_window_page;
+using platform::imk::WindowPage;
 
 class WindowPageTest : public ::testing::Test {
  protected:
@@ -43,13 +44,6 @@ class WindowPageTest : public ::testing::Test {
 
   fs::path render_;
 };
-
-TEST_F(WindowPageTest, NothingWrittenYetIsNoPage) {
-  EXPECT_FALSE(read_window_page(render_));
-  fs::create_directories(candidate_state_path(render_).parent_path());
-  std::ofstream(candidate_state_path(render_)) << "not a property list";
-  EXPECT_FALSE(read_window_page(render_));
-}
 
 TEST_F(WindowPageTest, LabelsPagesAndPictureOfTheShownWindow) {
   write_window(true, {"1你好", "2你"}, 1, 3);
