@@ -36,7 +36,9 @@ fi
 targets=(ibus_key_latency ibus_null_engine)
 # The system's engine joins when this tree has it.
 has_kep=0
-if cmake --build "$build" --target help | grep -q '^kep-ibus:'; then
+# grep reads the whole list: one that stops at the first match could end cmake by SIGPIPE,
+# which pipefail reports as a failure.
+if cmake --build "$build" --target help | grep '^kep-ibus:' >/dev/null; then
   has_kep=1
   targets+=(kep-ibus stage)
 fi
