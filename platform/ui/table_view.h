@@ -194,6 +194,9 @@ class TableView : public View {
   void scroll_row_to_visible(int row);
   // Whether some rows do not fit, so that the scroll bar shows.
   bool has_scroll_bar() const;
+  // The width the scroll bar takes beside the columns: kScrollBarWidth while it shows, else 0.
+  // A table sized to its columns' fitting widths adds it.
+  double scroll_bar_width() const;
   // The row and column at a point in the table's points; nullopt outside any row.
   std::optional<int> row_at_point(Point point) const;
   std::optional<std::string> column_at_point(Point point) const;

@@ -9,9 +9,9 @@ namespace platform::ui {
 
 bool TableView::has_scroll_bar() const { return top_of(rows_) > rows_height(); }
 
-double TableView::rows_width() const {
-  return std::max(0.0, frame().width - (has_scroll_bar() ? kScrollBarWidth : 0));
-}
+double TableView::scroll_bar_width() const { return has_scroll_bar() ? kScrollBarWidth : 0; }
+
+double TableView::rows_width() const { return std::max(0.0, frame().width - scroll_bar_width()); }
 
 int TableView::last_first_row() const {
   int lowest_first = rows_;
@@ -59,7 +59,7 @@ bool TableView::scroll_wheel(Point, double delta_y) {
 ScrollBar TableView::scroll_bar() const {
   const int last_first = last_first_row();
   const double position = last_first > 0 ? top_of(first_visible_) / top_of(last_first) : 0;
-  return ScrollBar{Rect{rows_width(), 0, frame().width - rows_width(), rows_height()},
+  return ScrollBar{Rect{rows_width(), 0, scroll_bar_width(), rows_height()},
                    top_of(rows_), position};
 }
 
