@@ -111,9 +111,9 @@ void TableView::select_row_as_clicked(int row) {
   if (!at) return;
   MouseEvent click;
   click.location = Point{at->x + at->width / 2, at->y + at->height / 2};
+  // Last: what a subclass does with the click may remove the table. A row's click does
+  // nothing at its up.
   mouse_down(click);
-  click.type = MouseEventType::Up;
-  mouse_up(click);
 }
 
 bool TableView::navigation_key(const KeyEvent& event) {
