@@ -115,7 +115,9 @@ void VModePanel::buildTable(double keyWidth) {
   table_->add_column({kVModeDescriptionColumn,
                       platform::ui::localized_string(kCandidateWindowBundleIdentifier,
                                                      "VMODE_DESCRIPTION", "Description"),
-                      std::max(0.0, width - keyWidth)});
+                      // The last column takes the rest; declared no wider than what a scroll
+                      // bar beside the rows leaves, the key column is never narrowed.
+                      std::max(0.0, width - keyWidth - platform::ui::kScrollBarWidth)});
   table_->set_data_source(this);
 }
 
@@ -128,9 +130,12 @@ void VModePanel::fitToRows() {
     descriptionWidth = std::max(
         descriptionWidth, TableView::cell_fitting_width(text_of(row, kVModeRowDescription)));
   }
+  // Whether the rows take a scroll bar beside the columns.
+  table_->reload_data();
+  const double columns = keyWidth + descriptionWidth + table_->scroll_bar_width();
   const double room = platform::ui::main_screen().visible_frame.width - 2 * kScreenMargin;
   platform::ui::Rect frame = window_.frame();
-  frame.width = std::clamp(keyWidth + descriptionWidth, minimumWidth_, std::max(minimumWidth_, room));
+  frame.width = std::clamp(columns, minimumWidth_, std::max(minimumWidth_, room));
   window_.set_frame(frame);
   if (keyWidth != keyColumnWidth_) buildTable(keyWidth);
 }

@@ -151,10 +151,38 @@ void editing_lines(gfx::Canvas& canvas, const TextEditor& editor, const gfx::Fon
 }
 
 void editing_line_in_box(gfx::Canvas& canvas, const TextEditor& editor, const gfx::Font& font,
-                         const Rect& box, const gfx::Colour& colour, double inset) {
+                         const Rect& box, const gfx::Colour& colour, double inset,
+                         double scroll) {
   const double height = line_height(font);
-  editing_lines(canvas, editor, font, Point{box.x + inset, box.y + (box.height + height) / 2},
-                height, colour, true);
+  canvas.save();
+  canvas.clip(Rect{box.x + 1, box.y, std::max(0.0, box.width - 2), box.height});
+  editing_lines(canvas, editor, font,
+                Point{box.x + inset - scroll, box.y + (box.height + height) / 2}, height, colour,
+                true);
+  canvas.restore();
+}
+
+double caret_scroll(const TextEditor& editor, const gfx::Font& font, double room,
+                    double scroll) {
+  const std::string_view text = editor.text();
+  const std::size_t caret = editor.caret_byte();
+  double widest = 0;
+  double caret_x = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    if (!line.empty()) widest = std::max(widest, gfx::measure(line, font).width);
+    if (caret > start && caret <= end) {
+      caret_x = gfx::measure(text.substr(start, caret - start), font).width;
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  // The caret is a line one point wide after the character before it.
+  constexpr double kCaretWidth = 1;
+  if (caret_x < scroll) scroll = caret_x;
+  if (caret_x + kCaretWidth > scroll + room) scroll = caret_x + kCaretWidth - room;
+  return std::clamp(scroll, 0.0, std::max(0.0, widest + kCaretWidth - room));
 }
 
 std::size_t character_at(std::string_view line, const gfx::Font& font, double x) {

@@ -65,9 +65,18 @@ void text_field_frame(gfx::Canvas& canvas, const Rect& rect);
 void editing_lines(gfx::Canvas& canvas, const TextEditor& editor, const gfx::Font& font,
                    Point top_left, double line_height, const gfx::Colour& colour, bool caret);
 
-// One edited line placed as text_in_box places a left-aligned text.
+// One edited line placed as text_in_box places a left-aligned text, `scroll` points to the left
+// (see caret_scroll), and kept within the box's 1-point border.
 void editing_line_in_box(gfx::Canvas& canvas, const TextEditor& editor, const gfx::Font& font,
-                         const Rect& box, const gfx::Colour& colour, double inset);
+                         const Rect& box, const gfx::Colour& colour, double inset,
+                         double scroll = 0);
+
+// How far an edited text is scrolled to the left, in points, so that its caret shows in the
+// `room` points its lines have: `scroll` (how far it was) while the caret is in view, else just
+// far enough to bring the caret to the nearer edge; 0 once the widest line fits. Following the
+// caret from where the text was, rather than from its start, keeps the text still while the
+// caret moves within what is shown.
+double caret_scroll(const TextEditor& editor, const gfx::Font& font, double room, double scroll);
 
 // The height of a line of text in `font`.
 double line_height(const gfx::Font& font);

@@ -112,7 +112,8 @@ using EndEditingHandler =
 // starts another, replacing the selected text), Tab and Shift-Tab end it and move to the next
 // or previous key view, Escape puts back the text from before the editing and ends it;
 // losing first responder ends it too (TextMovement::Other). Each end tells the end-editing
-// handler, last.
+// handler, last. While it edits a text wider than itself, the text scrolls sideways so that
+// the caret shows.
 class TextField : public View {
  public:
   explicit TextField(Rect frame, std::string text = {});
@@ -156,7 +157,8 @@ class TextField : public View {
  protected:
   const char* kind() const override;
   // "text"; an editable field adds "editable", a disabled one "enabled", and one editing
-  // "editing", "caret" and "selection" ("location", "length"), in characters.
+  // "editing", "caret" and "selection" ("location", "length"), in characters, and "scrollX"
+  // (points) while its text is scrolled sideways.
   void describe_into(plist::Dictionary& shows) const override;
   bool text_boxes(std::vector<TextBox>& boxes) const override;
 
@@ -167,6 +169,8 @@ class TextField : public View {
   // Ends the editing with `movement` and tells the handler; this field may be gone after.
   void end_editing(TextMovement movement);
   std::size_t position_at(double x) const;
+  // The sideways scroll of the text being edited, brought up to date with its caret.
+  double editing_scroll() const;
 
   std::string text_;
   gfx::Font font_ = system_font();
@@ -178,13 +182,16 @@ class TextField : public View {
   EndEditingHandler<TextField> end_editing_;
   std::optional<TextEditor> editor_;
   std::string text_before_editing_;
+  // As last drawn or described: it follows the caret from where it was (look::caret_scroll).
+  mutable double scroll_x_ = 0;
 };
 
 // Lines of text drawn from the top. A read-only text view wraps its lines at its width; when
 // they are more than it can show, a scroll bar appears at its right and the scroll wheel moves
 // the text. An editable text view keeps the lines as typed, accepts first responder and is
 // typed in while it is (its caret and selection stay between times): Return and Tab type
-// themselves, Shift-Tab moves to the previous key view. Losing first responder tells the
+// themselves, Shift-Tab moves to the previous key view; a line wider than the view scrolls
+// sideways so that the caret shows. Losing first responder tells the
 // end-editing handler (TextMovement::Other, or Backtab).
 class TextView : public View {
  public:
@@ -216,8 +223,8 @@ class TextView : public View {
 
  protected:
   const char* kind() const override;
-  // "text", "editable"; while first responder "editing", "caret" and "selection"; with a
-  // scroll bar "scrollOffset".
+  // "text", "editable"; while first responder "editing", "caret" and "selection", and
+  // "scrollX" while scrolled sideways; with a scroll bar "scrollOffset".
   void describe_into(plist::Dictionary& shows) const override;
   bool text_boxes(std::vector<TextBox>& boxes) const override;
   void frame_size_did_change() override;
@@ -228,6 +235,8 @@ class TextView : public View {
   TextBox wrapped_box(bool scroll_bar) const;
   double max_scroll_offset() const;
   void clamp_scroll();
+  // The sideways scroll while first responder, brought up to date with the caret; 0 otherwise.
+  double editing_scroll() const;
 
   TextEditor editor_{{}, true};
   bool editable_ = true;
@@ -235,6 +244,8 @@ class TextView : public View {
   EndEditingHandler<TextView> end_editing_;
   TextMovement resign_movement_ = TextMovement::Other;
   double scroll_offset_ = 0;
+  // As last drawn or described: it follows the caret from where it was (look::caret_scroll).
+  mutable double scroll_x_ = 0;
 };
 
 }  // namespace platform::ui

@@ -11,7 +11,8 @@ namespace platform::ui {
 std::vector<double> TableView::column_widths() const {
   std::vector<double> widths;
   if (columns_.empty()) return widths;
-  const double room = frame().width;
+  // The scroll bar, when it shows, stands beside the columns.
+  const double room = rows_width();
   double wanted = 0;
   for (const TableColumn& column : columns_) wanted += column.width;
   // Narrowed alike when they are too wide together, on whole points; the last column then

@@ -127,20 +127,10 @@ void TableView::measure_rows() {
   }
 }
 
-void TableView::clamp_scroll() {
-  // The last rows fill the table from the lowest first row at which they still all fit.
-  int lowest_first = rows_;
-  while (lowest_first > 0 && top_of(rows_) - top_of(lowest_first - 1) <= rows_height()) {
-    --lowest_first;
-  }
-  if (lowest_first == rows_) lowest_first = std::max(0, rows_ - 1);
-  first_visible_ = std::clamp(first_visible_, 0, lowest_first);
-}
-
 std::optional<Rect> TableView::frame_of_row(int row) const {
   if (row < first_visible_ || row >= last_visible_row()) return std::nullopt;
   const double y = rows_height() - (top_of(row + 1) - top_of(first_visible_));
-  return Rect{0, y, frame().width, height_of_row(row)};
+  return Rect{0, y, rows_width(), height_of_row(row)};
 }
 
 std::optional<Rect> TableView::frame_of_cell(std::string_view column, int row) const {
@@ -163,18 +153,10 @@ void TableView::select_row(int row) {
   set_needs_display();
 }
 
-void TableView::scroll_row_to_visible(int row) {
-  if (row < 0 || row >= rows_) return;
-  if (row < first_visible_) first_visible_ = row;
-  // Down to the first row from which `row` still fits whole (at worst, `row` itself).
-  while (first_visible_ < row && row >= last_visible_row()) ++first_visible_;
-  clamp_scroll();
-  set_needs_display();
-}
-
 std::optional<int> TableView::row_at_point(Point point) const {
   // The header above the rows is no row.
-  if (!contains(Rect{0, 0, frame().width, rows_height()}, point)) return std::nullopt;
+  // Nor is the scroll bar beside them.
+  if (!contains(Rect{0, 0, rows_width(), rows_height()}, point)) return std::nullopt;
   // Measured down from the first row shown.
   const double below_top = rows_height() - point.y + top_of(first_visible_);
   const int last = last_visible_row();
@@ -185,7 +167,7 @@ std::optional<int> TableView::row_at_point(Point point) const {
 }
 
 std::optional<std::string> TableView::column_at_point(Point point) const {
-  if (!contains(bounds(), point)) return std::nullopt;
+  if (!contains(Rect{0, 0, rows_width(), frame().height}, point)) return std::nullopt;
   const std::vector<double> widths = column_widths();
   double x = 0;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -255,7 +237,8 @@ void TableView::draw(gfx::Canvas& canvas) const {
         }
       } else if (editing_ && editing_->row == row && editing_->column == column.identifier) {
         look::text_field_frame(canvas, cell);
-        look::editing_line_in_box(canvas, editing_->editor, font, cell, look::kText, kCellInset);
+        look::editing_line_in_box(canvas, editing_->editor, font, cell, look::kText, kCellInset,
+                                  editing_scroll());
       } else if (const auto text = source_->object_value(*this, column.identifier, row)) {
         const gfx::Colour colour = cell_colour(column.identifier, row)
                                        .value_or(selected ? look::kSelectedText : look::kText);
@@ -264,9 +247,16 @@ void TableView::draw(gfx::Canvas& canvas) const {
       canvas.restore();
     }
   }
+  if (has_scroll_bar()) scroll_bar().draw(canvas);
 }
 
 bool TableView::mouse_down(const MouseEvent& event) {
+  knob_grab_.reset();
+  if (has_scroll_bar() && event.location.x >= rows_width() && event.location.y < rows_height()) {
+    // The bar moves the rows and leaves any editing as it is.
+    scroll_bar_mouse_down(event.location);
+    return true;
+  }
   const auto row = row_at_point(event.location);
   const auto column = column_at_point(event.location);
   if (editing_ && row == editing_->row && column == editing_->column) {
@@ -285,34 +275,20 @@ bool TableView::mouse_down(const MouseEvent& event) {
 }
 
 void TableView::mouse_dragged(const MouseEvent& event) {
+  if (knob_grab_) {
+    drag_knob(event.location);
+    return;
+  }
   if (!editing_) return;
   editing_->editor.extend_selection(editing_position_at(event.location));
   set_needs_display();
-}
-
-bool TableView::scroll_wheel(Point, double delta_y) {
-  if (!std::isfinite(delta_y) || delta_y == 0) return true;
-  // Whole rows, as many as the distance covers (a row counts once more than half of it is),
-  // at least one. Positive shows what is above: earlier rows.
-  const int step = delta_y > 0 ? -1 : 1;
-  double left = std::fabs(delta_y);
-  int moved = 0;
-  for (int row = first_visible_ + (step < 0 ? -1 : 0); row >= 0 && row < rows_; row += step) {
-    const double height = height_of_row(row);
-    if (moved > 0 && left < height / 2) break;
-    left -= height;
-    ++moved;
-  }
-  first_visible_ += step * moved;
-  clamp_scroll();
-  set_needs_display();
-  return true;
 }
 
 const char* TableView::kind() const { return "table"; }
 
 void TableView::describe_into(plist::Dictionary& shows) const {
   describe_columns(shows);
+  if (has_scroll_bar()) shows.set("scroll_bar", true);
   shows.set("rows", rows_);
   shows.set("row_height", row_height_);
   shows.set("first_visible", first_visible_);
@@ -362,6 +338,7 @@ void TableView::describe_into(plist::Dictionary& shows) const {
     selection.set("location", static_cast<std::int64_t>(editing_->editor.selection_start()));
     selection.set("length", static_cast<std::int64_t>(editing_->editor.selection_length()));
     editing.set("selection", std::move(selection));
+    if (const double scroll = editing_scroll(); scroll > 0) editing.set("scroll_x", scroll);
     shows.set("editing", std::move(editing));
   }
 }

@@ -1,7 +1,14 @@
 // A table: rows in named columns, filled by a data source the table asks while it draws. A
 // click selects a row; a double click asks the data source whether the cell may be edited, and
-// when it answers true the cell is edited in place (edit_column). The scroll wheel moves the
-// rows.
+// when it answers true the cell is edited in place (edit_column).
+//
+// Scrolling: a table whose rows do not all fit shows a scroll bar along its right edge, beside
+// the rows (the columns share the width it leaves), and the state says "scroll_bar". The rows
+// move by the scroll wheel, by dragging the bar's knob (a click on the track above or below it
+// moves a page), and, while the table is first responder and edits no cell, by keys: Up and
+// Down select the row above or below as a click on it would (the subclass's mouse_down is
+// asked) and bring it into view, Page Up and Page Down move a page, Home and End go to the
+// first and the last rows. The table always shows whole rows from its first shown one.
 //
 // Editing a cell: a field editor over the cell (TextEditor on one line) starts with the cell's
 // text selected and the table as its window's first responder, which gets the keys. Return,
@@ -31,8 +38,8 @@
 // of its window while the window is visible; the picture is drawn before the state is written,
 // so the state shows them where they are.
 //
-// Columns fill the table's width: the last one takes the width the others leave. When the
-// columns together are wider than the table, each is narrowed by the same factor, so that none
+// Columns fill the table's width (less the scroll bar's while it shows): the last one takes the
+// width the others leave. When the columns together are wider than that, each is narrowed by the same factor, so that none
 // runs past the table's right edge; their own widths are kept and count again once the table
 // is wide enough. The state lists the columns ("columns": identifier, title and width as laid
 // out).
@@ -60,6 +67,7 @@
 
 #include "platform/gfx/colour.h"
 #include "platform/gfx/surface.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/text_editor.h"
 #include "platform/ui/view.h"
 
@@ -184,6 +192,11 @@ class TableView : public View {
   // The first row shown at the top.
   int first_visible_row() const { return first_visible_; }
   void scroll_row_to_visible(int row);
+  // Whether some rows do not fit, so that the scroll bar shows.
+  bool has_scroll_bar() const;
+  // The width the scroll bar takes beside the columns: kScrollBarWidth while it shows, else 0.
+  // A table sized to its columns' fitting widths adds it.
+  double scroll_bar_width() const;
   // The row and column at a point in the table's points; nullopt outside any row.
   std::optional<int> row_at_point(Point point) const;
   std::optional<std::string> column_at_point(Point point) const;
@@ -207,6 +220,7 @@ class TableView : public View {
   void draw(gfx::Canvas& canvas) const override;
   bool mouse_down(const MouseEvent& event) override;
   void mouse_dragged(const MouseEvent& event) override;
+  void mouse_up(const MouseEvent& event) override;
   bool scroll_wheel(Point location, double delta_y) override;
   bool accepts_first_responder() const override;
   bool resign_first_responder() override;
@@ -215,12 +229,14 @@ class TableView : public View {
  protected:
   const char* kind() const override;
   // "columns" (each "identifier", "title", "width" as laid out), "header", "clipped_texts"
-  // when titles or shown cells are cut (their texts), "rows" (number), "row_height",
+  // when titles or shown cells are cut (their texts), "scroll_bar" (true) when it shows,
+  // "rows" (number), "row_height",
   // "first_visible", "selected", "visible_rows" (the cells
   // shown, an array per row with one text per column; an image cell's picture name);
   // "text_colours" when a shown cell has a colour of its own (an array per shown row, one
   // "#rrggbb" per column, "" for the table's colour); "editing" while a cell is edited
-  // ("column", "row", "text", "caret", "selection" with "location" and "length").
+  // ("column", "row", "text", "caret", "selection" with "location" and "length", and
+  // "scroll_x" while the text is scrolled sideways to show the caret).
   void describe_into(plist::Dictionary& shows) const override;
   // The header's titles and the shown text cells, as drawn.
   bool text_boxes(std::vector<TextBox>& boxes) const override;
@@ -234,15 +250,22 @@ class TableView : public View {
     std::string column;
     int row = -1;
     TextEditor editor;
+    // Points the text is scrolled sideways by to show the caret, as last drawn or described
+    // (it follows the caret from where it was; see look::caret_scroll).
+    mutable double scroll_x = 0;
   };
   // The colour the cell's text is drawn in, when it has one of its own.
   std::optional<gfx::Colour> cell_colour(std::string_view column, int row) const;
   std::size_t editing_position_at(Point point) const;
+  // The sideways scroll of the cell being edited, brought up to date with its caret.
+  double editing_scroll() const;
 
   // The height the header takes from the table's top (0 without one), and the height left
   // for the rows below it.
   double header_height() const;
   double rows_height() const;
+  // The width the columns share: the table's, less the scroll bar's when it shows.
+  double rows_width() const;
   void draw_header(gfx::Canvas& canvas) const;
   void describe_columns(plist::Dictionary& shows) const;
   // The box a shown text cell's text is drawn in.
@@ -257,6 +280,23 @@ class TableView : public View {
   int last_visible_from(int first) const;
   int last_visible_row() const;  // one past
   void clamp_scroll();
+  // The lowest first shown row from which the last rows still all fit.
+  int last_first_row() const;
+  void set_first_visible(int row);
+  // The first row shown after a page up or down from what is shown now.
+  int first_row_a_page_up() const;
+  int first_row_a_page_down() const;
+  ScrollBar scroll_bar() const;
+  // The first row whose top is nearest to the scroll bar's `position` (0..1).
+  int first_row_at_position(double position) const;
+  // A mouse-down on the scroll bar: a knob grabbed, or a page towards the click on the track.
+  void scroll_bar_mouse_down(Point point);
+  // The grabbed knob follows the pointer.
+  void drag_knob(Point point);
+  // Up, Down, Page Up, Page Down, Home and End; false for other keys.
+  bool navigation_key(const KeyEvent& event);
+  // Selects `row` as a click in its middle does, after bringing it into view.
+  void select_row_as_clicked(int row);
   // Asks the delegate about the shown rows, places the views it sets and hides the row views
   // of rows no longer shown.
   void place_row_views();
@@ -277,6 +317,8 @@ class TableView : public View {
   // The colours will_display_cell set, by row and column, as of the last drawing.
   std::map<std::pair<int, std::string>, gfx::Colour, std::less<>> delegate_colours_;
   std::optional<CellEditing> editing_;
+  // While the knob is dragged: the distance from the pointer up to the knob's top edge.
+  std::optional<double> knob_grab_;
 };
 
 }  // namespace platform::ui

@@ -47,7 +47,7 @@ void TableView::end_editing(bool keep) {
 
 std::size_t TableView::editing_position_at(Point point) const {
   const std::optional<Rect> cell = frame_of_cell(editing_->column, editing_->row);
-  const double x = cell ? point.x - cell->x - kCellInset : 0;
+  const double x = cell ? point.x - cell->x - kCellInset + editing_scroll() : 0;
   return look::character_at(editing_->editor.text(), system_font(), x);
 }
 
@@ -58,8 +58,15 @@ bool TableView::resign_first_responder() {
   return true;
 }
 
+double TableView::editing_scroll() const {
+  const std::optional<Rect> cell = frame_of_cell(editing_->column, editing_->row);
+  const double room = cell ? cell->width - 2 * kCellInset : 0;
+  editing_->scroll_x = look::caret_scroll(editing_->editor, system_font(), room, editing_->scroll_x);
+  return editing_->scroll_x;
+}
+
 bool TableView::key_down(const KeyEvent& event) {
-  if (!editing_) return false;
+  if (!editing_) return navigation_key(event);
   const EditOutcome outcome = editing_->editor.handle_key(event);
   if (outcome == EditOutcome::NotTaken) return false;
   if (const std::optional<TextMovement> ending = ending_of(outcome)) {

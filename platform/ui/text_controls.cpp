@@ -4,14 +4,13 @@
 
 #include "platform/ui/control_drawing.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace platform::ui {
 namespace {
 
 // Points kept free between a text control's edge and its text.
 constexpr double kTextInset = 2;
-// A text view's scroll bar, along its right edge.
-constexpr double kScrollBarWidth = 11;
 // Points a turn of the scroll wheel moves a text view's text by, per point of delta.
 constexpr double kScrollStep = 1;
 
@@ -36,13 +35,14 @@ bool ends_an_editing(const KeyEvent& event) {
   }
 }
 
-void describe_editing(const TextEditor& editor, plist::Dictionary& shows) {
+void describe_editing(const TextEditor& editor, double scroll_x, plist::Dictionary& shows) {
   shows.set("editing", true);
   shows.set("caret", static_cast<std::int64_t>(editor.caret()));
   plist::Dictionary selection;
   selection.set("location", static_cast<std::int64_t>(editor.selection_start()));
   selection.set("length", static_cast<std::int64_t>(editor.selection_length()));
   shows.set("selection", std::move(selection));
+  if (scroll_x > 0) shows.set("scrollX", scroll_x);
 }
 
 bool is_extending(const MouseEvent& event) {
@@ -119,6 +119,7 @@ bool TextField::select_text(std::size_t start, std::size_t length) {
 void TextField::start_editing() {
   text_before_editing_ = text_;
   editor_.emplace(text_, false);
+  scroll_x_ = 0;
   editor_->set_limits(limits_);
   editor_->select_all();
   set_needs_display();
@@ -137,7 +138,13 @@ void TextField::end_editing(TextMovement movement) {
 }
 
 std::size_t TextField::position_at(double x) const {
-  return look::character_at(text(), font_, x - kTextInset);
+  return look::character_at(text(), font_, x - kTextInset + editing_scroll());
+}
+
+double TextField::editing_scroll() const {
+  if (!editor_) return 0;
+  scroll_x_ = look::caret_scroll(*editor_, font_, frame().width - 2 * kTextInset, scroll_x_);
+  return scroll_x_;
 }
 
 bool TextField::accepts_first_responder() const { return editable_ && enabled_; }
@@ -246,7 +253,8 @@ void TextField::draw(gfx::Canvas& canvas) const {
   const gfx::Colour& colour = enabled_ ? colour_ : look::kDisabledText;
   if (editable_) look::text_field_frame(canvas, bounds());
   if (editor_) {
-    look::editing_line_in_box(canvas, *editor_, font_, bounds(), colour, kTextInset);
+    look::editing_line_in_box(canvas, *editor_, font_, bounds(), colour, kTextInset,
+                              editing_scroll());
     return;
   }
   draw_text_box(canvas, text_box(), colour);
@@ -258,7 +266,7 @@ void TextField::describe_into(plist::Dictionary& shows) const {
   shows.set("text", text());
   if (editable_) shows.set("editable", true);
   if (!enabled_) shows.set("enabled", false);
-  if (editor_) describe_editing(*editor_, shows);
+  if (editor_) describe_editing(*editor_, editing_scroll(), shows);
 }
 
 // TextView -------------------------------------------------------------------------------------
@@ -331,6 +339,16 @@ void TextView::set_end_editing_handler(EndEditingHandler<TextView> handler) {
   end_editing_ = std::move(handler);
 }
 
+double TextView::editing_scroll() const {
+  if (!is_first_responder()) {
+    scroll_x_ = 0;
+    return 0;
+  }
+  const double bar = has_scroll_bar() ? kScrollBarWidth : 0;
+  scroll_x_ = look::caret_scroll(editor_, font_, frame().width - bar - 2 * kTextInset, scroll_x_);
+  return scroll_x_;
+}
+
 double TextView::line_height() const { return look::line_height(font_); }
 
 bool TextView::accepts_first_responder() const { return editable_; }
@@ -388,7 +406,7 @@ bool TextView::mouse_down(const MouseEvent& event) {
   const std::size_t at =
       characters_before +
       look::character_at(std::string_view(text).substr(start, end - start), font_,
-                         event.location.x - kTextInset);
+                         event.location.x - kTextInset + editing_scroll());
   if (is_extending(event)) {
     editor_.extend_selection(at);
   } else {
@@ -402,18 +420,14 @@ void TextView::draw(gfx::Canvas& canvas) const {
   canvas.fill(bounds(), look::kWhite);
   const bool scroll_bar = has_scroll_bar();
   if (scroll_bar) {
-    // The track, and a knob as long as the share of the text shown, where that share lies.
     const double track = frame().height;
-    const double whole = track + max_scroll_offset();
-    const double knob = std::max(16.0, track * track / whole);
-    const double knob_top = track - (track - knob) * (scroll_offset_ / max_scroll_offset());
-    const Rect bar{frame().width - kScrollBarWidth, 0, kScrollBarWidth, track};
-    canvas.fill(bar, look::kBezel);
-    canvas.fill(Rect{bar.x + 2, knob_top - knob + 1, kScrollBarWidth - 4, knob - 2},
-                look::kBorder);
+    ScrollBar{Rect{frame().width - kScrollBarWidth, 0, kScrollBarWidth, track},
+              track + max_scroll_offset(), scroll_offset_ / max_scroll_offset()}
+        .draw(canvas);
   }
   if (is_first_responder()) {
-    const Point top_left{kTextInset, frame().height - kTextInset + scroll_offset_};
+    const Point top_left{kTextInset - editing_scroll(),
+                         frame().height - kTextInset + scroll_offset_};
     look::editing_lines(canvas, editor_, font_, top_left, line_height(), look::kText, true);
     return;
   }
@@ -428,7 +442,7 @@ void TextView::describe_into(plist::Dictionary& shows) const {
   shows.set("text", text());
   shows.set("editable", editable_);
   if (has_scroll_bar()) shows.set("scrollOffset", scroll_offset_);
-  if (is_first_responder()) describe_editing(editor_, shows);
+  if (is_first_responder()) describe_editing(editor_, editing_scroll(), shows);
 }
 
 }  // namespace platform::ui

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/runtime_dir.h"
 #include "platform/ui/content_root.h"
+#include "platform/ui/opaque_drawing.h"
 #include "platform/ui/rect_values.h"
 #include "platform/ui/screens.h"
 #include "platform/ui/toolbar.h"
@@ -595,6 +596,7 @@ std::optional<gfx::Surface> Window::render() const {
     if (content_view_) ContentRoot::draw_tree(*content_view_, canvas);
     if (toolbar_) ContentRoot::draw_tree(*toolbar_, canvas);
   }
+  if (opaque_drawing()) drop_translucency(*picture);
   return picture;
 }
 

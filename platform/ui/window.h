@@ -78,6 +78,9 @@ struct MouseEvent {
   std::uint64_t modifier_flags = 0;
 };
 
+// The scroll one notch of a mouse wheel makes (Window::handle_scroll): two rows of a table.
+inline constexpr double kWheelNotchPoints = 36;
+
 // The modifier flags of the mouse event this thread is handling, 0 outside one: what an action
 // run by a control reads when a held key changes what it does.
 std::uint64_t current_modifier_flags();
@@ -248,7 +251,9 @@ class Window {
   // for an unknown tag.
   bool handle_tracking(int tag, bool entered);
   // A scroll wheel turned by `delta_y` points with the pointer at `location` (window points):
-  // offered to the view under the pointer, then to its superviews.
+  // offered to the view under the pointer, then to its superviews, until one scrolls. Positive
+  // shows what is above (earlier rows): the wheel turned away from the user. A notch of a
+  // mouse wheel is kWheelNotchPoints.
   void handle_scroll(Point location, double delta_y);
   // A click in the middle of the view named `identifier` (a down and an up there), as a person
   // makes it; false with the reason in `error` when there is no such view, it is hidden, or

@@ -15,6 +15,7 @@
 namespace platform::ui {
 namespace {
 
+using test_support::dark_pixels;
 using test_support::described;
 
 // Rows of dictionaries: "name<i>" and "author<i>", or the texts set for row 0.
@@ -33,7 +34,9 @@ class Dictionaries : public TableDataSource {
   }
 };
 
-// A window "dicts" 300x120 filled by a table of two titled columns.
+// A window "dicts" 300x120 filled by a table of two titled columns; its twenty rows do not
+// fit, so the scroll bar takes kRowsWidth's right.
+constexpr double kRowsWidth = 300 - kScrollBarWidth;
 struct DictionaryList {
   test_support::RenderDir render;
   WindowRegistry registry;
@@ -66,18 +69,6 @@ bool is_bezel(const gfx::Pixel& p) {
          near(p.blue, look::kBezel.blue);
 }
 
-// Dark pixels (text, lines) in pixel rows [top, bottom) and columns [left, right).
-int dark_pixels(const gfx::Surface& picture, int left, int right, int top, int bottom) {
-  int dark = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const gfx::Pixel p = picture.pixel(x, y);
-      if (p.red + p.green + p.blue < 300) ++dark;
-    }
-  }
-  return dark;
-}
-
 TEST(TableHeaderTest, TitledColumnsShowAHeaderAboveTheRows) {
   DictionaryList list;
   ASSERT_TRUE(list.table->has_header());
@@ -86,7 +77,7 @@ TEST(TableHeaderTest, TitledColumnsShowAHeaderAboveTheRows) {
   ASSERT_TRUE(picture);
   // The strip, the titles in it, and a separator between the columns; white rows below.
   EXPECT_TRUE(is_bezel(picture->pixel(150, 2)));
-  EXPECT_TRUE(is_bezel(picture->pixel(298, header - 3)));
+  EXPECT_TRUE(is_bezel(picture->pixel(298, header - 3))) << "over the scroll bar too";
   EXPECT_GT(dark_pixels(*picture, 2, 60, 2, header - 2), 20) << "\"Name\" is drawn";
   EXPECT_GT(dark_pixels(*picture, 182, 240, 2, header - 2), 20) << "\"Author\" is drawn";
   const gfx::Pixel separator = picture->pixel(179, header / 2);
@@ -102,14 +93,15 @@ TEST(TableHeaderTest, TitledColumnsShowAHeaderAboveTheRows) {
   const plist::Dictionary& author = *(*columns)[1].as_dictionary();
   EXPECT_EQ(test_support::string_at(author, "identifier"), "author");
   EXPECT_EQ(test_support::string_at(author, "title"), "Author");
-  EXPECT_EQ(author.find("width")->real_value(), 120) << "the last column takes the rest";
+  EXPECT_EQ(author.find("width")->real_value(), kRowsWidth - 180)
+      << "the last column takes the rest";
 }
 
 TEST(TableHeaderTest, UntitledColumnsHaveNoHeaderAndRowsStartAtTheTop) {
   DictionaryList list("", "");
   EXPECT_FALSE(list.table->has_header());
   EXPECT_EQ(list.table->frame_of_header("name"), std::nullopt);
-  EXPECT_EQ(list.table->frame_of_row(0), (Rect{0, 102, 300, 18}));
+  EXPECT_EQ(list.table->frame_of_row(0), (Rect{0, 102, kRowsWidth, 18}));
   EXPECT_EQ(test_support::bool_at(described(*list.table), "header"), false);
   auto picture = list.window.render();
   ASSERT_TRUE(picture);
@@ -120,9 +112,9 @@ TEST(TableHeaderTest, RowsHitTestingAndScrollingFollowTheHeader) {
   DictionaryList list;
   const double rows_top = 120 - TableView::kHeaderHeight;  // 103: five whole rows fit
   EXPECT_EQ(list.table->frame_of_header("author"),
-            (Rect{180, rows_top, 120, TableView::kHeaderHeight}));
-  EXPECT_EQ(list.table->frame_of_row(0), (Rect{0, rows_top - 18, 300, 18}));
-  EXPECT_EQ(list.table->frame_of_row(4), (Rect{0, rows_top - 90, 300, 18}));
+            (Rect{180, rows_top, kRowsWidth - 180, TableView::kHeaderHeight}));
+  EXPECT_EQ(list.table->frame_of_row(0), (Rect{0, rows_top - 18, kRowsWidth, 18}));
+  EXPECT_EQ(list.table->frame_of_row(4), (Rect{0, rows_top - 90, kRowsWidth, 18}));
   EXPECT_EQ(list.table->frame_of_row(5), std::nullopt) << "it would run 5 points past the bottom";
   EXPECT_EQ(list.table->row_at_point(Point{10, rows_top + 1}), std::nullopt) << "the header";
   EXPECT_EQ(list.table->row_at_point(Point{10, rows_top - 1}), 0);
@@ -137,7 +129,7 @@ TEST(TableHeaderTest, RowsHitTestingAndScrollingFollowTheHeader) {
   // Scrolled to the end, the last row sits just above the bottom edge, whole.
   list.table->scroll_row_to_visible(19);
   EXPECT_EQ(list.table->first_visible_row(), 15);
-  EXPECT_EQ(list.table->frame_of_row(19), (Rect{0, rows_top - 90, 300, 18}));
+  EXPECT_EQ(list.table->frame_of_row(19), (Rect{0, rows_top - 90, kRowsWidth, 18}));
 }
 
 struct WidthCase {
@@ -179,13 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TableHeaderTest, ColumnsFollowTheTablesWidth) {
   DictionaryList list;
-  EXPECT_EQ(list.table->frame_of_cell("author", 0)->width, 120);
+  EXPECT_EQ(list.table->frame_of_cell("author", 0)->width, kRowsWidth - 180);
   list.window.set_frame(Rect{0, 0, 200, 120});
-  EXPECT_EQ(list.table->column_widths(), (std::vector<double>{133, 67}));
+  EXPECT_EQ(list.table->column_widths(), (std::vector<double>{126, 63}));
   const Rect author = *list.table->frame_of_cell("author", 0);
-  EXPECT_EQ(author.x + author.width, 200) << "the last column ends at the table's edge";
+  EXPECT_EQ(author.x + author.width, 200 - kScrollBarWidth)
+      << "the last column ends at the scroll bar";
   EXPECT_EQ(list.table->column_at_point(Point{150, 50}), "author");
   list.window.set_frame(Rect{0, 0, 400, 120});
+  EXPECT_EQ(list.table->column_widths(), (std::vector<double>{180, 400 - kScrollBarWidth - 180}));
+  // With rows that all fit, the bar goes and the last column ends at the table's edge.
+  list.rows.count = 5;
+  list.table->reload_data();
   EXPECT_EQ(list.table->column_widths(), (std::vector<double>{180, 220}));
 }
 

@@ -29,7 +29,9 @@ class TallRows : public TableDataSource, public TableDelegate {
 };
 
 // A window "list" filled by a one-column table of TallRows, 100 points left for the rows below
-// its header: rows 0..2 fit (76 points), row 1 spanning window y 42..82.
+// its header: rows 0..2 fit (76 points), row 1 spanning window y 42..82. The rows do not all
+// fit, so the scroll bar takes kRowsWidth's right.
+constexpr double kRowsWidth = 140 - kScrollBarWidth;
 struct List {
   test_support::RenderDir render;
   WindowRegistry registry;
@@ -57,11 +59,11 @@ struct List {
 
 TEST(TableRowHeightsTest, FramesAndHitTestingFollowEachRowsHeight) {
   List list;
-  EXPECT_EQ(list.table->frame_of_row(0), (Rect{0, 82, 140, 18}));
-  EXPECT_EQ(list.table->frame_of_row(1), (Rect{0, 42, 140, 40}));
-  EXPECT_EQ(list.table->frame_of_row(2), (Rect{0, 24, 140, 18}));
+  EXPECT_EQ(list.table->frame_of_row(0), (Rect{0, 82, kRowsWidth, 18}));
+  EXPECT_EQ(list.table->frame_of_row(1), (Rect{0, 42, kRowsWidth, 40}));
+  EXPECT_EQ(list.table->frame_of_row(2), (Rect{0, 24, kRowsWidth, 18}));
   EXPECT_EQ(list.table->frame_of_row(3), std::nullopt) << "it would end 6 points below";
-  EXPECT_EQ(list.table->frame_of_cell("name", 1), (Rect{0, 42, 140, 40}));
+  EXPECT_EQ(list.table->frame_of_cell("name", 1), (Rect{0, 42, kRowsWidth, 40}));
   EXPECT_EQ(list.table->height_of_row(5), 60);
   EXPECT_EQ(list.table->height_of_row(8), 0);
 
@@ -130,23 +132,25 @@ TEST(TableRowHeightsTest, TextIsCentredInItsRowAndTheSelectionFillsIt) {
   }
   ASSERT_GE(top, 0) << "the row's text is drawn";
   EXPECT_NEAR((top + bottom) / 2.0, rows_top + 38, 3) << top << ".." << bottom;
-  const gfx::Pixel corner = picture->pixel(135, rows_top + 19);
-  EXPECT_NEAR(corner.blue, look::kSelection.blue * 255, 2) << "the selection fills the whole row";
+  const gfx::Pixel corner = picture->pixel(static_cast<int>(kRowsWidth) - 1, rows_top + 19);
+  EXPECT_NEAR(corner.blue, look::kSelection.blue * 255, 2)
+      << "the selection fills the whole row, up to the scroll bar";
   EXPECT_NEAR(corner.red, look::kSelection.red * 255, 2);
-  EXPECT_GT(picture->pixel(135, rows_top + 60).red, 250) << "row 2 below is not selected";
+  EXPECT_GT(picture->pixel(static_cast<int>(kRowsWidth) - 1, rows_top + 60).red, 250)
+      << "row 2 below is not selected";
 }
 
 TEST(TableRowHeightsTest, HeightsAreAskedAgainOnNoticeAndBadOnesCountAsTheRowHeight) {
   List list;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   list.rows.heights = {18, 0, -5, nan, 28, 18, 18, 18};
-  EXPECT_EQ(list.table->frame_of_row(1), (Rect{0, 42, 140, 40})) << "not asked yet";
+  EXPECT_EQ(list.table->frame_of_row(1), (Rect{0, 42, kRowsWidth, 40})) << "not asked yet";
   list.table->note_heights_changed();
   EXPECT_EQ(list.shown_heights(), (std::vector<double>{18, 18, 18, 18, 28}));
-  EXPECT_EQ(list.table->frame_of_row(4), (Rect{0, 0, 140, 28}));
+  EXPECT_EQ(list.table->frame_of_row(4), (Rect{0, 0, kRowsWidth, 28}));
 
   list.table->set_delegate(nullptr);
-  EXPECT_EQ(list.table->frame_of_row(4), (Rect{0, 10, 140, 18}));
+  EXPECT_EQ(list.table->frame_of_row(4), (Rect{0, 10, kRowsWidth, 18}));
   EXPECT_EQ(test_support::described(*list.table).find("row_heights"), nullptr)
       << "rows of the table's height are not listed";
 }

@@ -83,7 +83,8 @@ TEST(TableViewTest, OnlyTheRowsThatFitAreShownFromTheTop) {
   };
   const Case cases[] = {
       {{10, 76}, 0, "name"},    {{70, List::row_y(2)}, 2, "value"},
-      {{139, List::row_y(3)}, 3, "value"},
+      {{128, List::row_y(3)}, 3, "value"},
+      {{130, List::row_y(3)}, std::nullopt, std::nullopt},  // the scroll bar beside the rows
       {{10, 2}, std::nullopt, "name"},  // the cut fifth row
       {{-1, 50}, std::nullopt, std::nullopt},
   };
@@ -192,9 +193,10 @@ TEST(TableViewTest, ImageCellsDrawTheirPicturesFittedAndTheStateNamesThem) {
   EXPECT_FALSE(load_cell_image(images.path() / "missing.png", &why));
   EXPECT_FALSE(why.empty());
 
-  // Three rows of 18 below the header.
+  // Three rows of 18 below the header, 130 points wide beside the scroll bar the other three
+  // rows bring.
   constexpr int kHeader = static_cast<int>(TableView::kHeaderHeight);
-  Window window("TestProgram", "dicts", Rect{0, 0, 130, 54 + kHeader});
+  Window window("TestProgram", "dicts", Rect{0, 0, 130 + kScrollBarWidth, 54 + kHeader});
   window.set_content_view(std::make_unique<TableView>(Rect{}));
   auto* table = static_cast<TableView*>(window.content_view());
   table->add_column({"TYPE", "", 30, TableCellKind::Image});
@@ -278,6 +280,8 @@ TEST(TableViewTest, RowViewsArePlacedAtTheirRowsFramesAndFollowTheScroll) {
   RenderDir render;
   WindowRegistry registry;
   Window window("TestProgram", "updates", Rect{0, 0, 200, 100});
+  // Eight rows of which three fit: the scroll bar takes the right of the rows.
+  constexpr double kRowsWidth = 200 - kScrollBarWidth;
   registry.add(window);
   window.order_front();  // rows are drawn, and their views placed, only in a visible window
   window.set_content_view(std::make_unique<TableView>(Rect{}));
@@ -297,7 +301,7 @@ TEST(TableViewTest, RowViewsArePlacedAtTheirRowsFramesAndFollowTheScroll) {
   EXPECT_EQ(rows.asked, (std::vector<int>{0, 1, 2}));
   ASSERT_EQ(rows.buttons.size(), 3u);
   for (int row = 0; row < 3; ++row) {
-    EXPECT_EQ(rows.buttons[row]->frame(), (Rect{0, 70.0 - 30 * row, 200, 30})) << row;
+    EXPECT_EQ(rows.buttons[row]->frame(), (Rect{0, 70.0 - 30 * row, kRowsWidth, 30})) << row;
   }
 
   EXPECT_EQ(registry.perform("scroll updates 10 10 -60"), "ok");  // two rows down
@@ -306,7 +310,8 @@ TEST(TableViewTest, RowViewsArePlacedAtTheirRowsFramesAndFollowTheScroll) {
   ASSERT_TRUE(window.display(error)) << error.message();
   EXPECT_EQ(rows.asked, (std::vector<int>{2, 3, 4}));
   for (int row = 2; row < 5; ++row) {
-    EXPECT_EQ(rows.buttons[row]->frame(), (Rect{0, 70.0 - 30 * (row - 2), 200, 30})) << row;
+    EXPECT_EQ(rows.buttons[row]->frame(), (Rect{0, 70.0 - 30 * (row - 2), kRowsWidth, 30}))
+        << row;
     EXPECT_FALSE(rows.buttons[row]->is_hidden()) << row;
   }
   EXPECT_TRUE(rows.buttons[0]->is_hidden() && rows.buttons[1]->is_hidden())

@@ -93,6 +93,18 @@ inline std::vector<std::string> strings(const plist::Array* array) {
   return out;
 }
 
+// Dark pixels (text, lines) in pixel rows [top, bottom) and columns [left, right).
+inline int dark_pixels(const gfx::Surface& picture, int left, int right, int top, int bottom) {
+  int dark = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const gfx::Pixel p = picture.pixel(x, y);
+      if (p.red + p.green + p.blue < 300) ++dark;
+    }
+  }
+  return dark;
+}
+
 // What view describes: the dictionary itself.
 inline plist::Dictionary described(const View& view) {
   plist::Value value = view.describe();
