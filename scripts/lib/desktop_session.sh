@@ -202,7 +202,7 @@ wait_box() {
 
 # desktop_report: what the boxes show and what the session's programs said, for a failure.
 desktop_report() {
-  echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2
+  if [[ -n ${boxes:-} ]]; then echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2; fi
   local log
   for log in ibus fcitx5 textbox; do
     [[ -f $work/$log.log ]] || continue

@@ -6,6 +6,9 @@
 #   two_windows  windows typed alternately keep their own compositions; the marked text shown
 #                at a focus change stays in its window, once
 #   control_keys Ctrl+A reaches the application (select all), and so does BackSpace
+#   candidate_list  the candidate page fills fcitx5's own candidate list, labelled with the
+#                numbers, its position above it; choosing the second candidate commits it, and
+#                the list goes
 # Arguments: CASE, the staged root, the folder of the built tools, the build tree (its
 # share/fcitx5 and lib/fcitx5 hold the addon), and the folder the screenshots go to.
 # KEP_FCITX5_ASAN_OPTIONS, when set, is the sanitizer's options for fcitx5 (a sanitized addon
@@ -19,15 +22,37 @@ shots=$5
 shot_prefix=fcitx5-
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 
+# The page of "nihao" in fcitx5's candidate list, as an application drawing the panel itself
+# sees it; the second candidate chosen.
+candidate_list() {
+  local probe="$work/probe.out" labels texts
+  if ! "$bin/fcitx5_panel_probe" nihao >"$probe" 2>"$work/probe.log"; then
+    fail "the panel probe failed: $(cat "$work/probe.log") after: $(cat "$probe")"
+    return
+  fi
+  mapfile -t labels < <(sed -n 's/^candidate \([^ ]*\) .*/\1/p' "$probe")
+  mapfile -t texts < <(sed -n 's/^candidate [^ ]* //p' "$probe")
+  [[ ${#texts[@]} -ge 2 ]] || fail "fewer than two candidates: $(cat "$probe")"
+  [[ ${texts[0]:-} == 你好 ]] || fail "the list does not start with 你好: $(cat "$probe")"
+  local i
+  for i in "${!labels[@]}"; do
+    [[ ${labels[$i]//[^0-9]/} == $((i + 1)) ]] || fail "candidate $((i + 1)) is labelled ${labels[$i]}"
+  done
+  grep -Eqx 'position 1/[0-9]+' "$probe" || fail "no page position above the list: $(cat "$probe")"
+  grep -qxF "commit ${texts[1]:-}" "$probe" || fail "the second candidate was not committed: $(cat "$probe")"
+  grep -qx hidden "$probe" || fail "the list stayed: $(cat "$probe")"
+  cat "$probe"
+}
+
 case $case_name in
-  nihao | two_windows | control_keys) ;;
+  nihao | two_windows | control_keys | candidate_list) ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 if [[ -n ${KEP_FCITX5_ASAN_OPTIONS:-} ]]; then
   fcitx5_environment="ASAN_OPTIONS=$KEP_FCITX5_ASAN_OPTIONS"
 fi
 fcitx5_session_start "fcitx5-$case_name" "$tree" kep kep
-"typing_$case_name"
+if [[ $case_name == candidate_list ]]; then candidate_list; else "typing_$case_name"; fi
 if [[ $failures -ne 0 ]]; then
   desktop_report
   exit 1
