@@ -10,8 +10,8 @@
 #   fcitx5_session_start NAME TREE INPUT_METHOD [ADDON...]
 #       the session with a private fcitx5 that loads only its bus addons and the ADDONs, finds
 #       the addons staged in the build tree TREE (TREE/share/fcitx5, TREE/lib/fcitx5) besides
-#       its own, and has INPUT_METHOD as the only input method; GTK applications reach it through
-#       GTK's fcitx5 module.
+#       its own, and has INPUT_METHOD active beside the US keyboard; GTK applications reach it
+#       through GTK's fcitx5 module.
 # Both first do the scratch set-up of e2e_scratch.sh; where Xvfb cannot start, they print
 # "skipped: ..." and exit with $desktop_skip (CTest's skip code).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_scratch.sh"
@@ -108,8 +108,8 @@ start_ibus() {
 
 # start_fcitx5 TREE INPUT_METHOD [ADDON...]: fcitx5 with only the bus addons GTK's module talks
 # to, the keyboard layouts it falls back to and the ADDONs (no user interface, no other input
-# method), its addon folders the build tree's and its own, and a profile whose only input method
-# is INPUT_METHOD, active in every window; waits until it serves the bus. $fcitx5_environment may
+# method), its addon folders the build tree's and its own, and a profile of the US keyboard and
+# INPUT_METHOD, the latter active in every window; waits until it serves the bus. $fcitx5_environment may
 # add variables for it alone.
 start_fcitx5() {
   local tree=$1 input_method=$2
@@ -129,6 +129,10 @@ Default Layout=us
 DefaultIM=$input_method
 
 [Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
 Name=$input_method
 Layout=
 

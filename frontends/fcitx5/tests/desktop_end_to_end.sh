@@ -9,6 +9,8 @@
 #   candidate_list  the candidate page fills fcitx5's own candidate list, labelled with the
 #                numbers, its position above it; choosing the second candidate commits it, and
 #                the list goes
+#   switch_input_method  the marked text shown when another input method is chosen is
+#                committed, once
 # Arguments: CASE, the staged root, the folder of the built tools, the build tree (its
 # share/fcitx5 and lib/fcitx5 hold the addon), and the folder the screenshots go to.
 # KEP_FCITX5_ASAN_OPTIONS, when set, is the sanitizer's options for fcitx5 (a sanitized addon
@@ -44,15 +46,32 @@ candidate_list() {
   cat "$probe"
 }
 
+# Another input method chosen while composing: the application keeps the marked text it showed,
+# once (fcitx5 itself commits it only at a focus change).
+switch_input_method() {
+  local probe="$work/probe.out" shown
+  if ! "$bin/fcitx5_panel_probe" --switch-to keyboard-us nihao >"$probe" 2>"$work/probe.log"; then
+    fail "the panel probe failed: $(cat "$work/probe.log") after: $(cat "$probe")"
+    return
+  fi
+  shown=$(sed -n 's/^preedit //p' "$probe")
+  [[ $shown == "ni'hao" ]] || fail "nihao was shown as '$shown'"
+  grep -qxF "commit $shown" "$probe" || fail "the shown text was not committed once: $(cat "$probe")"
+  cat "$probe"
+}
+
 case $case_name in
-  nihao | two_windows | control_keys | candidate_list) ;;
+  nihao | two_windows | control_keys | candidate_list | switch_input_method) ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 if [[ -n ${KEP_FCITX5_ASAN_OPTIONS:-} ]]; then
   fcitx5_environment="ASAN_OPTIONS=$KEP_FCITX5_ASAN_OPTIONS"
 fi
 fcitx5_session_start "fcitx5-$case_name" "$tree" kep kep
-if [[ $case_name == candidate_list ]]; then candidate_list; else "typing_$case_name"; fi
+case $case_name in
+  candidate_list | switch_input_method) "$case_name" ;;
+  *) "typing_$case_name" ;;
+esac
 if [[ $failures -ne 0 ]]; then
   desktop_report
   exit 1

@@ -4,8 +4,10 @@
 // the letters, not one of a letter before, which may come late), prints the candidate list
 // fcitx5 sends ("candidate LABEL TEXT" lines) and its position ("position 1/N"), chooses the
 // second candidate as a click on it would, prints what is committed ("commit TEXT") and "hidden"
-// once the list goes. Exit status 1, with the reason, when any of it does not come
-// within a minute (two for the server's start). Run inside the session of a private fcitx5.
+// once the list goes. With --switch-to, INPUT_METHOD is chosen instead while the letters are
+// composed, and what that commits is printed ("preedit TEXT", "commit TEXT"). Exit status 1,
+// with the reason, when any of it does not come within a minute (two for the server's start).
+// Run inside the session of a private fcitx5.
 #include <gio/gio.h>
 
 #include <chrono>
@@ -158,11 +160,41 @@ bool wait_composing() {
   return false;
 }
 
+// Another input method is chosen while the letters are composed: what is committed then, in
+// whole, follows its reply (fcitx5 sends the context's signals before it).
+void drain() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+int switch_input_method(const char* input_method) {
+  // The signals of the keys came before the keys' replies.
+  drain();
+  if (panel.preedit.empty()) return fail("nothing composed");
+  std::printf("preedit %s\n", panel.preedit.c_str());
+  GError* failure = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kName, "/controller", "org.fcitx.Fcitx.Controller1", "SetCurrentIM",
+      g_variant_new("(s)", input_method), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+      &failure);
+  if (reply == nullptr) {
+    std::fprintf(stderr, "fcitx5_panel_probe: SetCurrentIM failed: %s\n", failure->message);
+    g_error_free(failure);
+    return 1;
+  }
+  g_variant_unref(reply);
+  drain();
+  std::printf("commit %s\n", panel.committed.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: fcitx5_panel_probe LETTERS\n");
+  const bool switching = argc == 4 && std::string(argv[1]) == "--switch-to";
+  if ((argc != 2 && !switching) || argv[argc - 1][0] == '\0') {
+    std::fprintf(stderr, "usage: fcitx5_panel_probe LETTERS\n"
+                         "       fcitx5_panel_probe --switch-to INPUT_METHOD LETTERS\n");
     return 2;
   }
   GError* failure = nullptr;
@@ -171,9 +203,10 @@ int main(int argc, char** argv) {
   if (!make_context()) return 1;
   if (!wait_composing()) return fail("the input method did not compose a letter in two minutes");
   panel.listed = false;
-  for (const char* letter = argv[1]; *letter != '\0'; ++letter) {
+  for (const char* letter = argv[argc - 1]; *letter != '\0'; ++letter) {
     press(static_cast<unsigned char>(*letter));
   }
+  if (switching) return switch_input_method(argv[2]);
   if (!wait_until([] { return panel.listed; }, 60)) return fail("no candidate list came");
   // The lists come in the order of their pages: the first page after the second is the last
   // one the letters made.
