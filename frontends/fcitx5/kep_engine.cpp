@@ -1,5 +1,6 @@
 #include "kep_engine.h"
 
+#include <fcitx-utils/log.h>
 #include <fcitx-utils/utf8.h>
 #include <fcitx/inputpanel.h>
 #include <fcitx/statusarea.h>
@@ -84,8 +85,10 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
         instance_->eventLoop(), *render_folder,
         [this](const std::optional<platform::imk::WindowPage>& page) { show_page(page); }, error);
   }
-  if (error) FCITX_WARN() << "kep: no candidate list in fcitx5's panel: " << error.message();
-  if (error) pages_.reset();
+  if (error) {
+    FCITX_WARN() << "kep: no candidate list in fcitx5's panel: " << error.message();
+    pages_.reset();
+  }
 }
 
 KepEngine::~KepEngine() {
