@@ -3,19 +3,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench/ibus/evdev_codes.h"
+#include "bench/ibus/main_loop_wait.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Evdev key codes (the X key code less 8, as IBus clients send them) of the keys typed.
-guint evdev_code(guint keyval) {
-  static constexpr std::uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (keyval >= IBUS_KEY_a && keyval <= IBUS_KEY_z) return kLetters[keyval - IBUS_KEY_a];
-  if (keyval == IBUS_KEY_space) return 57;
-  if (keyval == IBUS_KEY_Escape) return 1;
-  return 0;
-}
 
 }  // namespace
 
@@ -75,7 +68,7 @@ bool IBusTypist::use_engine(const std::string& engine) {
   press(IBUS_KEY_a);
   press(IBUS_KEY_Escape);
   ibus_input_context_reset(context_);
-  drain();
+  drain_main_context();
   committed_.clear();
   preedit_shown_ = false;
   return true;
@@ -86,14 +79,14 @@ std::string IBusTypist::type_phrase(const std::string& letters, std::vector<doub
   committed_.clear();
   for (char letter : letters) press_us->push_back(press(static_cast<guint>(IBUS_KEY_a + (letter - 'a'))));
   press_us->push_back(press(IBUS_KEY_space));
-  wait_for_commit(commit_wait_ms);
+  wait_for_text(committed_, commit_wait_ms);
   // An engine that commits part of the input on Space keeps composing the rest.
   for (int more = 0; more < 8 && preedit_shown_; ++more) {
     press(IBUS_KEY_space);
-    drain();
+    drain_main_context();
   }
   ibus_input_context_reset(context_);
-  drain();
+  drain_main_context();
   preedit_shown_ = false;
   return committed_;
 }
@@ -108,21 +101,7 @@ double IBusTypist::press(guint keyval) {
 
 void IBusTypist::release(guint keyval) {
   ibus_input_context_process_key_event(context_, keyval, evdev_code(keyval), IBUS_RELEASE_MASK);
-  drain();
-}
-
-void IBusTypist::drain() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
-void IBusTypist::wait_for_commit(int bound_ms) {
-  drain();
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
-  while (committed_.empty() && Clock::now() < deadline) {
-    g_usleep(1000);
-    drain();
-  }
+  drain_main_context();
 }
 
 void IBusTypist::on_commit(IBusInputContext*, IBusText* text, gpointer self) {

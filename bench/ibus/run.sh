@@ -13,45 +13,19 @@ if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
 [[ ${1:-} == -- ]] && shift
 build=$(realpath -m "$build")
 
-for tool in ibus-daemon dbus-daemon cmake ninja pkg-config; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-done
-
-peers=(ibus-rime ibus-libpinyin)
-missing=()
-for package in "${peers[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "run.sh: installing the peer engines ${missing[*]}" >&2
-  sudo_cmd=(); [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
-fi
-
-if [[ ! -f $build/build.ninja ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEP_SANITIZE=OFF -DKEP_BENCH=ON >/dev/null
-else
-  cmake "$build" >/dev/null  # the target list below must be today's
-fi
-targets=(ibus_key_latency ibus_null_engine)
+source bench/ibus/session.sh
+bench_tools run.sh ibus-daemon dbus-daemon cmake ninja pkg-config
+bench_install run.sh ibus-rime ibus-libpinyin
 # The system's engine joins when this tree has it.
-has_kep=0
-# grep reads the whole list: one that stops at the first match could end cmake by SIGPIPE,
-# which pipefail reports as a failure.
-if cmake --build "$build" --target help | grep '^kep-ibus:' >/dev/null; then
-  has_kep=1
-  targets+=(kep-ibus stage)
-fi
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
+bench_build "$build" kep-ibus ibus_key_latency ibus_null_engine
 
 engines=kepbench-null,rime,libpinyin
 components=$build/bench/ibus/component:/usr/share/ibus/component
-if [[ $has_kep -eq 1 ]]; then
+if [[ $has_subject -eq 1 ]]; then
   engines=kep,$engines
   components=$build/share/ibus/component:$components
 fi
 
-source bench/ibus/session.sh
 ibus_bench_session "$components"
 
 out=$build/bench/ibus/key_latency.txt

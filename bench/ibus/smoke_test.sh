@@ -10,14 +10,4 @@ for tool in ibus-daemon dbus-daemon; do
 done
 source "$(dirname "$0")/session.sh"
 ibus_bench_session "$components"
-# No engine is the floor here, so a phrase that commits nothing fails the run.
-"$client" --engines=kepbench-null --floor=none --rounds=1 --phrases=3 --block=2 --busy=1 \
-          --out="$work/table.txt" >"$work/client.log" 2>&1 || {
-  echo "the client failed:"; cat "$work/client.log"; echo "the daemon said:"; cat "$work/ibus-daemon.log"; exit 1
-}
-for condition in idle loaded; do
-  grep -Eq "^$condition +kepbench-null +[1-9][0-9]* +[0-9]+ +[0-9]+ 0$" "$work/table.txt" || {
-    echo "no $condition row with keys and no missing commit:"; cat "$work/table.txt"; exit 1
-  }
-done
-echo "ok"
+bench_smoke "$client" kepbench-null "$work/ibus-daemon.log"

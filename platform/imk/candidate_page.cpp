@@ -104,4 +104,15 @@ std::vector<PageCandidate> page_candidates(const WindowPage& page) {
   return candidates;
 }
 
+std::string candidate_page_position(const WindowPage& page) {
+  if (page.total <= 1) return "";
+  return std::to_string(page.page) + "/" + std::to_string(page.total);
+}
+
+std::optional<std::uint32_t> candidate_selection_keysym(const WindowPage& page, std::size_t index) {
+  if (!page.visible || index >= page.labels.size()) return std::nullopt;
+  // Pages hold at most nine, numbered from 1; the keysyms of digits are their ASCII codes.
+  return static_cast<std::uint32_t>('1' + index);
+}
+
 }  // namespace platform::imk

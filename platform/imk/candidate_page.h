@@ -48,4 +48,11 @@ PageCandidate split_label(std::string_view label, int number);
 // The labels of `page` taken apart, numbered 1, 2, ... in order.
 std::vector<PageCandidate> page_candidates(const WindowPage& page);
 
+// "2/3" for a page of several, "" otherwise: what a bus's own candidate list shows beside it.
+std::string candidate_page_position(const WindowPage& page);
+
+// The X keysym of the digit that selects the `index`th candidate (from 0) of a shown page, as a
+// click on it in a bus's own list types it; nullopt past the page's end.
+std::optional<std::uint32_t> candidate_selection_keysym(const WindowPage& page, std::size_t index);
+
 }  // namespace platform::imk

@@ -1,27 +1,26 @@
-# Shared by the desktop tests: a private desktop session (Xvfb, a session bus, an ibus-daemon
-# that knows only the engines of one component folder) in a scratch home, and the GTK text
-# boxes of kep-textbox driven through xdotool. Everything started here inherits the scratch
-# KEP_RUNTIME_DIR, which is how e2e_scratch.sh's clean-up finds and ends it by pid, the server
-# and companions the engine started included.
+# Shared by the desktop tests: a private desktop session (Xvfb, a session bus and an
+# input-method framework that knows only the system's engine or addon of the build) in a scratch
+# home, and the GTK text boxes of kep-textbox driven through xdotool. Everything started here
+# inherits the scratch KEP_RUNTIME_DIR, which is how e2e_scratch.sh's clean-up finds and ends it
+# by pid, the server and companions the engine started included.
 #   desktop_session_start NAME COMPONENTS ENGINE
-#       the scratch set-up of e2e_scratch.sh, then the session with ibus-daemon reading only the
-#       component folder COMPONENTS (or a folder holding only the component file COMPONENTS),
-#       waiting until it lists ENGINE and choosing it. Where Xvfb
-#       cannot start, prints "skipped: ..." and exits with $desktop_skip (CTest's skip code).
+#       the session with ibus-daemon reading only the component folder COMPONENTS (or a folder
+#       holding only the component file COMPONENTS), waiting until it lists ENGINE and choosing
+#       it; GTK applications reach it through GTK's IBus module.
+#   fcitx5_session_start NAME TREE INPUT_METHOD [ADDON...]
+#       the session with a private fcitx5 that loads only its bus addons and the ADDONs, finds
+#       the addons staged in the build tree TREE (TREE/share/fcitx5, TREE/lib/fcitx5) besides
+#       its own, and has INPUT_METHOD active beside the US keyboard; GTK applications reach it
+#       through GTK's fcitx5 module.
+# Both first do the scratch set-up of e2e_scratch.sh; where Xvfb cannot start, they print
+# "skipped: ..." and exit with $desktop_skip (CTest's skip code).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_scratch.sh"
 
 desktop_skip=77
 
 desktop_session_start() {
   local name=$1 components=$2 engine=$3
-  e2e_scratch "$name"
-  export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-  export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$work/xdg"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  # No settings daemon, accessibility bus or user's input settings reach the session.
-  export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_IM_MODULE=ibus
-  unset WAYLAND_DISPLAY IBUS_ADDRESS
+  desktop_scratch "$name" ibus
   if [[ -f $components ]]; then
     mkdir "$work/components"
     ln -s "$components" "$work/components/"
@@ -30,6 +29,28 @@ desktop_session_start() {
   start_xvfb
   start_session_bus
   start_ibus "$components" "$engine"
+}
+
+fcitx5_session_start() {
+  local name=$1 tree=$2 input_method=$3
+  shift 3
+  desktop_scratch "$name" fcitx
+  start_xvfb
+  start_session_bus
+  start_fcitx5 "$tree" "$input_method" "$@"
+}
+
+# desktop_scratch NAME IM_MODULE: the scratch home and the environment every session shares,
+# GTK applications loading the input-method module IM_MODULE.
+desktop_scratch() {
+  e2e_scratch "$1"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$work/xdg"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # No settings daemon, accessibility bus or user's input settings reach the session.
+  export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_IM_MODULE=$2
+  unset WAYLAND_DISPLAY IBUS_ADDRESS
 }
 
 # Xvfb chooses a free display itself (-displayfd), so parallel tests never race for one.
@@ -85,6 +106,61 @@ start_ibus() {
   ibus engine "$2" || { fail "ibus engine $2 was refused"; exit 1; }
 }
 
+# start_fcitx5 TREE INPUT_METHOD [ADDON...]: fcitx5 with only the bus addons GTK's module talks
+# to, the keyboard layouts it falls back to and the ADDONs (no user interface, no other input
+# method), its addon folders the build tree's and its own, and a profile of the US keyboard and
+# INPUT_METHOD, the latter active in every window; waits until it serves the bus. $fcitx5_environment may
+# add variables for it alone.
+start_fcitx5() {
+  local tree=$1 input_method=$2
+  shift 2
+  if ! command -v fcitx5 >/dev/null; then
+    echo "skipped: fcitx5 is not installed"
+    exit "$desktop_skip"
+  fi
+  local addons system_addons
+  addons=$(IFS=,; echo "dbus,dbusfrontend,keyboard${*:+,$*}")
+  system_addons=$(pkg-config --variable=libdir Fcitx5Core 2>/dev/null || echo /usr/lib/x86_64-linux-gnu)/fcitx5
+  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+  cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<PROFILE
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=$input_method
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=$input_method
+Layout=
+
+[GroupOrder]
+0=Default
+PROFILE
+  cat >"$XDG_CONFIG_HOME/fcitx5/config" <<CONFIG
+[Behavior]
+ActiveByDefault=True
+ShareInputState=No
+CONFIG
+  env FCITX_ADDON_DIRS="$tree/lib/fcitx5:$system_addons" \
+    XDG_DATA_DIRS="$tree/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+    ${fcitx5_environment:-} fcitx5 --disable=all --enable="$addons" 2>"$work/fcitx5.log" &
+  pids+=("$!")
+  local fcitx5=$! deadline=$((SECONDS + 120))
+  # Asked of the bus, not of fcitx5: a call to a name nobody owns yet would have the bus start
+  # the user's fcitx5 with all its addons.
+  until gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 2>/dev/null | grep -q true; do
+    if [[ $SECONDS -ge $deadline ]] || ! kill -0 "$fcitx5" 2>/dev/null; then
+      fail "fcitx5 did not serve the bus within two minutes:" "$(tail -n 5 "$work/fcitx5.log")"
+      exit 1
+    fi
+    sleep 0.2
+  done
+}
+
 # start_textboxes PROGRAM N [NAME]: the text box program's N windows titled "NAME 1".. (NAME
 # defaults to kep-textbox), waiting until every window is mapped. $boxes is its state file and
 # $box_name its NAME; a test with two programs sets both around the calls that mean the other.
@@ -130,11 +206,12 @@ wait_box() {
 
 # desktop_report: what the boxes show and what the session's programs said, for a failure.
 desktop_report() {
-  echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2
+  if [[ -n ${boxes:-} ]]; then echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2; fi
   local log
-  for log in ibus textbox; do
+  for log in ibus fcitx5 textbox; do
+    [[ -f $work/$log.log ]] || continue
     echo "--- $log log:" >&2
-    cat "$work/$log.log" >&2 2>/dev/null || true
+    cat "$work/$log.log" >&2
   done
 }
 
@@ -158,4 +235,108 @@ screenshot() {
   fi
   import -window root "$1" 2>"$work/import.log" ||
     fail "no screenshot $1: $(cat "$work/import.log")"
+}
+
+# The typing checks every front end passes, for a session whose boxes are kep-textbox's ($bin
+# names the folder of the built tools, $shots the screenshots' folder, $shot_prefix what their
+# names start with).
+
+# wait_composing BOX: the front end starts the server at the first focus and lets keys through
+# until the server answers. Probes with a letter until it composes (two minutes at most),
+# leaving the box as it was: a composed probe is cancelled, a passed one deleted.
+wait_composing() {
+  local before outcome deadline=$((SECONDS + 120))
+  before=$(box_value "$1" text)
+  while [[ $SECONDS -lt $deadline ]]; do
+    keys a
+    outcome=lost
+    for _ in $(seq 600); do
+      if box_is "$1" preedit a; then outcome=composed; break; fi
+      if box_is "$1" text "${before}a"; then outcome=passed; break; fi
+      sleep 0.1
+    done
+    case $outcome in
+      composed)
+        keys Escape
+        wait_box "Escape cancels the probe" "$1" preedit ""
+        wait_box "the probe leaves nothing" "$1" text "$before"
+        return 0
+        ;;
+      passed)
+        keys BackSpace
+        wait_box "BackSpace deletes the probe" "$1" text "$before"
+        sleep 0.5
+        ;;
+      *) break ;;
+    esac
+  done
+  fail "the front end did not compose a letter within two minutes"
+  desktop_report
+  exit 1
+}
+
+# nihao_space BOX [SHOT]: "nihao" shows underlined as marked text (the screen saved to SHOT
+# then), with nothing committed yet, and Space adds 你好 to the box.
+nihao_space() {
+  local before
+  before=$(box_value "$1" text)
+  type_text nihao
+  wait_box "nihao is marked text" "$1" preedit "ni'hao"
+  box_is "$1" underline 1 || fail "the marked text is not underlined"
+  box_is "$1" cursor 6 || fail "the marked text's cursor is at $(box_value "$1" cursor), not after it"
+  box_is "$1" text "$before" || fail "committed while composing: $(box_value "$1" text)"
+  if [[ -n ${2:-} ]]; then screenshot "$2"; fi
+  keys space
+  wait_box "Space commits 你好" "$1" text "$before你好"
+  wait_box "no marked text after the commit" "$1" preedit ""
+}
+
+# "nihao" and Space put 你好 into the box; the screen is saved while composing and after.
+typing_nihao() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  mkdir -p "$shots"
+  nihao_space 1 "$shots/${shot_prefix:-}nihao-marked.png"
+  screenshot "$shots/${shot_prefix:-}nihao.png"
+}
+
+# Windows typed alternately keep their own compositions: the marked text shown at a focus change
+# stays in its window as text, once, and the server's composition is dropped, so nothing of it
+# follows into the next window.
+typing_two_windows() {
+  start_textboxes "$bin/kep-textbox" 2
+  focus_box 1
+  wait_composing 1
+  type_text ni
+  wait_box "box 1 composes" 1 preedit ni
+  focus_box 2
+  wait_box "box 1 keeps what it showed" 1 text ni
+  wait_box "box 1's marked text goes" 1 preedit ""
+  box_is 2 preedit "" || fail "box 2 shows box 1's composition: $(box_value 2 preedit)"
+  type_text hao
+  wait_box "box 2 composes only its own keys" 2 preedit hao
+  focus_box 1
+  wait_box "box 2 keeps what it showed" 2 text hao
+  nihao_space 1
+  focus_box 2
+  nihao_space 2
+  focus_box 1
+  nihao_space 1
+  box_is 1 text "ni你好你好" || fail "box 1 holds '$(box_value 1 text)'"
+  box_is 2 text "hao你好" || fail "box 2 holds '$(box_value 2 text)'"
+}
+
+# Ctrl+A reaches the application (select all), and so does BackSpace.
+typing_control_keys() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  nihao_space 1
+  keys ctrl+a
+  wait_box "Ctrl+A selects all in the application" 1 selected 1
+  box_is 1 preedit "" || fail "Ctrl+A was composed: $(box_value 1 preedit)"
+  keys BackSpace
+  wait_box "BackSpace deletes the selection" 1 text ""
+  nihao_space 1
 }

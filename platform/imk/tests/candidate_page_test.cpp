@@ -127,5 +127,35 @@ TEST(CandidateLabelTest, SplitsTheNumberingFromTheCandidate) {
   }
 }
 
+// What a bus's own candidate list shows beside the page, and the digit a click on a candidate
+// types.
+TEST(CandidateListHelpersTest, PositionAndSelectionDigit) {
+  WindowPage shown;
+  shown.visible = true;
+  shown.labels = {"1.你好", " 2.你"};
+  shown.page = 2;
+  shown.total = 3;
+  EXPECT_EQ(candidate_page_position(shown), "2/3");
+  WindowPage single = shown;
+  single.page = single.total = 1;
+  EXPECT_EQ(candidate_page_position(single), "") << "a single page says no position";
+  WindowPage hidden = shown;
+  hidden.visible = false;
+  WindowPage full = shown;
+  full.labels.assign(kMaxPageCandidates, "x");
+  struct Case {
+    const WindowPage& page;
+    std::size_t index;
+    std::optional<std::uint32_t> keysym;
+  };
+  const Case cases[] = {
+      {shown, 0, '1'}, {shown, 1, '2'}, {shown, 2, std::nullopt},
+      {full, 8, '9'},  {hidden, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(candidate_selection_keysym(c.page, c.index), c.keysym) << c.index;
+  }
+}
+
 }  // namespace
 }  // namespace platform::imk

@@ -1,0 +1,53 @@
+// The entry point fcitx5 loads: the engine addon "kep", serving the system's server.
+#include <dlfcn.h>
+
+#include <fcitx-utils/log.h>
+#include <fcitx/addonfactory.h>
+#include <fcitx/addonmanager.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "kep_engine.h"
+#include "platform/ui/screens.h"
+
+namespace kep_fcitx5 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// fcitx5 loads the library inside its own process, which knows nothing of the system: the
+// root it serves is the one built beside the library (<tree>/lib/fcitx5/ and <tree>/root, also
+// when the addon folder links to it), unless KEP_ROOT names another.
+void use_root_beside_library() {
+  if (const char* root = std::getenv("KEP_ROOT"); root != nullptr && *root != '\0') return;
+  Dl_info info{};
+  std::error_code error;
+  if (dladdr(reinterpret_cast<void*>(&use_root_beside_library), &info) != 0 &&
+      info.dli_fname != nullptr) {
+    const fs::path library = fs::canonical(info.dli_fname, error);
+    const fs::path root = library.parent_path().parent_path().parent_path() / "root";
+    if (!error && fs::is_directory(root, error)) {
+      ::setenv("KEP_ROOT", root.c_str(), 1);
+      return;
+    }
+  }
+  FCITX_WARN() << "kep: no built root beside the addon library; set KEP_ROOT for fcitx5";
+}
+
+class KepEngineFactory final : public fcitx::AddonFactory {
+ public:
+  fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
+    use_root_beside_library();
+    platform::imk::DesktopOptions options;
+    options.connection_name = "KEPInputConnectionName";
+    options.server_bundle_identifier = "com.corvana.inputmethod.IMKKEP";
+    options.screen_height = platform::ui::main_screen().frame.height;
+    return new KepEngine(manager->instance(), options);
+  }
+};
+
+}  // namespace
+}  // namespace kep_fcitx5
+
+FCITX_ADDON_FACTORY(kep_fcitx5::KepEngineFactory)

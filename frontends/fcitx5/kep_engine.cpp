@@ -1,0 +1,299 @@
+#include "kep_engine.h"
+
+#include <fcitx-utils/log.h>
+#include <fcitx-utils/utf8.h>
+#include <fcitx/inputpanel.h>
+#include <fcitx/statusarea.h>
+#include <fcitx/userinterfacemanager.h>
+
+#include <chrono>
+#include <utility>
+
+#include "fcitx_actions.h"
+#include "fcitx_candidates.h"
+#include "fcitx_keys.h"
+#include "platform/ui/window.h"
+
+namespace kep_fcitx5 {
+namespace {
+
+using Clock = platform::imk::DesktopSession::Clock;
+
+constexpr std::uint64_t kExpiryMicroseconds = 60'000'000;
+// The key id of a digit typed for a chosen candidate: X key codes start at 8, so it is never
+// that of a key held on the keyboard.
+constexpr std::uint32_t kChosenKeyId = 0;
+
+// fcitx5's id of a context, stable for its life: the session's key for it.
+std::string id_of(const fcitx::InputContext& context) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (std::uint8_t byte : context.uuid()) {
+    id += kHex[byte >> 4];
+    id += kHex[byte & 0xf];
+  }
+  return id;
+}
+
+fcitx::Text preedit_text(const platform::imk::Preedit& preedit) {
+  fcitx::Text text;
+  if (preedit.text.empty()) return text;
+  using platform::imk::Underline;
+  fcitx::TextFormatFlags format;
+  if (preedit.underline != Underline::None) format |= fcitx::TextFormatFlag::Underline;
+  // fcitx5 has no thick underline: the converted part is highlighted instead.
+  if (preedit.underline == Underline::Thick) format |= fcitx::TextFormatFlag::HighLight;
+  text.append(preedit.text, format);
+  // fcitx5's cursor counts bytes.
+  text.setCursor(static_cast<int>(
+      fcitx::utf8::ncharByteLength(preedit.text.begin(), preedit.cursor)));
+  return text;
+}
+
+}  // namespace
+
+KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOptions& options)
+    : instance_(instance), session_(options, *this) {
+  expiry_ = instance_->eventLoop().addTimeEvent(
+      CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kExpiryMicroseconds, 0,
+      [this](fcitx::EventSourceTime* source, std::uint64_t) {
+        session_.expire_idle(Clock::now());
+        watch_connections();
+        source->setNextInterval(kExpiryMicroseconds);
+        source->setOneShot();
+        return true;
+      });
+  event_watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
+      [this](fcitx::Event& event) {
+        fcitx::InputContext* context = static_cast<fcitx::InputContextEvent&>(event).inputContext();
+        if (context == focused_context()) {
+          // Nobody is left to show the marked text: the server's composition goes with it.
+          hide_page();
+          clear_menu();
+          shown_preedit_.clear();
+          focused_.unwatch();
+        }
+        session_.forget(id_of(*context));
+        watch_connections();
+      }));
+  // No window of the system is put at the caret on this desktop yet: fcitx5's own candidate
+  // list shows the page the candidate window draws.
+  std::error_code error;
+  if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
+    pages_ = std::make_unique<CandidatePageFollower>(
+        instance_->eventLoop(), *render_folder,
+        [this](const std::optional<platform::imk::WindowPage>& page) { show_page(page); }, error);
+  }
+  if (error) {
+    FCITX_WARN() << "kep: no candidate list in fcitx5's panel: " << error.message();
+    pages_.reset();
+  }
+}
+
+KepEngine::~KepEngine() {
+  hide_page();
+  clear_menu();
+  event_watchers_.clear();
+}
+
+fcitx::InputContext* KepEngine::focused_context() const { return focused_.get(); }
+
+void KepEngine::focus(fcitx::InputContext* context) {
+  fcitx::InputContext* previous = focused_context();
+  if (previous == context && session_.focused() == id_of(*context)) return;
+  if (previous != nullptr) unfocus(previous, false);
+  focused_ = context->watch();
+  shown_preedit_.clear();
+  session_.focus_in(id_of(*context), context->program(), Clock::now());
+  // Only pages written from now on are this context's.
+  sequence_at_focus_.reset();
+  if (pages_ != nullptr) {
+    if (std::optional<platform::imk::WindowPage> page = pages_->current()) {
+      sequence_at_focus_ = page->sequence;
+    }
+  }
+  show_menu();
+  watch_connections();
+}
+
+void KepEngine::unfocus(fcitx::InputContext* context, bool keep_shown_text) {
+  if (context == nullptr || context != focused_context()) return;
+  hide_page();
+  clear_menu();
+  // The server's composition is discarded; the marked text the application shows stays in it
+  // as text, as a framework commits it when the focus moves, and goes to no other window.
+  session_.focus_out(Clock::now());
+  focused_.unwatch();
+  const std::string kept = std::exchange(shown_preedit_, {});
+  if (keep_shown_text && !kept.empty()) {
+    context->inputPanel().setClientPreedit({});
+    context->inputPanel().setPreedit({});
+    context->updatePreedit();
+    context->commitString(kept);
+  }
+  watch_connections();
+}
+
+void KepEngine::activate(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+  focus(event.inputContext());
+}
+
+void KepEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+  // At a focus change fcitx5 commits the client preedit itself (or the client does, one that
+  // says so); when another input method is chosen nobody does.
+  unfocus(event.inputContext(),
+          event.type() == fcitx::EventType::InputContextSwitchInputMethod);
+}
+
+void KepEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
+  if (event.inputContext() != focused_context()) return;
+  session_.reset();
+  watch_connections();
+}
+
+void KepEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event) {
+  fcitx::InputContext* context = event.inputContext();
+  if (context != focused_context()) focus(context);
+  // The caret travels with each key, so the server asks the application nothing.
+  const fcitx::Rect& caret = context->cursorRect();
+  session_.set_caret(caret.left(), caret.top(), caret.width(), caret.height());
+  const fcitx::Key& key = event.rawKey();
+  const std::uint32_t x_state = x_state_of(key.states());
+  lock_state_ = x_state & platform::imk::kXLockMask;
+  const bool handled = session_.key_event(static_cast<std::uint32_t>(key.sym()),
+                                          static_cast<std::uint32_t>(key.code()), x_state,
+                                          event.isRelease(), Clock::now());
+  watch_connections();
+  if (handled) event.filterAndAccept();
+}
+
+void KepEngine::show_preedit(const platform::imk::Preedit& preedit) {
+  fcitx::InputContext* context = focused_context();
+  if (context == nullptr) return;
+  shown_preedit_ = preedit.text;
+  const fcitx::Text text = preedit_text(preedit);
+  if (context->capabilityFlags().test(fcitx::CapabilityFlag::Preedit)) {
+    context->inputPanel().setClientPreedit(text);
+    context->updatePreedit();
+  } else {
+    // An application that shows no marked text of its own: fcitx5's panel shows it.
+    context->inputPanel().setPreedit(text);
+    context->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
+  }
+}
+
+void KepEngine::commit_text(std::string_view text) {
+  fcitx::InputContext* context = focused_context();
+  if (context != nullptr && !text.empty()) context->commitString(std::string(text));
+}
+
+void KepEngine::watch_connections() {
+  std::map<int, std::unique_ptr<fcitx::EventSourceIO>> kept;
+  for (int fd : session_.descriptors()) {
+    auto found = watches_.find(fd);
+    if (found != watches_.end()) {
+      kept.insert(std::move(*found));
+      watches_.erase(found);
+      continue;
+    }
+    kept[fd] = instance_->eventLoop().addIOEvent(
+        fd, {fcitx::IOEventFlag::In, fcitx::IOEventFlag::Err, fcitx::IOEventFlag::Hup},
+        [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
+          session_.serve_pending(Clock::now());
+          // The watch of this descriptor may go there: after this callback.
+          defer([this] { watch_connections(); });
+          return true;
+        });
+  }
+  watches_ = std::move(kept);
+}
+
+void KepEngine::show_menu() {
+  clear_menu();
+  fcitx::InputContext* context = focused_context();
+  if (context == nullptr) return;
+  menu_actions_ = actions_for_menu(session_.menu(), [this](fcitx::InputContext* chosen, int tag) {
+    fcitx::TrackableObjectReference<fcitx::InputContext> in;
+    if (chosen != nullptr) in = chosen->watch();
+    defer([this, in, tag] {
+      if (in.get() != nullptr && in.get() != focused_context()) focus(in.get());
+      session_.invoke_menu_item(tag);
+      show_menu();
+      watch_connections();
+    });
+  });
+  fcitx::UserInterfaceManager& interface = instance_->userInterfaceManager();
+  for (std::size_t i = 0; i < menu_actions_.size(); ++i) {
+    interface.registerAction("kep-menu-" + std::to_string(i), menu_actions_[i].get());
+    context->statusArea().addAction(fcitx::StatusGroup::InputMethod, menu_actions_[i].get());
+  }
+  context->updateUserInterface(fcitx::UserInterfaceComponent::StatusArea);
+}
+
+void KepEngine::clear_menu() {
+  if (fcitx::InputContext* context = focused_context()) {
+    context->statusArea().clearGroup(fcitx::StatusGroup::InputMethod);
+    context->updateUserInterface(fcitx::UserInterfaceComponent::StatusArea);
+  }
+  for (const auto& action : menu_actions_) {
+    instance_->userInterfaceManager().unregisterAction(action.get());
+  }
+  menu_actions_.clear();
+}
+
+void KepEngine::show_page(const std::optional<platform::imk::WindowPage>& page) {
+  if (page && page->sequence == sequence_at_focus_) return;  // the last context's page
+  fcitx::InputContext* context = focused_context();
+  std::unique_ptr<fcitx::CommonCandidateList> list;
+  if (page && context != nullptr) {
+    list = candidate_list_for(*page, [this](fcitx::InputContext* chosen, std::uint32_t keysym) {
+      type_digit(chosen, keysym);
+    });
+  }
+  if (list == nullptr) {
+    hide_page();
+    return;
+  }
+  context->inputPanel().setCandidateList(std::move(list));
+  context->inputPanel().setAuxUp(fcitx::Text(platform::imk::candidate_page_position(*page)));
+  context->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
+  page_shown_ = true;
+}
+
+void KepEngine::hide_page() {
+  fcitx::InputContext* context = focused_context();
+  if (!page_shown_ || context == nullptr) return;
+  page_shown_ = false;
+  context->inputPanel().setCandidateList(nullptr);
+  context->inputPanel().setAuxUp({});
+  context->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
+}
+
+void KepEngine::type_digit(fcitx::InputContext* context, std::uint32_t keysym) {
+  fcitx::TrackableObjectReference<fcitx::InputContext> in;
+  if (context != nullptr) in = context->watch();
+  defer([this, in, keysym] {
+    fcitx::InputContext* chosen = in.get();
+    if (chosen == nullptr) return;
+    if (chosen != focused_context()) focus(chosen);
+    session_.key_event(keysym, kChosenKeyId, lock_state_, false, Clock::now());
+    session_.key_event(keysym, kChosenKeyId, lock_state_, true, Clock::now());
+    watch_connections();
+  });
+}
+
+void KepEngine::defer(std::function<void()> work) {
+  deferred_.push_back(std::move(work));
+  if (deferred_source_ != nullptr) {
+    deferred_source_->setOneShot();
+    return;
+  }
+  deferred_source_ = instance_->eventLoop().addDeferEvent([this](fcitx::EventSource*) {
+    std::vector<std::function<void()>> due = std::exchange(deferred_, {});
+    for (const std::function<void()>& work : due) work();
+    return true;
+  });
+}
+
+}  // namespace kep_fcitx5

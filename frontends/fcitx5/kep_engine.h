@@ -1,0 +1,81 @@
+// The system's input method inside fcitx5: an engine addon on the shared desktop session. One
+// server context per fcitx5 input context (keyed by its UUID, ended when fcitx5 destroys it),
+// the program fcitx5 names for it in the hello; keys, focus, reset and the caret go through
+// the session, and what the server shows comes back as the context's client preedit, commits,
+// fcitx5's own candidate list and the input method's menu actions.
+#pragma once
+
+#include <fcitx-utils/event.h>
+#include <fcitx-utils/handlertable.h>
+#include <fcitx/action.h>
+#include <fcitx/addoninstance.h>
+#include <fcitx/event.h>
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputmethodengine.h>
+#include <fcitx/instance.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "candidate_page_follower.h"
+#include "platform/imk/desktop_session.h"
+
+namespace kep_fcitx5 {
+
+class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk::DesktopSink {
+ public:
+  KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOptions& options);
+  ~KepEngine() override;
+
+  void keyEvent(const fcitx::InputMethodEntry& entry, fcitx::KeyEvent& event) override;
+  void activate(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) override;
+  void deactivate(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) override;
+  void reset(const fcitx::InputMethodEntry& entry, fcitx::InputContextEvent& event) override;
+
+ private:
+  void show_preedit(const platform::imk::Preedit& preedit) override;
+  void commit_text(std::string_view text) override;
+
+  // `context` has the focus in the session (it may get keys before fcitx5 activates it).
+  void focus(fcitx::InputContext* context);
+  // The focused context loses the focus; the marked text it shows is committed to it when
+  // `keep_shown_text` (fcitx5 does that itself at a focus change).
+  void unfocus(fcitx::InputContext* context, bool keep_shown_text);
+  fcitx::InputContext* focused_context() const;
+  // Watches every connection of the session, and nothing else, from the event loop.
+  void watch_connections();
+  void show_menu();
+  void clear_menu();
+  void show_page(const std::optional<platform::imk::WindowPage>& page);
+  void hide_page();
+  // A candidate chosen in fcitx5's list: its digit typed in `context`.
+  void type_digit(fcitx::InputContext* context, std::uint32_t keysym);
+  // Runs `work` from the event loop once the current event is done: a menu action or candidate
+  // being chosen must not be replaced while fcitx5 is still calling it.
+  void defer(std::function<void()> work);
+
+  fcitx::Instance* instance_;
+  platform::imk::DesktopSession session_;
+  fcitx::TrackableObjectReference<fcitx::InputContext> focused_;
+  // The marked text the focused context shows, committed to it when it loses the focus.
+  std::string shown_preedit_;
+  // The Caps Lock of the last key, kept by a digit typed for a chosen candidate.
+  std::uint32_t lock_state_ = 0;
+  std::map<int, std::unique_ptr<fcitx::EventSourceIO>> watches_;
+  std::unique_ptr<fcitx::EventSourceTime> expiry_;
+  std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> event_watchers_;
+  std::vector<std::unique_ptr<fcitx::SimpleAction>> menu_actions_;
+  std::unique_ptr<CandidatePageFollower> pages_;
+  bool page_shown_ = false;
+  std::unique_ptr<fcitx::EventSource> deferred_source_;
+  std::vector<std::function<void()>> deferred_;
+  // The window's page when the focus came: the last context's, never shown in this one.
+  std::optional<std::uint64_t> sequence_at_focus_;
+};
+
+}  // namespace kep_fcitx5
