@@ -11,10 +11,25 @@
 #include "candidatewindow/app/picture_memory.h"
 #include "candidatewindow/protocol/message_ids.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 
-int main() {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: IMKKEPCandidateWindow\n"
+    "The input method's candidate, status and V-mode windows. The server IMKKEP starts it and\n"
+    "sends it what to show on the port IMKKEPCANDIDATEWINDOW_RECEIVER; each window writes its\n"
+    "picture and state under the runtime folder's windows/IMKKEPCandidateWindow/. It serves\n"
+    "until SIGTERM and takes no arguments.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using kepcandidatewindow::kProgramName;
+  if (auto status = kep_tool::answer_without_arguments(argc, argv, kProgramName, kUsage)) {
+    return *status;
+  }
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a picture's write instead of the program
   kepcandidatewindow::keepPictureMemory();
   platform::RunLoop loop;

@@ -22,7 +22,7 @@
 #include "scheme_line.h"
 #include "table_build.h"
 #include "table_data.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "split_command.h"
 #include "table_commands.h"
 #include "terminal.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

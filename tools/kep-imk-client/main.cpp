@@ -24,7 +24,7 @@
 #include "platform/imk/gesture_player.h"
 #include "platform/imk/missing_server.h"
 #include "script_document.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/ui/window.h"
 #include "server_log.h"
 #include "terminal.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 #include "type_document.h"
 #include "type_screen.h"
 #include "window_page.h"

@@ -30,7 +30,7 @@
 #include "platform/ports.h"
 #include "platform/ui/control_command.h"
 #include "platform/ui/control_server.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 
