@@ -97,19 +97,25 @@ std::string TypeScreen::draw(const ScreenState& state, int columns) {
     block += "(the candidate window shows the candidates)";
   }
   block += "\r\n";
-  std::string status = modes_line(state.strip->modes());
+  const InputModes& modes = state.window_program_serves && state.window_modes != nullptr
+                                ? *state.window_modes
+                                : state.strip->modes();
+  std::string status = modes_line(modes);
   if (!state.strip->notice().empty()) status += "  " + state.strip->notice();
   const std::string keyboard = keyboard_note(state.caps_lock, state.menu_tag);
   if (!keyboard.empty()) status += (status.empty() ? "" : "  ") + keyboard;
+  if (!state.note.empty()) status += (status.empty() ? "" : "  ") + state.note;
   if (status.empty()) status = "Escape with nothing typed quits.";
   block += kep_terminal::fit_columns(status, width);
   drawn_ = true;
   return block;
 }
 
-std::string TypeScreen::keep(const std::string& line) {
+std::string TypeScreen::keep(const std::string& line) { return keep_lines({"> " + line}); }
+
+std::string TypeScreen::keep_lines(const std::vector<std::string>& lines) {
   std::string text(drawn_ ? kOverDrawn : "");
-  text += "> " + line + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   drawn_ = false;
   return text;
 }
