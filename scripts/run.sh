@@ -13,6 +13,10 @@ mkdir -p "$log_dir"
 # The build's output goes to a log; the terminal shows one line of its progress. A first build
 # takes many minutes.
 build_log="$log_dir/build-release.log"
+if [[ ! -f build-release/build.ninja ]]; then
+  echo "run.sh: the first build compiles about 1,300 files and generates the data tables; it takes" \
+       "several minutes (6 on a loaded machine). Later runs build only what changed." >&2
+fi
 show=no
 if [[ -t 2 ]]; then show=yes; else echo "run.sh: building (output in $build_log)..." >&2; fi
 set +e

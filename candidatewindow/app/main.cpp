@@ -10,6 +10,7 @@
 #include "candidatewindow/app/message_service.h"
 #include "candidatewindow/app/picture_memory.h"
 #include "candidatewindow/protocol/message_ids.h"
+#include "platform/ports_holder.h"
 #include "platform/runloop.h"
 #include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
@@ -41,8 +42,9 @@ int main(int argc, char** argv) {
   auto port = kepcandidatewindow::registerMessageService(controller, loop, error);
   if (!port) {
     if (error == std::errc::address_in_use) {
-      std::fprintf(stderr, "%s: another copy already serves '%s'.\n", kProgramName,
-                   kepcandidate::kCandidateWindowPortName);
+      std::fprintf(stderr, "%s: another copy already serves '%s': %s.\n", kProgramName,
+                   kepcandidate::kCandidateWindowPortName,
+                   platform::ports::describe_holder(kepcandidate::kCandidateWindowPortName).c_str());
       return 1;
     }
     // Without its port the program has nothing to do, yet it keeps running as the server

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
           [&, folder = *render_folder] {
             bool changed = false;
             auto page = platform::imk::read_window_page(folder);
-            if (page && !(window_page && window_page->sequence == page->sequence)) {
+            if (page && !(window_page && kep_type::same_page(*window_page, *page))) {
               window_page = std::move(page);
               state.window_page = &*window_page;
               changed = true;

@@ -146,7 +146,7 @@ fi
 wait_for 30 grep -q "^id " served.txt || fail "kep-port printed no message of the server: $(cat served.txt)"
 grep -qF "the candidate window program then finds its port taken and stops" "$readme" ||
   fail "the README no longer says what becomes of the candidate window"
-grep -q "IMKKEPCandidateWindow: another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER'" "$server_log" ||
+grep -q "IMKKEPCandidateWindow: another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER': kep-port (pid " "$server_log" ||
   fail "the candidate window did not find its port taken: $(cat "$server_log")"
 
 # The input menu's item 1101 opens the preferences program, which kep-ui then reaches.

@@ -59,7 +59,7 @@ wait_for_state '^visible=false$'
 status=0
 "$program" 2>"$work/second.log" || status=$?
 [[ $status -eq 1 ]] || fail "a second window program exited with $status"
-grep -q "another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER'" "$work/second.log" ||
+grep -qF "another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER': IMKKEPCandidateWindow (pid $window_pid)." "$work/second.log" ||
   fail "the second copy did not say why it ended: $(cat "$work/second.log")"
 
 # Typing shows the page: its labels, the window visible, beside the caret the client reports.
