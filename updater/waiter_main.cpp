@@ -75,7 +75,7 @@ bool sleep_for(Seconds duration) {
 // end meanwhile (the session is ended too) or it cannot start.
 std::optional<int> run_session(const fs::path& session, bool& told_to_end) {
   std::error_code error;
-  const std::optional<pid_t> pid = platform::process::launch(session, {session.string()}, error);
+  const std::optional<pid_t> pid = platform::process::launch(session, {}, error);
   if (!pid) {
     uplog("Cannot start %s: %s", session.c_str(), error.message().c_str());
     return std::nullopt;

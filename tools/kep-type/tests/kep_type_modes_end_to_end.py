@@ -3,7 +3,8 @@
 then kep-type on a terminal of its own. Its status line shows the input modes from the start;
 they change on Shift (F2) and on the input menu's items chosen with Ctrl-T, which lists the
 items; a tag that names no item says so. On quit kep-type says how to stop the server, and
-kep-type --stop ends it with the programs it started.
+kep-type --stop ends it with the programs it started. Then kep-type run alone starts a server
+itself, which keeps running after it quits until kep-type --stop.
 
 Every wait is for what the screen or the system comes to show, with a generous bound.
 
@@ -110,6 +111,16 @@ class Terminal:
         raise Failure("kep-type did not end after Escape")
 
 
+def stop_system(bin_folder, env):
+    """kep-type --stop ends the server and every program it started."""
+    stop = subprocess.run([f"{bin_folder}/kep-type", "--stop"], env=env, capture_output=True,
+                          text=True, timeout=BOUND)
+    if stop.returncode != 0 or "IMKKEP (pid " not in stop.stdout:
+        raise Failure(f"kep-type --stop: status {stop.returncode}\n{stop.stdout}{stop.stderr}")
+    wait_until(lambda: not session_processes(env["KEP_RUNTIME_DIR"]),
+               "programs of the server still run after kep-type --stop")
+
+
 def run(root, bin_folder, work):
     env = dict(os.environ)
     for unset in ("XDG_RUNTIME_DIR", "KEP_RENDER_DIR", "KEP_SCREENS"):
@@ -146,13 +157,19 @@ def run(root, bin_folder, work):
         if server.poll() is not None:
             raise Failure("the server ended with kep-type")
 
-        stop = subprocess.run([f"{bin_folder}/kep-type", "--stop"], env=env, capture_output=True,
-                              text=True, timeout=BOUND)
-        if stop.returncode != 0 or "IMKKEP (pid " not in stop.stdout:
-            raise Failure(f"kep-type --stop: status {stop.returncode}\n{stop.stdout}{stop.stderr}")
+        stop_system(bin_folder, env)
         server.wait(timeout=BOUND)
-        wait_until(lambda: not session_processes(runtime),
-                   "programs of the server still run after kep-type --stop")
+
+        # Alone, kep-type starts the server from its bundle; it outlives kep-type.
+        screen = Terminal(f"{bin_folder}/kep-type", env)
+        screen.expect("中 | ", "the modes with a server kep-type started")
+        screen.send(ESCAPE)
+        screen.expect("The input-method server IMKKEP (pid ", "kep-type's word on the server it started")
+        if screen.wait_for_exit() != 0:
+            raise Failure("kep-type alone did not end cleanly")
+        if not session_processes(runtime):
+            raise Failure("the server kep-type started did not outlive it")
+        stop_system(bin_folder, env)
     finally:
         if server.poll() is None:
             server.terminate()
