@@ -124,7 +124,7 @@ class Program {
  public:
   explicit Program(const PrivateInstall& install) {
     std::error_code error;
-    pid_ = platform::process::launch(install.program(), {install.program().string()}, error);
+    pid_ = platform::process::launch(install.program(), {}, error);
   }
   ~Program() {
     if (!pid_) return;

@@ -152,7 +152,7 @@ class ServerRun {
     }
     if (!changed.empty() && !write_settings(changed)) return;
     launched_at_ = std::chrono::steady_clock::now();
-    server_ = platform::process::launch(kServerProgram, {kServerProgram}, error);
+    server_ = platform::process::launch(kServerProgram, {}, error);
     if (!server_) problem_ = "the server program did not start (" + error.message() + "); is it staged?";
   }
 

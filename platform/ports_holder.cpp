@@ -59,16 +59,19 @@ std::optional<pid_t> holder_of(std::string_view name) {
 
 std::string describe_holder(std::string_view name) {
   const std::optional<pid_t> pid = holder_of(name);
-  if (!pid) return "another process";
+  return pid ? describe_process(*pid) : "another process";
+}
+
+std::string describe_process(pid_t pid) {
   std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/" + std::to_string(*pid) + "/exe", error);
+  const fs::path executable = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
   std::string program = error ? std::string() : executable.filename().string();
   if (program.empty()) {
-    std::ifstream comm("/proc/" + std::to_string(*pid) + "/comm");
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::getline(comm, program);
   }
   if (program.empty()) program = "a process";
-  return program + " (pid " + std::to_string(*pid) + ")";
+  return program + " (pid " + std::to_string(pid) + ")";
 }
 
 }  // namespace platform::ports

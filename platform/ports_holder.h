@@ -18,4 +18,7 @@ std::optional<pid_t> holder_of(std::string_view name);
 // executable; "another process" when the holder cannot be told.
 std::string describe_holder(std::string_view name);
 
+// "PROGRAM (pid N)" for process `pid`, as describe_holder names a holder.
+std::string describe_process(pid_t pid);
+
 }  // namespace platform::ports

@@ -11,7 +11,7 @@
 
 #include "platform/gfx/canvas.h"
 #include "quicklook/generator_host.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

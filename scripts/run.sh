@@ -13,6 +13,10 @@ mkdir -p "$log_dir"
 # The build's output goes to a log; the terminal shows one line of its progress. A first build
 # takes many minutes.
 build_log="$log_dir/build-release.log"
+if [[ ! -f build-release/build.ninja ]]; then
+  echo "run.sh: the first build compiles about 1,300 files and generates the data tables; it takes" \
+       "several minutes (6 on a loaded machine). Later runs build only what changed." >&2
+fi
 show=no
 if [[ -t 2 ]]; then show=yes; else echo "run.sh: building (output in $build_log)..." >&2; fi
 set +e
@@ -36,21 +40,12 @@ server="$bundle/MacOS/IMKKEP"
 # The server logs to its standard error; keep it off the terminal kep-type draws on.
 "$server" 2>>"$log_dir/IMKKEP.log" &
 server_pid=$!
-# The companion programs this server started (the converter, ...) end with it.
-companions_of() {
-  local stat fields
-  for stat in /proc/[0-9]*/stat; do
-    read -r -a fields <"$stat" 2>/dev/null || continue
-    if [[ ${fields[3]:-} == "$1" ]]; then echo "${fields[0]}"; fi
-  done
-}
+# The server started here ends with the programs it started (the converter, ...), as the stop
+# command ends them; a server that was already running is left running.
 stop_server() {
   if kill -0 "$server_pid" 2>/dev/null; then
-    local companions
-    mapfile -t companions < <(companions_of "$server_pid")
-    kill -TERM "$server_pid" 2>/dev/null || true
+    "$build/bin/kep-type" --stop || true
     wait "$server_pid" 2>/dev/null || true
-    if [[ ${#companions[@]} -gt 0 ]]; then kill -TERM "${companions[@]}" 2>/dev/null || true; fi
   fi
 }
 trap stop_server EXIT

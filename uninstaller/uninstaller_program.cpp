@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/bundle.h"
 #include "platform/files.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 #include "uninstaller/uninstaller_controller.h"
 #include "uninstaller/uninstaller_log.h"
@@ -18,7 +20,25 @@ namespace kepuninstaller {
 
 namespace fs = std::filesystem;
 
-int run_program(Variant variant) {
+namespace {
+
+std::string usage_of(Variant variant) {
+  const std::string name = program_name(variant);
+  const char* whom = variant == Variant::Admin ? "for every user; it runs as root"
+                                               : "with the user's own rights";
+  return "usage: " + name + "\nThe uninstaller (Applications/" + name +
+         ".app): removes the input method " + whom +
+         ".\nIt shows its window, writing its picture and state under the runtime folder's\n"
+         "windows/" + name + "/, and ends when the user quits. It takes no arguments.\n";
+}
+
+}  // namespace
+
+int run_program(Variant variant, int argc, char** argv) {
+  if (auto status =
+          kep_tool::answer_without_arguments(argc, argv, program_name(variant), usage_of(variant))) {
+    return *status;
+  }
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a write instead of the program
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);

@@ -12,6 +12,7 @@
 
 #include "platform/bundle.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 #include "platform/ui/user_defaults.h"
 #include "updater/program_place.h"
@@ -22,7 +23,21 @@
 namespace fs = std::filesystem;
 using namespace kepupdater;
 
-int main() {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: KEPUpdaterSession\n"
+    "One look for a newer release of the input method: KEPUpdater starts it beside itself when a\n"
+    "look is due. It asks the update service (KEPUpdateURL), offers what it finds, downloads and\n"
+    "installs it, and ends when the user is done with its windows, or at SIGTERM. It takes no\n"
+    "arguments.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = kep_tool::answer_without_arguments(argc, argv, kSessionProgramName, kUsage)) {
+    return *status;
+  }
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a write instead of the program
   const std::optional<ProgramPlace> place = find_program_place();
   if (!place) return 1;

@@ -18,6 +18,7 @@
 
 #include "platform/plist.h"
 #include "platform/process.h"
+#include "platform/tool_usage.h"
 #include "updater/package_file.h"
 #include "updater/program_place.h"
 #include "updater/update_schedule.h"
@@ -74,7 +75,7 @@ bool sleep_for(Seconds duration) {
 // end meanwhile (the session is ended too) or it cannot start.
 std::optional<int> run_session(const fs::path& session, bool& told_to_end) {
   std::error_code error;
-  const std::optional<pid_t> pid = platform::process::launch(session, {session.string()}, error);
+  const std::optional<pid_t> pid = platform::process::launch(session, {}, error);
   if (!pid) {
     uplog("Cannot start %s: %s", session.c_str(), error.message().c_str());
     return std::nullopt;
@@ -96,7 +97,16 @@ std::optional<int> run_session(const fs::path& session, bool& told_to_end) {
 
 }  // namespace
 
-int main() {
+constexpr const char kUsage[] =
+    "usage: KEPUpdater\n"
+    "The software updater: the server IMKKEP starts it while automatic updates are on. It waits\n"
+    "between looks for a newer release and runs KEPUpdaterSession beside it for each look; it\n"
+    "ends when automatic updates are turned off, and at SIGTERM. It takes no arguments.\n";
+
+int main(int argc, char** argv) {
+  if (auto status = kep_tool::answer_without_arguments(argc, argv, kProgramName, kUsage)) {
+    return *status;
+  }
   const sigset_t set = taken_signals();
   ::sigprocmask(SIG_BLOCK, &set, nullptr);
   const std::optional<ProgramPlace> place = find_program_place();

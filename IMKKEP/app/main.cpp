@@ -20,6 +20,7 @@
 #include "platform/imk/input_method.h"
 #include "platform/key_latency.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 
 namespace {
@@ -35,10 +36,21 @@ std::string connection_name() {
   return name != nullptr && name->is_string() ? *name->as_string() : kDefaultConnectionName;
 }
 
+constexpr const char kUsage[] =
+    "usage: IMKKEP\n"
+    "The input-method server: the conversion engine behind the input-method connection named in\n"
+    "its bundle (KEPInputConnectionName). A client starts it from its bundle when none runs\n"
+    "(kep-type, kep-ibus, scripts/run.sh); it starts the candidate window, the converter, the\n"
+    "sentence service and the updaters as they are needed, logs to standard error and serves\n"
+    "until SIGTERM. It takes no arguments. kep-type --stop ends it and the programs it started.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace imkkep;
+  if (auto status = kep_tool::answer_without_arguments(argc, argv, "IMKKEP", kUsage)) {
+    return *status;
+  }
   // A file-size limit below udb.lib's size would otherwise kill the server at the next learned
   // phrase; ignored, the write fails with EFBIG and is logged. Programs it starts get the
   // default back (platform::process::launch).

@@ -209,6 +209,15 @@ void KEPSetCompanionLoop(platform::RunLoop* loop) {
   waiting_checks().clear();
 }
 
+void KEPRetryOnCompanionLoop(std::chrono::milliseconds interval, int tries,
+                             std::function<bool()> attempt) {
+  platform::RunLoop* loop = companion_loop();
+  if (loop == nullptr || tries <= 0) return;
+  loop->add_timer(interval, [interval, tries, attempt = std::move(attempt)]() mutable {
+    if (!attempt()) KEPRetryOnCompanionLoop(interval, tries - 1, std::move(attempt));
+  });
+}
+
 void KEPSetCompanionLauncher(CompanionLauncher replacement) {
   launcher() = std::move(replacement);
   failed_programs().clear();

@@ -43,6 +43,11 @@ void KEPCheckCellDictUpdater(bool at_startup);
 // sources had to read (the first key among them), never twice for one wait.
 void KEPSetCompanionLoop(platform::RunLoop* loop);
 
+// Runs `attempt` on the companion loop after `interval`, again after each interval while it
+// answers false, at most `tries` times in all. Without a companion loop nothing runs.
+void KEPRetryOnCompanionLoop(std::chrono::milliseconds interval, int tries,
+                             std::function<bool()> attempt);
+
 // How a companion's program is started (its path, and whether it comes to the front): 0 or
 // the system's error number. Tests put a recorder in place of the real launcher; nullptr
 // restores it.

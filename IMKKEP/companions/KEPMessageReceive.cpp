@@ -6,6 +6,9 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 #include "CoreSource/base/imelog.h"
@@ -33,6 +36,11 @@ namespace {
 constexpr std::chrono::milliseconds kSendTimeout{50};
 constexpr const char* kCandidateWindowApp = "IMKKEPCandidateWindow.app";
 
+// A window program started again is given what it missed once it serves its port: looked for
+// this often, for at most this many tries (a loaded machine starts it slowly).
+constexpr std::chrono::milliseconds kReplayInterval{100};
+constexpr int kReplayTries = 300;
+
 constexpr std::size_t kMaxNoticeBytes = 2048;
 constexpr std::size_t kMaxFontNameBytes = 511;
 
@@ -57,6 +65,7 @@ class WindowLink {
  public:
   int send(std::int32_t id, std::string_view data) {
     std::lock_guard lock(mutex_);
+    remember(id, data);
     if (failing_ && port_ && port_->unread_bytes() > 0) {
       ++dropped_;
       return -2;
@@ -70,6 +79,8 @@ class WindowLink {
         return -2;
       }
     }
+    // A window started again that takes this message still lacks the activation's settings:
+    // the replay on the companion loop sends them, with the page again.
     const SendStatus status =
         port_->send(id, data, kSendTimeout, kSendTimeout, /*wait_for_reply=*/false).status;
     if (status != SendStatus::Success) {
@@ -111,8 +122,63 @@ class WindowLink {
                    platform::ports::describe(status));
     }
     // Each time, not once per outage: a restarted window may die again, and the restart
-    // itself is held back for a few seconds between tries.
-    if (status == SendStatus::InvalidPort) KEPCompanionGone(kCandidateWindowApp);
+    // itself is held back for a few seconds between tries. Whoever starts it again (this
+    // failure, or the periodic check just before), the window that comes is owed what this
+    // message was to show.
+    if (status == SendStatus::InvalidPort) {
+      KEPCompanionGone(kCandidateWindowApp);
+      schedule_replay();
+    }
+  }
+
+  // What a window started again needs to show what the lost one showed: the activation's
+  // settings, the modes, and the page (or that none shows).
+  void remember(std::int32_t id, std::string_view data) {
+    if (id == kKEPSMessageActivated) last_activation_ = data;
+    if (id == kKEPSUpdateStatus) last_status_ = data;
+    if (id == kKEPSMessageTextInput || id == kKEPSMessageHiddenCandidateWindow ||
+        id == kepcandidate::kKEPSMessageDeactivated) {
+      last_page_ = {id, std::string(data)};
+    }
+  }
+
+  // The window program was started again and missed the message of the key that found it gone:
+  // once it serves, it is sent what it missed, without waiting for another key.
+  void schedule_replay() {
+    replay_due_ = true;
+    if (replay_scheduled_) return;
+    replay_scheduled_ = true;
+    auto attempt = [this, tries_left = kReplayTries]() mutable {
+      std::lock_guard lock(mutex_);
+      // Given up after the last try, so that the next window that goes is looked for again.
+      if (!replay_due_ || replay() || --tries_left == 0) {
+        replay_scheduled_ = false;
+        return true;
+      }
+      return false;
+    };
+    KEPRetryOnCompanionLoop(kReplayInterval, kReplayTries, std::move(attempt));
+  }
+
+  // True when the window took what it missed (or nothing was missed).
+  bool replay() {
+    std::error_code error;
+    if (!port_) port_ = platform::ports::RemotePort::open(kCandidateWindowPortName, error,
+                                                          std::chrono::milliseconds(0));
+    if (!port_) return false;
+    std::vector<std::pair<std::int32_t, std::string_view>> missed;
+    if (!last_activation_.empty()) missed.emplace_back(kKEPSMessageActivated, last_activation_);
+    if (!last_status_.empty()) missed.emplace_back(kKEPSUpdateStatus, last_status_);
+    if (last_page_.first != 0) missed.emplace_back(last_page_.first, last_page_.second);
+    for (const auto& [id, data] : missed) {
+      if (port_->send(id, data, kSendTimeout, kSendTimeout, /*wait_for_reply=*/false).status !=
+          SendStatus::Success) {
+        return false;
+      }
+    }
+    replay_due_ = false;
+    KEPLogAlways("The candidate window was started again; it was sent the page it missed.");
+    return true;
   }
 
   std::mutex mutex_;
@@ -122,6 +188,12 @@ class WindowLink {
   bool lagging_ = false;
   std::chrono::steady_clock::time_point failing_since_;
   std::size_t dropped_ = 0;
+  // What a window started again is sent (see remember), and whether it is still owed.
+  std::string last_activation_;
+  std::string last_status_;
+  std::pair<std::int32_t, std::string> last_page_{0, {}};
+  bool replay_due_ = false;
+  bool replay_scheduled_ = false;
 };
 
 WindowLink& window_link() {

@@ -55,7 +55,7 @@ class CompanionsRestart : public ::testing::Test {
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(log, STDERR_FILENO);
     std::error_code error;
-    server_ = platform::process::launch(kServerProgram, {kServerProgram.string()}, error);
+    server_ = platform::process::launch(kServerProgram, {}, error);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(log);

@@ -42,7 +42,7 @@ class ServerProgramTest : public ::testing::Test {
   std::optional<pid_t> start() {
     std::error_code error;
     std::optional<pid_t> pid =
-        platform::process::launch(kServerProgram, {kServerProgram.string()}, error);
+        platform::process::launch(kServerProgram, {}, error);
     if (pid) started_.push_back(*pid);
     return pid;
   }

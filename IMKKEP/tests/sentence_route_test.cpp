@@ -47,7 +47,7 @@ class StagedServer {
   bool start() {
     Within scope(*this);
     std::error_code error;
-    pid_ = platform::process::launch(kServerProgram, {kServerProgram.string()}, error);
+    pid_ = platform::process::launch(kServerProgram, {}, error);
     if (!pid_) return false;
     platform::imk::ClientInfo info;
     info.bundle_identifier = "com.example.editor";

@@ -66,10 +66,10 @@ done
 out=$(client 'nihao<space>'); expect nihao "$out" '^insert: 你好$'
 out=$(client 'zhongguo<space>'); expect zhongguo "$out" '^insert: 中国$'
 # Two Backspaces after "ni" remove the marked text, with the client's own "not found".
-out=$(client 'ni<bs><bs>'); expect backspace-64 "$out" '^marked:  sel=9223372036854775807,0 repl=9223372036854775807,0 underline=none$'
-out=$(client --word-width 32 'ni<bs><bs>'); expect backspace-32 "$out" '^marked:  sel=2147483647,0 repl=2147483647,0 underline=none$'
+out=$(client 'ni<bs><bs>'); expect backspace-64 "$out" '^marked:  sel=none repl=none underline=none$'
+out=$(client --word-width 32 'ni<bs><bs>'); expect backspace-32 "$out" '^marked:  sel=none repl=none underline=none$'
 # The composition is marked as converted text: underlined once.
-out=$(client 'ni'); expect marked-style "$out" '^marked: ni sel=2,0 repl=[0-9]+,[0-9]+ underline=single$'
+out=$(client 'ni'); expect marked-style "$out" '^marked: ni sel=2,0 repl=none underline=single$'
 # Default page masks: ',' after typing turns a page rather than committing.
 out=$(client 'nihao,'); reject page-key "$out" '^insert:'
 # ',' with nothing typed is the full-width comma; digits and the dot after them stay half-width.

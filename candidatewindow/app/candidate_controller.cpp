@@ -94,6 +94,7 @@ void CandidateController::activate(std::string_view payload) {
   std::optional<kepcandidate::ActivationMessage> message =
       kepcandidate::readActivationMessage(payload);
   if (!message) return;
+  keepStatus(message->status);
   shownPage_.reset();
   imeMode = message->imeMode;
   schemeMode = message->schemeMode;
@@ -201,10 +202,19 @@ void CandidateController::notice(std::string_view payload) {
 }
 
 void CandidateController::updateStatus(std::string_view payload) {
-  if (statusViewHidden) return;
-  if (std::optional<platform::plist::Dictionary> status = kepcandidate::readStatusMessage(payload)) {
-    giveStatus(*status);
+  std::optional<platform::plist::Dictionary> status = kepcandidate::readStatusMessage(payload);
+  if (!status) return;
+  if (statusViewHidden) {
+    keepStatus(*status);
+    return;
   }
+  giveStatus(*status);
+}
+
+void CandidateController::keepStatus(const platform::plist::Dictionary& status) {
+  // Without a status bar the modes are still kept in the status window's state, where a client
+  // that cannot see the window (kep-type) reads them.
+  if (!status.empty()) statusWindow.show("STATUS", status);
 }
 
 void CandidateController::showVModeList(std::string_view payload) {

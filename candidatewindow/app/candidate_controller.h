@@ -85,6 +85,7 @@ class CandidateController {
   void updateStatus(std::string_view payload);
   void showVModeList(std::string_view payload);
   void giveStatus(const platform::plist::Dictionary& status);
+  void keepStatus(const platform::plist::Dictionary& status);
   // Displays each window through `display` (false with the error when its files could not be
   // written), saying once per outage that a window is not written.
   void displayEachWindow(bool (platform::ui::Window::*display)(std::error_code&));

@@ -22,6 +22,7 @@
 #include "celldict/updater/check_process.h"
 #include "celldict/updater/updater_settings.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 #include "platform/ui/user_defaults.h"
 
@@ -31,6 +32,12 @@ using celldict::update::updlog;
 using namespace kepcelldictupdater;
 
 constexpr int kReportDescriptor = 3;
+
+constexpr const char kUsage[] =
+    "usage: KepCellDictChecker set-up | check DECIDED-AT\n"
+    "One check of the cell-dictionary updater: KepCellDictUpdater starts it with \"check\" and\n"
+    "the Unix time the check was decided at, its report pipe as descriptor 3, or with \"set-up\"\n"
+    "to show the alert of a set-up that failed.\n";
 
 // The Unix time of "check <decided-at>"; nullopt for anything else.
 std::optional<std::int64_t> decided_at_of(int argc, char** argv) {
@@ -61,13 +68,14 @@ void report(bool recorded) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a write instead of the program
   ::signal(SIGPIPE, SIG_IGN);
   const bool set_up_only = argc == 2 && std::string_view(argv[1]) == "set-up";
   const std::optional<std::int64_t> decided_at = decided_at_of(argc, argv);
   if (!set_up_only && !decided_at) {
-    updlog("Usage: %s set-up | check DECIDED-AT (KepCellDictUpdater starts it)", argv[0]);
-    return 2;
+    if (argc < 2) return kep_tool::usage_error(kUsage);
+    return kep_tool::unknown_argument("KepCellDictChecker", argv[1], kUsage);
   }
   if (decided_at && !bound_to_updater()) return 2;
 

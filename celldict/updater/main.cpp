@@ -19,6 +19,7 @@
 #include "celldict/updater/updater_settings.h"
 #include "platform/notify.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/user_defaults.h"
 
 namespace {
@@ -27,9 +28,18 @@ namespace fs = std::filesystem;
 using celldict::update::updlog;
 using namespace kepcelldictupdater;
 
+constexpr const char kUsage[] =
+    "usage: KepCellDictUpdater\n"
+    "Keeps the user's cell dictionaries up to date: the server IMKKEP starts it and stops it with\n"
+    "the notification SHUTDOWN (SIGTERM ends it too). Each check runs in KepCellDictChecker\n"
+    "beside it. It takes no arguments.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto status = kep_tool::answer_without_arguments(argc, argv, kProgramName, kUsage)) {
+    return *status;
+  }
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a write instead of the program
   std::optional<platform::Bundle> bundle = own_bundle();
   if (!bundle) return 1;

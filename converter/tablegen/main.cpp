@@ -11,7 +11,7 @@
 #include "converter/tablegen/opencc_text.h"
 #include "converter/tablegen/table_builder.h"
 #include "platform/files.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace fs = std::filesystem;
 using namespace converter;

@@ -41,7 +41,7 @@ UniqueFd start_and_connect(std::string_view connection_name,
   if (const char* root = std::getenv("KEP_ROOT"); root == nullptr || *root == '\0') {
     ::setenv("KEP_ROOT", files::root().c_str(), 1);
   }
-  if (!process::launch(*program, {program->string()}, error)) return {};
+  if (!process::launch(*program, {}, error)) return {};
   if (options.start_timeout.count() <= 0) {
     error = std::make_error_code(std::errc::operation_in_progress);
     return {};

@@ -9,7 +9,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/path.h"
 #include "platform/gfx/surface.h"
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -6,9 +6,24 @@
 #include "CoreSource/base/imelog.h"
 #include "platform/key_latency.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "sentenceparser/service/sentence_controller.h"
 
-int main() {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: IMKKEPSentenceParser\n"
+    "The sentence service: turns whole pinyin inputs into sentences for the input-method server\n"
+    "on the port KEPCPServerPort. The server IMKKEP starts it; it serves until SIGTERM, logs to\n"
+    "the engine's log in the data folder and takes no arguments.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status =
+          kep_tool::answer_without_arguments(argc, argv, "IMKKEPSentenceParser", kUsage)) {
+    return *status;
+  }
   ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails a learned file's write, not the service
   // A key waits for each answer: run as soon as a request wakes the service.
   platform::request_short_slices();

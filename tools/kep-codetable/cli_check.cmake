@@ -20,6 +20,11 @@ foreach(version 20 10)
       kep_check_fail("build of version ${version} wrote no ${name}.${ext}")
     endif()
   endforeach()
+  # Two codes, a with three words and b with one: the count is of codes, then of words.
+  string(FIND "${out}" ": 2 codes holding 4 words, version ${version}," counted_at)
+  if(counted_at EQUAL -1)
+    kep_check_fail("the build of version ${version} miscounts codes and words: ${out}")
+  endif()
   # The build says how to type with the table: the two settings that choose it.
   string(FIND "${out}" "EnablePlug to <true/> and CodeTableScheme to <string>${name}.pct</string>" at)
   string(FIND "${out}" "kep-engine keys --scheme code:${name} " try_at)

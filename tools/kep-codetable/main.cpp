@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@
 #include "scheme_line.h"
 #include "table_build.h"
 #include "table_data.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 
@@ -162,8 +163,11 @@ int run_build(const std::vector<std::string>& args) {
   }
   if (skipped > 0) std::fprintf(stderr, "kep-codetable: skipped %zu over-long texts\n", skipped);
   const std::string scheme_path = folder + "/" + name + ".pct";
-  std::printf("%s: %zu codes, version %d, scheme \"%s\"\n", scheme_path.c_str(), pairs.size(), version,
-              codetable::FormatSchemeLine(scheme).c_str());
+  // A pair is one word of one code: "nh 你好 您好" is one code holding two words.
+  std::set<std::string> codes;
+  for (const codetable::CodePair& pair : pairs) codes.insert(pair.key);
+  std::printf("%s: %zu codes holding %zu words, version %d, scheme \"%s\"\n", scheme_path.c_str(),
+              codes.size(), pairs.size(), version, codetable::FormatSchemeLine(scheme).c_str());
   print_how_to_choose(name, folder, in_data_folder);
   return 0;
 }

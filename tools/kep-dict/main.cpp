@@ -24,7 +24,7 @@
 #include "celldict/dictbuilder.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

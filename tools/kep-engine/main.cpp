@@ -12,7 +12,7 @@
 #include "split_command.h"
 #include "table_commands.h"
 #include "terminal.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 
@@ -53,6 +53,7 @@ int run_paths(int argc, char**) {
   }
   if (!start_engine()) return 1;
   std::printf("data folder: %s\n", QAGetAppSupportPath());
+  std::printf("(a name marked \"!\" is always the shipped file: a copy in the data folder is not read)\n");
   int failures = 0;
   for (const char* name : kEngineResources) {
     char path[512];

@@ -16,7 +16,7 @@
 
 #include "platform/files.h"
 #include "server.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 // <deactivate:SOURCE> and <wait:MS>), deactivates and exits 0. A wait sends nothing for MS
 // milliseconds (1 to 600000) and prints nothing of its own; what the server writes meanwhile
 // is printed as it arrives. Prints one line per callback:
-// "marked: TEXT sel=LOC,LEN repl=LOC,LEN underline=none|single|thick", "insert: TEXT", "query: NAME ... -> ANSWER",
+// "marked: TEXT sel=LOC,LEN|none repl=LOC,LEN|none underline=none|single|thick", "insert: TEXT", "query: NAME ... -> ANSWER",
 // "keyboard: LAYOUT", "handled: yes|no" for each key, "flags: 0xFLAGS handled: yes|no" for each
 // modifier change, "menu: TAG", "activated" and "deactivated"; with --menu, the context's menu
-// after the script, one "item:" line each. Locations are printed as the application received
-// them, so the "not found" value shows the word width. Exits 1 when no server answers or the
+// after the script, one "item:" line each. A range at the application's "not found" location
+// prints as "none"; the other width's value would print as the number it is. Exits 1 when no server answers or the
 // connection fails, 2 on a usage error.
 #include <cstdio>
 #include <cstring>
@@ -24,7 +24,7 @@
 #include "platform/imk/gesture_player.h"
 #include "platform/imk/missing_server.h"
 #include "script_document.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ constexpr const char kUsage[] =
     "script, one item: line each.\n"
     "  --connection NAME   the server's connection name (default KEPInputConnectionName)\n"
     "  --app PATH, --bundle-id ID   the application declared to the server\n"
-    "  --word-width 32|64  how wide the application's \"not found\" location is (default 64)\n"
+    "  --word-width 32|64  how wide the application's \"not found\" location is (default 64);\n"
+    "                      a range there prints as \"none\" (sel=none: no range)\n"
     "SCRIPT: characters as typed (a capital letter is typed with Shift), and in angle brackets:\n"
     "  named keys  <space> <bs> <del> <ret> <enter> <tab> <esc> <up> <down> <left> <right>\n"
     "              <home> <end> <pgup> <pgdn> <help> <f1>..<f15> <kp0>..<kp9> <kp.> <kp*>\n"
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     }
     return kExitFailed;
   }
-  kep_imk_client::ScriptDocument document(stdout);
+  kep_imk_client::ScriptDocument document(stdout, info.word_width);
   std::uint32_t context = connection->create_context(document);
   if (context == 0) {
     if (connection->error()) return fail("creating the context", *connection);

@@ -32,11 +32,7 @@ std::optional<std::string> to_utf8(std::u16string_view units) {
   return platform::text::to_utf8(bytes, Encoding::Utf16LE);
 }
 
-std::string describe(Range range) {
-  return std::to_string(range.location) + "," + std::to_string(range.length);
-}
-
-const char* describe(platform::imk::Underline underline) {
+const char* describe_underline(platform::imk::Underline underline) {
   switch (underline) {
     case platform::imk::Underline::None: return "none";
     case platform::imk::Underline::Single: return "single";
@@ -47,6 +43,13 @@ const char* describe(platform::imk::Underline underline) {
 
 }  // namespace
 
+// A range at the "not found" location is no range, whatever its length. The other width's
+// "not found" stays a number: a server that answered with the wrong width shows.
+std::string ScriptDocument::describe(Range range) const {
+  if (range.location == not_found_) return "none";
+  return std::to_string(range.location) + "," + std::to_string(range.length);
+}
+
 void ScriptDocument::print(const std::string& line) {
   std::fprintf(out_, "%s\n", line.c_str());
   std::fflush(out_);
@@ -55,7 +58,7 @@ void ScriptDocument::print(const std::string& line) {
 void ScriptDocument::set_marked_text(std::string_view text, Range selection, Range replacement,
                                      platform::imk::MarkedTextStyle style) {
   print("marked: " + std::string(text) + " sel=" + describe(selection) +
-        " repl=" + describe(replacement) + " underline=" + describe(style.underline));
+        " repl=" + describe(replacement) + " underline=" + describe_underline(style.underline));
   marked_ = to_units(text);
 }
 

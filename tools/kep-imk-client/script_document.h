@@ -11,7 +11,10 @@ namespace kep_imk_client {
 
 class ScriptDocument final : public platform::imk::Document {
  public:
-  explicit ScriptDocument(std::FILE* out) : out_(out) {}
+  // `word_width` is the application's (32 or 64): a range at its "not found" location prints
+  // as "none".
+  ScriptDocument(std::FILE* out, int word_width)
+      : out_(out), not_found_(platform::imk::not_found_for_width(word_width)) {}
 
   void set_marked_text(std::string_view text, platform::imk::Range selection,
                        platform::imk::Range replacement,
@@ -24,8 +27,10 @@ class ScriptDocument final : public platform::imk::Document {
 
  private:
   void print(const std::string& line);
+  std::string describe(platform::imk::Range range) const;
 
   std::FILE* out_;
+  std::uint64_t not_found_;
   std::u16string text_;
   std::size_t caret_ = 0;
   std::u16string marked_;

@@ -22,7 +22,7 @@
 #include "writers/split_suggestions.h"
 #include "writers/system_dictionary.h"
 #include "writers/text_tables.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace fs = std::filesystem;
 

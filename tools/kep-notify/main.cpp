@@ -13,7 +13,7 @@
 
 #include "platform/notify.h"
 #include "platform/runloop.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

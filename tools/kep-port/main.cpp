@@ -18,7 +18,7 @@
 
 #include "platform/ports.h"
 #include "serve_command.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "CoreSource/base/imelog.h"
 #include "imetools.h"
 #include "platform/text.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

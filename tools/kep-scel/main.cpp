@@ -24,7 +24,7 @@
 #include "celldict/scel_reader.h"
 #include "celldict/scel_writer.h"
 #include "list_file.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 #include "platform/files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "command_registry.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "sentenceparser/core/dan_table.h"
 #include "sentenceparser/core/engine_state.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace fs = std::filesystem;
 

@@ -35,7 +35,7 @@
 #include "tables_source_writer.h"
 #include "tav_folder.h"
 #include "tav_sources.h"
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 #include "word_model.h"
 #include "word_pairs_builder.h"
 #include <cstdlib>

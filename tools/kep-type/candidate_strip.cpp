@@ -34,6 +34,15 @@ void read_flag(const platform::plist::Dictionary& status, std::string_view key, 
 
 }  // namespace
 
+void apply_status_flags(const platform::plist::Dictionary& status, InputModes& modes) {
+  read_flag(status, "ENGLISH", modes.english);
+  read_flag(status, "FULL_WIDTH_PUNCT", modes.full_width_punct);
+  read_flag(status, "FULL_WIDTH_ROMAN", modes.full_width_roman);
+  read_flag(status, "TRADITIONAL", modes.traditional);
+  read_flag(status, "PINYIN", modes.pinyin);
+  modes.known = true;
+}
+
 std::vector<std::string> split_candidates(std::string_view joined) {
   std::vector<std::string> texts;
   if (!joined.empty() && joined.front() == '?') joined.remove_prefix(1);
@@ -97,13 +106,7 @@ void CandidateStrip::apply_status(std::string_view payload) {
   if (!message) return;
   const platform::plist::Value* status = message->find("STATUS");
   if (status == nullptr || status->as_dictionary() == nullptr) return;
-  const platform::plist::Dictionary& flags = *status->as_dictionary();
-  read_flag(flags, "ENGLISH", modes_.english);
-  read_flag(flags, "FULL_WIDTH_PUNCT", modes_.full_width_punct);
-  read_flag(flags, "FULL_WIDTH_ROMAN", modes_.full_width_roman);
-  read_flag(flags, "TRADITIONAL", modes_.traditional);
-  read_flag(flags, "PINYIN", modes_.pinyin);
-  modes_.known = true;
+  apply_status_flags(*status->as_dictionary(), modes_);
 }
 
 }  // namespace kep_type

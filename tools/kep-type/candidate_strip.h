@@ -1,11 +1,14 @@
 // What kep-type shows of the candidate window's messages while no candidate window program
-// runs: the candidates of the page, the page numbers, the composition and the modes.
+// runs: the candidates of the page, the page numbers, the composition and the modes. The STATUS
+// dictionary that carries the modes is the same in a message and in the status window's state.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/plist.h"
 
 namespace kep_type {
 
@@ -16,7 +19,12 @@ struct InputModes {
   bool full_width_roman = false;
   bool traditional = false;
   bool pinyin = true;
+  friend bool operator==(const InputModes&, const InputModes&) = default;
 };
+
+// Sets the modes a STATUS dictionary gives (a flag it leaves out stays as it was); they are
+// known from then on.
+void apply_status_flags(const platform::plist::Dictionary& status, InputModes& modes);
 
 class CandidateStrip {
  public:

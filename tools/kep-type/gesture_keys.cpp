@@ -12,7 +12,8 @@ std::vector<platform::imk::Gesture> gestures(const std::string& script) {
 }  // namespace
 
 const char kGestureKeysHelp[] =
-    "F2 Shift alone, F3 Control alone, F4 Caps Lock, Ctrl-T TAG Return a menu item";
+    "F2 Shift alone, F3 Control alone, F4 Caps Lock, Ctrl-T lists the input menu and TAG Return "
+    "chooses an item";
 
 std::optional<std::vector<platform::imk::Gesture>> GestureKeys::take(
     const kep_terminal::TerminalKey& key) {

@@ -1,5 +1,7 @@
 #include "type_screen.h"
 
+#include <algorithm>
+
 #include "terminal.h"
 
 namespace kep_type {
@@ -29,12 +31,17 @@ std::string document_line(const TypeDocument& document, int width) {
   const std::string& marked = document.marked();
   const std::string before = text.substr(0, document.caret());
   const std::string after = text.substr(document.caret());
-  // The caret and what was typed last stay in view; the rest is cut at the edges.
-  const int marked_room = width / 2;
-  const std::string shown_marked = kep_terminal::fit_columns(marked, marked_room);
-  const int left_room = (width - marked_room) / 2;
+  // The caret and what was typed last stay in view: the marked text takes at most half the
+  // line and what follows the caret keeps up to a quarter; the committed text before the caret
+  // has all the rest, so a wide terminal shows as much of it as fits.
+  constexpr int kPromptAndCaret = 3;  // "> " and "|"
+  const std::string shown_marked = kep_terminal::fit_columns(marked, width / 2);
+  const int marked_used = kep_terminal::text_columns(shown_marked);
+  const int after_room = std::min(kep_terminal::text_columns(after), width / 4);
+  const int left_room = std::max(0, width - kPromptAndCaret - marked_used - after_room);
+  const std::string_view shown_before = kep_terminal::last_columns(before, left_room);
   std::string line = "> ";
-  line += kep_terminal::last_columns(before, left_room);
+  line += shown_before;
   if (!marked.empty()) {
     const std::size_t caret = std::min(document.marked_caret(), shown_marked.size());
     const Emphasis emphasis = emphasis_of(document.marked_underline());
@@ -48,7 +55,8 @@ std::string document_line(const TypeDocument& document, int width) {
   } else {
     line += "|";
   }
-  line += kep_terminal::fit_columns(after, width - left_room - marked_room - 4);
+  line += kep_terminal::fit_columns(
+      after, width - kPromptAndCaret - marked_used - kep_terminal::text_columns(shown_before));
   return line;
 }
 
@@ -97,19 +105,25 @@ std::string TypeScreen::draw(const ScreenState& state, int columns) {
     block += "(the candidate window shows the candidates)";
   }
   block += "\r\n";
-  std::string status = modes_line(state.strip->modes());
+  const InputModes& modes = state.window_program_serves && state.window_modes != nullptr
+                                ? *state.window_modes
+                                : state.strip->modes();
+  std::string status = modes_line(modes);
   if (!state.strip->notice().empty()) status += "  " + state.strip->notice();
   const std::string keyboard = keyboard_note(state.caps_lock, state.menu_tag);
   if (!keyboard.empty()) status += (status.empty() ? "" : "  ") + keyboard;
+  if (!state.note.empty()) status += (status.empty() ? "" : "  ") + state.note;
   if (status.empty()) status = "Escape with nothing typed quits.";
   block += kep_terminal::fit_columns(status, width);
   drawn_ = true;
   return block;
 }
 
-std::string TypeScreen::keep(const std::string& line) {
+std::string TypeScreen::keep(const std::string& line) { return keep_lines({"> " + line}); }
+
+std::string TypeScreen::keep_lines(const std::vector<std::string>& lines) {
   std::string text(drawn_ ? kOverDrawn : "");
-  text += "> " + line + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   drawn_ = false;
   return text;
 }

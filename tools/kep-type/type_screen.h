@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "candidate_strip.h"
 #include "type_document.h"
@@ -18,9 +19,13 @@ struct ScreenState {
   // (window_page, when it has written one) or only says so.
   bool window_program_serves = false;
   const platform::imk::WindowPage* window_page = nullptr;
+  // The modes that program keeps (shown instead of the strip's while it serves).
+  const InputModes* window_modes = nullptr;
   bool caps_lock = false;
   // The menu item tag being typed after Ctrl-T.
   std::optional<std::string> menu_tag;
+  // A word about the last key (a menu tag that did nothing), shown until the next key.
+  std::string note;
 };
 
 class TypeScreen {
@@ -29,6 +34,8 @@ class TypeScreen {
   std::string draw(const ScreenState& state, int columns);
   // The bytes that leave a finished line above where the next block starts.
   std::string keep(const std::string& line);
+  // The same for lines the user asked to see (the input menu), as they are.
+  std::string keep_lines(const std::vector<std::string>& lines);
 
  private:
   bool drawn_ = false;

@@ -15,4 +15,9 @@ std::string window_page_line(const platform::imk::WindowPage& page) {
   return line + "  [" + page.picture.string() + "]";
 }
 
+bool same_page(const platform::imk::WindowPage& a, const platform::imk::WindowPage& b) {
+  return a.sequence == b.sequence && a.visible == b.visible && a.labels == b.labels &&
+         a.page == b.page && a.total == b.total && a.picture == b.picture;
+}
+
 }  // namespace kep_type

@@ -1,6 +1,7 @@
 // kep-ui: sends one command to a program's control port and prints the reply.
 //
 //   kep-ui PROGRAM COMMAND...
+//   kep-ui PROGRAM views WINDOW     (the names "click" takes, from the window's state file)
 //
 // The words of COMMAND are joined with single spaces, e.g.
 //   kep-ui IMKKEPCandidateWindow drag candidate 10 50
@@ -9,7 +10,7 @@
 //   kep-ui IMKKEPPreferences keycode Preferences 36 0         (Return, to the first responder)
 //   kep-ui IMKKEPPreferences keycode Preferences 0 command    (Command-A)
 //   kep-ui IMKKEPPreferences flags Preferences 0x20000        (Shift held)
-//   kep-ui IMKKEPPreferences click Preferences FuzzyPinyin   (a view by its identifier)
+//   kep-ui IMKKEPPreferences click Preferences Fuzzy   (a view by its identifier)
 //   kep-ui IMKKEPPreferences answer alert BUTTON_YES          (for the next alert)
 //   kep-ui IMKKEPPreferences answer open-panel words.scel     (for the next open panel)
 //   kep-ui IMKKEPPreferences answer colour 255 128 0          (to the open colour panel)
@@ -27,10 +28,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plist.h"
 #include "platform/ports.h"
+#include "platform/runtime_dir.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_command.h"
 #include "platform/ui/control_server.h"
-#include "tool_usage.h"
+#include "platform/ui/window.h"
+#include "view_names.h"
 
 namespace {
 
@@ -41,7 +46,9 @@ constexpr int kExitUsage = kep_tool::kExitUsage;
 
 constexpr const char kUsage[] =
     "usage: kep-ui PROGRAM COMMAND...\n"
-    "Sends one command to a running program's control port and prints its answer.\n"
+    "       kep-ui PROGRAM views WINDOW\n"
+    "Sends one command to a running program's control port and prints its answer; \"views\"\n"
+    "lists the VIEW names a window's state shows (what \"click\" takes), one a line.\n"
     "PROGRAM: a program with windows, as named by the folder windows/PROGRAM/ where it writes\n"
     "  its pictures, under the runtime folder ($KEP_RUNTIME_DIR, else $XDG_RUNTIME_DIR/kep,\n"
     "  else /tmp/kep-<uid>): IMKKEP, IMKKEPCandidateWindow, IMKKEPPreferences (open it with\n"
@@ -61,7 +68,7 @@ constexpr const char kUsage[] =
     "          number (0x20000 Shift, 0x40000 Control, 0x80000 Option, 0x100000\n"
     "          Command) or KEYS as above, 0 for none\n"
     "  flags WINDOW FLAGS     (the modifier keys held changed)\n"
-    "  click WINDOW VIEW      (VIEW: the identifier the window's state shows)\n"
+    "  click WINDOW VIEW      (VIEW: an identifier \"views WINDOW\" lists)\n"
     "  close WINDOW\n"
     "  show WINDOW            (to the front, visible and key)\n"
     "  answer KIND VALUE...   (the next dialog's answer; KIND: alert, VALUE: a\n"
@@ -70,7 +77,10 @@ constexpr const char kUsage[] =
     "  answer colour R G B    (the open colour panel's choice, 0..255 each)\n"
     "  answer font FAMILY SIZE (the open font panel's choice)\n"
     "  drop WINDOW X Y PATH...  (files dropped at the point)\n"
-    "e.g. kep-ui IMKKEPPreferences click Preferences FuzzyPinyin\n"
+    "e.g. kep-ui IMKKEPPreferences views Preferences\n"
+    "     kep-ui IMKKEPPreferences click Preferences Fuzzy   (the fuzzy-pinyin pane)\n"
+    "The preferences program writes the settings (imkkep.plist) when its window closes\n"
+    "(kep-ui IMKKEPPreferences close Preferences): a change takes effect then, not at the click.\n"
     "Exit status: 0 when the program answered \"ok\", 1 for an error reply or when the\n"
     "program does not run, 2 for a usage error.\n";
 
@@ -121,11 +131,41 @@ std::optional<std::string> command_text(int argc, char** argv) {
   return command;
 }
 
+// Prints the names of `window`'s views from the state it last wrote under the render folder.
+int list_views(const std::string& program, const std::string& window) {
+  if (!platform::runtime::is_valid_name(program) || !platform::runtime::is_valid_name(window)) {
+    std::fprintf(stderr, "kep-ui: invalid program or window name\n");
+    return kExitUsage;
+  }
+  std::error_code error;
+  const std::optional<std::filesystem::path> render = platform::ui::render_directory(error);
+  if (!render) {
+    std::fprintf(stderr, "kep-ui: no folder of window pictures: %s\n", error.message().c_str());
+    return kExitFailed;
+  }
+  const std::filesystem::path file = *render / "windows" / program / (window + ".state");
+  const std::optional<platform::plist::Value> state = platform::plist::read_file(file, error);
+  if (!state || state->as_dictionary() == nullptr) {
+    std::fprintf(stderr, "kep-ui: %s has written no window \"%s\" (%s: %s); %s\n",
+                 program.c_str(), window.c_str(), file.c_str(),
+                 error ? error.message().c_str() : "not a window state", how_to_open(program).c_str());
+    return kExitFailed;
+  }
+  for (const std::string& name : kep_ui::clickable_names(*state->as_dictionary())) {
+    std::printf("%s\n", name.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
   if (argc < 3) return usage();
+  if (std::string_view(argv[2]) == "views") {
+    if (argc != 4) return usage();
+    return list_views(argv[1], argv[3]);
+  }
   const std::string port_name = platform::ui::control_port_name(argv[1]);
   const std::optional<std::string> text = command_text(argc, argv);
   if (!text) return kExitFailed;

@@ -146,14 +146,41 @@ fi
 wait_for 30 grep -q "^id " served.txt || fail "kep-port printed no message of the server: $(cat served.txt)"
 grep -qF "the candidate window program then finds its port taken and stops" "$readme" ||
   fail "the README no longer says what becomes of the candidate window"
-grep -q "IMKKEPCandidateWindow: another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER'" "$server_log" ||
+grep -q "IMKKEPCandidateWindow: another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER': kep-port (pid " "$server_log" ||
   fail "the candidate window did not find its port taken: $(cat "$server_log")"
 
 # The input menu's item 1101 opens the preferences program, which kep-ui then reaches.
 if run_quoted "build-release/bin/kep-imk-client '<menu:1101>'"; then
   wait_for 120 "$build/bin/kep-ui" IMKKEPPreferences show Preferences >/dev/null 2>&1 ||
     fail "kep-ui does not reach the preferences program after the menu item 1101"
+  # The window's clickable names are listed, and the README's click opens its pane.
+  if run_quoted "build-release/bin/kep-ui IMKKEPPreferences views Preferences"; then
+    expect_in_output "the preferences' views" "Fuzzy (toolbaritem)"
+  fi
+  grep -qF '`kep-ui IMKKEPPreferences click Preferences Fuzzy`' "$readme" ||
+    fail "the README no longer gives the click on the Fuzzy pane"
+  out=$("$build/bin/kep-ui" IMKKEPPreferences click Preferences Fuzzy 2>&1) ||
+    fail "the README's click on the Fuzzy pane failed: $out"
 fi
+
+# The stop command ends the server and every program it started (the preferences program among
+# them), all run from the staged root; kep-port, which is not the server's, is left alone.
+staged_processes() {
+  local pid
+  for pid in $(own_processes); do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$build/root/"* ]] && echo "$pid"
+  done
+  return 0
+}
+[[ -n $(staged_processes) ]] || fail "no program of the staged root ran before the stop command"
+if run_quoted "build-release/bin/kep-type --stop"; then
+  expect_in_output "the stop command" "IMKKEP (pid "
+  expect_in_output "the stop command" "IMKKEPPreferences (pid "
+  [[ -z $(staged_processes) ]] || fail "still running after the stop command: $(staged_processes)"
+  [[ -n $(own_processes) ]] || fail "the stop command ended kep-port, which the server did not start"
+  run_quoted "build-release/bin/kep-type --stop" && expect_in_output "a second stop" "nothing to stop"
+fi
+grep -qF 'pkill' "$readme" && fail "the README still stops programs by a name pattern"
 stop_own_processes
 out=$("$build/bin/kep-ui" IMKKEPPreferences show Preferences 2>&1) && fail "kep-ui reached a closed program"
 expect_in_output "kep-ui with the program closed" "kep-imk-client '<menu:1101>'"

@@ -7,6 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <limits>
+#include <utility>
+
 #include "platform/text.h"
 
 namespace kep_terminal {
@@ -88,7 +91,10 @@ int columns() {
   return 80;
 }
 
-std::string fit_columns(const std::string& text, int width) {
+namespace {
+
+// The bytes of the longest start of `text` within `width` columns, and the columns they take.
+std::pair<std::size_t, int> leading_columns(std::string_view text, int width) {
   std::size_t at = 0;
   int used = 0;
   while (at < text.size()) {
@@ -99,7 +105,17 @@ std::string fit_columns(const std::string& text, int width) {
     used += cells;
     at += length;
   }
-  return text.substr(0, at);
+  return {at, used};
+}
+
+}  // namespace
+
+int text_columns(std::string_view text) {
+  return leading_columns(text, std::numeric_limits<int>::max()).second;
+}
+
+std::string fit_columns(const std::string& text, int width) {
+  return text.substr(0, leading_columns(text, width).first);
 }
 
 std::string_view last_columns(std::string_view text, int width) {

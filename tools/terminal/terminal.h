@@ -45,6 +45,9 @@ std::optional<TerminalKey> read_key();
 // Columns of the terminal (80 when it does not say).
 int columns();
 
+// The columns a UTF-8 text takes, counted as fit_columns counts them.
+int text_columns(std::string_view text);
+
 // The longest start of a UTF-8 text that fits `width` columns (wide characters take two).
 std::string fit_columns(const std::string& text, int width);
 

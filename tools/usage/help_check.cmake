@@ -1,7 +1,12 @@
-# Runs "--help" of every kep-* program in the build's bin folder: each must exit 0 and print its
-# usage, naming itself, on standard output and nothing on standard error. Every tools/kep-*
-# folder must have given its program.
+# Runs "--help" of every program of the system in the build's bin folder (the kep-* tools and the
+# bundle programs, IMKKEP*, KEP* and Kep*): each must exit 0 and print its usage, naming itself,
+# on standard output and nothing on standard error. Every tools/kep-* folder must have given its
+# program. A bundle program, which takes no arguments but those its starter gives, must refuse an
+# unknown one: exit 2, naming the argument, with its usage on standard error. Either way the
+# program starts nothing and writes nothing: every program that starts serves a port or a lock in
+# the runtime folder, so an empty runtime folder and home show that it did not.
 # Usage: cmake -DBIN=<bin folder> -DTOOLS=<tools source folder> -DWORK=<scratch> -P help_check.cmake
+cmake_policy(SET CMP0054 NEW)  # a quoted word is a word, not a variable's name
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/run")
 file(CHMOD "${WORK}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -13,33 +18,59 @@ foreach(folder ${tool_folders})
   endif()
 endforeach()
 
-file(GLOB programs RELATIVE "${BIN}" "${BIN}/kep-*")
+file(GLOB tools RELATIVE "${BIN}" "${BIN}/kep-*")
+file(GLOB bundle_programs RELATIVE "${BIN}" "${BIN}/IMKKEP*" "${BIN}/KEP*" "${BIN}/Kep*")
 set(failures "")
 set(checked 0)
-foreach(program ${programs})
-  if(IS_DIRECTORY "${BIN}/${program}")
-    continue()
-  endif()
+
+# Runs PROGRAM with ARGUMENT; a failure is added when the exit status is not EXPECTED_RC, the
+# usage is not on the stream EXPECTED_ON ("out" or "err"), the other stream is not empty (or,
+# for a refusal, standard error does not name the argument), or anything was written.
+function(check_answer program argument expected_rc expected_on)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK}/home" "KEP_RUNTIME_DIR=${WORK}/run"
-            "${BIN}/${program}" --help
+            "${BIN}/${program}" "${argument}"
     WORKING_DIRECTORY "${WORK}"
     TIMEOUT 60
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  string(REGEX MATCH "(^|\n)usage: [^\n]*${program}" usage_line "${out}")
-  # Asked for its usage, a program does nothing else: no file written, no folder made.
+  if(expected_on STREQUAL "out")
+    set(usage_text "${out}")
+    set(other_ok FALSE)
+    if(err STREQUAL "")
+      set(other_ok TRUE)
+    endif()
+  else()
+    set(usage_text "${err}")
+    string(FIND "${err}" "'${argument}'" named)
+    set(other_ok FALSE)
+    if(out STREQUAL "" AND NOT named EQUAL -1)
+      set(other_ok TRUE)
+    endif()
+  endif()
+  string(REGEX MATCH "(^|\n)usage: [^\n]*${program}" usage_line "${usage_text}")
+  # Asked for its usage or refused, a program does nothing else: no file written, no folder made.
   file(GLOB_RECURSE written RELATIVE "${WORK}" "${WORK}/*")
-  if(NOT rc EQUAL 0 OR usage_line STREQUAL "" OR NOT err STREQUAL "" OR NOT written STREQUAL "")
-    string(APPEND failures "${program} --help: exit ${rc}, wrote \"${written}\"\n"
-                           "stdout:\n${out}\nstderr:\n${err}\n")
+  if(NOT rc EQUAL expected_rc OR usage_line STREQUAL "" OR NOT other_ok OR NOT written STREQUAL "")
+    set(failures "${failures}${program} ${argument}: exit ${rc}, wrote \"${written}\"\nstdout:\n${out}\nstderr:\n${err}\n"
+        PARENT_SCOPE)
     file(REMOVE_RECURSE "${WORK}")
     file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/run")
     file(CHMOD "${WORK}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   endif()
+endfunction()
+
+foreach(program ${tools} ${bundle_programs})
+  if(IS_DIRECTORY "${BIN}/${program}")
+    continue()
+  endif()
+  check_answer(${program} --help 0 out)
   math(EXPR checked "${checked} + 1")
 endforeach()
+foreach(program ${bundle_programs})
+  check_answer(${program} --no-such-argument 2 err)
+endforeach()
 if(checked EQUAL 0)
-  message(FATAL_ERROR "no kep-* program in ${BIN}")
+  message(FATAL_ERROR "no program in ${BIN}")
 endif()
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "${failures}")

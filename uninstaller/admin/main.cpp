@@ -1,4 +1,6 @@
 // KEPUninstallerAdmin: removes the input method for every user; it runs as root.
 #include "uninstaller/uninstaller_program.h"
 
-int main() { return kepuninstaller::run_program(kepuninstaller::Variant::Admin); }
+int main(int argc, char** argv) {
+  return kepuninstaller::run_program(kepuninstaller::Variant::Admin, argc, argv);
+}

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tool_usage.h"
+#include "platform/tool_usage.h"
 
 int main(int argc, char** argv) {
   if (kep_tool::asks_for_help(argc, argv)) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <system_error>
 
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 #include "platform/notify.h"
 #include "platform/runloop.h"

@@ -59,7 +59,7 @@ wait_for_state '^visible=false$'
 status=0
 "$program" 2>"$work/second.log" || status=$?
 [[ $status -eq 1 ]] || fail "a second window program exited with $status"
-grep -q "another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER'" "$work/second.log" ||
+grep -qF "another copy already serves 'IMKKEPCANDIDATEWINDOW_RECEIVER': IMKKEPCandidateWindow (pid $window_pid)." "$work/second.log" ||
   fail "the second copy did not say why it ended: $(cat "$work/second.log")"
 
 # Typing shows the page: its labels, the window visible, beside the caret the client reports.
@@ -102,6 +102,23 @@ if [[ -n $window_pid ]]; then
   done
   if running "$window_pid"; then fail "the window program outlived SIGTERM"; fi
 fi
+
+# With the window program gone, the next keys find it gone: the server starts it again and,
+# once it serves, sends it the page it missed, with no further key.
+"$bin/kep-imk-client" 'nihao<wait:60000>' >"$work/after-restart.log" 2>&1 &
+client=$!
+pids+=("$client")
+# The commit above left the page hidden: it shows again only when the new program draws it.
+page_shown() {
+  local facts
+  facts=$("$check" state "$state" 2>/dev/null) || return 1
+  grep -q '^label=.*你好' <<<"$facts" && grep -qx 'visible=true' <<<"$facts"
+}
+if eventually "the page after the window program started again" page_shown; then
+  new_pid=$(window_program_pid)
+  [[ -n $new_pid && $new_pid != "$window_pid" ]] || fail "no new window program ($new_pid)"
+fi
+kill -TERM "$client" 2>/dev/null || true
 
 if [[ $failures -ne 0 ]]; then
   echo "--- server log" >&2

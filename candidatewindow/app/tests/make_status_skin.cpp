@@ -5,7 +5,7 @@
 #include <string>
 
 #include "candidatewindow/app/tests/status_bar_fixture.h"
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace fixture = kepcandidatewindow::fixture;
 

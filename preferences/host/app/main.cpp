@@ -11,6 +11,7 @@
 #include "platform/bundle.h"
 #include "platform/ports.h"
 #include "platform/runloop.h"
+#include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 #include "preferences/host/prefs_controller.h"
 
@@ -21,6 +22,14 @@ using namespace std::chrono_literals;
 
 preferences::IMKPreferencesController* g_controller = nullptr;
 platform::RunLoop* g_loop = nullptr;
+
+constexpr const char kUsage[] =
+    "usage: IMKKEPPreferences\n"
+    "The input method's settings window with its panes. The input menu's item 1101 opens it\n"
+    "(kep-imk-client '<menu:1101>'); a second start brings the running copy's window forward.\n"
+    "Its windows are pictures and states under the runtime folder's windows/IMKKEPPreferences/,\n"
+    "driven with kep-ui. The settings are written to imkkep.plist when the window closes.\n"
+    "It takes no arguments.\n";
 
 void log_message(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", preferences::kProgramName, message.c_str());
@@ -49,7 +58,11 @@ platform::ui::UserDefaults* kep_preferences_user_defaults() {
   return g_controller != nullptr ? g_controller->prefsController().userDefaults() : nullptr;
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto status = kep_tool::answer_without_arguments(argc, argv, preferences::kProgramName,
+                                                       kUsage)) {
+    return *status;
+  }
   ::signal(SIGXFSZ, SIG_IGN);
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);

@@ -81,7 +81,7 @@ class StagedProgramTest : public ::testing::Test {
   pid_t launch() {
     std::error_code error;
     const fs::path program = app_ / "Contents/MacOS/IMKKEPPreferences";
-    auto pid = platform::process::launch(program, {program.string()}, error);
+    auto pid = platform::process::launch(program, {}, error);
     EXPECT_TRUE(pid) << error.message();
     if (!pid) return -1;
     pids_.push_back(*pid);

@@ -14,7 +14,7 @@
 
 #include "platform/gfx/image.h"
 #include "preferences/skinpane/tests/skin_package_writer.h"
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "candidatewindow/skin/tests/skin_fixture.h"
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

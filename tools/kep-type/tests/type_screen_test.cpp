@@ -40,5 +40,33 @@ TEST(TypeScreenTest, TheMarkedTextIsUnderlinedAsTheInputMethodAsked) {
   }
 }
 
+// The document line on a terminal `columns` wide, with `committed` before the caret and
+// `after` following it.
+std::string document_line(const std::string& committed, const std::string& after, int columns) {
+  TypeDocument document(64);
+  document.insert_text(committed + after, {kNotFound64, 0});
+  for (std::size_t i = 0; i < after.size(); ++i) document.apply_key("left", "");
+  CandidateStrip strip;
+  ScreenState state;
+  state.document = &document;
+  state.strip = &strip;
+  TypeScreen screen;
+  const std::string block = screen.draw(state, columns);
+  return block.substr(0, block.find("\r\n"));
+}
+
+TEST(TypeScreenTest, CommittedTextUsesTheWholeWidthOfTheTerminal) {
+  const std::string hundred(100, 'a');
+  // 160 columns (one kept free): all of it shows.
+  EXPECT_EQ(document_line(hundred, "", 160), "> " + hundred + "|");
+  // 60 columns: the end before the caret shows, as much as fits.
+  EXPECT_EQ(document_line(hundred, "", 60), "> " + std::string(56, 'a') + "|");
+  // Text after the caret keeps its share: a quarter of the line at most.
+  EXPECT_EQ(document_line(hundred, std::string(40, 'b'), 60),
+            "> " + std::string(42, 'a') + "|" + std::string(14, 'b'));
+  // Wide characters take two columns and are never cut in half.
+  EXPECT_EQ(document_line("你好世界", "", 8), "> 世界|");
+}
+
 }  // namespace
 }  // namespace kep_type

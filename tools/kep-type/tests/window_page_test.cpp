@@ -84,5 +84,25 @@ TEST_F(WindowPageTest, ScreenRepeatsTheWindowProgramsLabelsInsteadOfItsOwnLine) 
   EXPECT_NE(drawn.find("1好  ["), std::string::npos) << drawn;
 }
 
+TEST(WindowPageSameTest, AnEqualSequenceWithAnotherPageIsAnotherPage) {
+  WindowPage shown;
+  shown.visible = true;
+  shown.labels = {"1.你好", "2.你"};
+  shown.page = 1;
+  shown.total = 2;
+  shown.sequence = 5;
+  EXPECT_TRUE(same_page(shown, shown));
+  // A window program started again counts from 1 anew and may reach the same number.
+  WindowPage restarted = shown;
+  restarted.labels = {"1.中国"};
+  EXPECT_FALSE(same_page(shown, restarted));
+  restarted = shown;
+  restarted.visible = false;
+  EXPECT_FALSE(same_page(shown, restarted));
+  restarted = shown;
+  restarted.sequence = 6;
+  EXPECT_FALSE(same_page(shown, restarted));
+}
+
 }  // namespace
 }  // namespace kep_type

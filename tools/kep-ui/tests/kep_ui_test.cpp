@@ -17,6 +17,7 @@
 #include "platform/ui/control_server.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/open_panel.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/tests/window_test_support.h"
 
 extern char** environ;
@@ -321,3 +322,36 @@ TEST(KepUiTest, ColoursFontsAndDroppedFilesReachTheProgram) {
 }
 
 }  // namespace
+
+TEST(KepUiTest, ViewsListsTheNamesClickTakesFromTheWindowsState) {
+  PrivateRuntimeDir runtime;
+  RenderDir render;
+  platform::ui::Window prefs("TestProgram", "Prefs", platform::ui::Rect{0, 0, 300, 120},
+                             platform::ui::kTitledWindowMask);
+  auto toolbar = std::make_unique<platform::ui::Toolbar>("PrefsToolbar");
+  toolbar->add_item("General", "General");
+  toolbar->add_item("Fuzzy", "Fuzzy")->set_enabled(false);
+  prefs.set_toolbar(std::move(toolbar));
+  auto root = std::make_unique<platform::ui::View>();
+  root->add_subview(std::make_unique<platform::ui::Button>(platform::ui::Rect{10, 10, 80, 24}, "Restore"))
+      .set_identifier("restore");
+  root->add_subview(std::make_unique<platform::ui::View>());  // unnamed: nothing to click by name
+  auto& box = root->add_subview(std::make_unique<platform::ui::View>());
+  box.set_identifier("advanced");
+  box.set_hidden(true);
+  box.add_subview(std::make_unique<platform::ui::Button>(platform::ui::Rect{0, 0, 40, 20}, "Go"))
+      .set_identifier("go");
+  prefs.set_content_view(std::move(root));
+  std::error_code error;
+  ASSERT_TRUE(prefs.display(error)) << error.message();
+
+  expect_runs({
+      {{"TestProgram", "views", "Prefs"},
+       0,
+       "PrefsToolbar (toolbar)\nGeneral (toolbaritem)\nFuzzy (toolbaritem, disabled)\n"
+       "restore (button)\nadvanced (view, hidden)\ngo (button, hidden)\n"},
+      {{"TestProgram", "views", "Nowhere"}, 1, ""},
+      {{"TestProgram", "views"}, 2, ""},
+      {{"TestProgram", "views", "../Prefs"}, 2, ""},
+  });
+}

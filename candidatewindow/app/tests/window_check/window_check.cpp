@@ -18,7 +18,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/surface.h"
 #include "platform/plist.h"
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 namespace {
 

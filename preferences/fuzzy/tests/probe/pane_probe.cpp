@@ -8,7 +8,7 @@
 #include "platform/ui/plugin.h"
 #include "platform/ui/view.h"
 #include "preferences/host/pane_protocol.h"
-#include "tools/usage/tool_usage.h"
+#include "platform/tool_usage.h"
 
 int main(int argc, char** argv) {
   if (kep_tool::asks_for_help(argc, argv)) {
