@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core liblua5.1-0-dev
   libcurl4-openssl-dev libmicrohttpd-dev libssl-dev
   ibus libibus-1.0-dev xvfb xdotool dbus dbus-x11 libgtk-3-dev ibus-gtk3 x11-utils imagemagick
+  libx11-dev libxrandr-dev
 )
 
 missing=()
