@@ -24,7 +24,7 @@ source "$here/../../../../scripts/lib/desktop_session.sh"
 mkdir -p "$shots"
 
 # x_window CLASS [OTHER]: a shown X window of the program CLASS other than OTHER, waiting a
-# minute at most.
+# minute at most; nothing when none shows.
 x_window() {
   local id
   for _ in $(seq 600); do
@@ -33,8 +33,14 @@ x_window() {
     done
     sleep 0.1
   done
-  fail "no window of $1 showed"
   return 1
+}
+
+# shown_window VARIABLE CLASS [OTHER]: x_window into VARIABLE; the test ends when none shows.
+shown_window() {
+  local id
+  id=$(x_window "$2" "${3:-}") || { fail "no window of $2 showed"; finish; }
+  printf -v "$1" '%s' "$id"
 }
 
 # same_pixels ID PNG: the X window shows the picture the same display wrote, as a screen without
@@ -68,6 +74,7 @@ fuzzy_is() {
     "$1" 2>/dev/null) == "$2" ]]
 }
 
+# finish [MESSAGE]: the logs and a failing status after failures, else MESSAGE; ends the test.
 finish() {
   if [[ $failures -ne 0 ]]; then
     local log
@@ -78,6 +85,7 @@ finish() {
     exit 1
   fi
   echo "$1"
+  exit 0
 }
 
 preferences_case() {
@@ -92,7 +100,7 @@ preferences_case() {
   wait_for_file "$KEP_RUNTIME_DIR/KEPInputConnectionName.imk"
   "$bin/kep-imk-client" '<menu:1101>' >/dev/null 2>&1 || fail "the client could not use the menu"
   local window
-  window=$(x_window IMKKEPPreferences) || finish ""
+  shown_window window IMKKEPPreferences
   "$bin/kep-ui" IMKKEPPreferences click Preferences Fuzzy >/dev/null || fail "no fuzzy pane"
   eventually "the fuzzy pane shows" is "$state" title Fuzzy
   eventually "the window shows its picture's pixels" same_pixels "$window" "$render/Preferences.png"
@@ -104,7 +112,7 @@ preferences_case() {
   # The alert waits: the program answers nobody until the click.
   click_view "$window" "$state" RestoreDefaults
   local alert
-  alert=$(x_window IMKKEPPreferences "$window") || finish ""
+  shown_window alert IMKKEPPreferences "$window"
   eventually "the alert shows its picture's pixels" same_pixels "$alert" "$render/alert.png"
   import -window root "$shots/x11-alert.png" 2>>"$work/import.log" || true
   is "$render/alert.state" running true || fail "the alert did not wait for a click"
@@ -123,21 +131,24 @@ updater_case() {
   e2e_scratch x11-updater
   start_xvfb
   export KEP_ROOT="$work/root"
-  mkdir -p "$KEP_ROOT" "$HOME/Library/Preferences" "$HOME/Library/KEP"
+  # Version 1.2.0 installed, 1.2.1 offered.
+  local resources="$KEP_ROOT/Library/Input Methods/IMKKEP.app/Contents/Resources"
+  mkdir -p "$resources" "$HOME/Library/Preferences" "$HOME/Library/KEP"
+  echo "1 2 0" >"$resources/kepver.txt"
   local rules="$work/rules" port
-  echo '/IMKKEP/U5.php length x|1 2 1 B|http://127.0.0.1:9/p.zip|http://127.0.0.1:9/n.rtf|0123456789abcdef0123456789abcdef\n' >"$rules"
+  echo '/IMKKEP/U5.php length x|1 2 1 B|http://127.0.0.1:9/p.zip|http://127.0.0.1:9/n.rtf|0123456789abcdef0123456789abcdef' >"$rules"
   "$bin/kep-httpd" --rules "$rules" --port-file "$work/port" 2>>"$work/httpd.log" &
   pids+=("$!")
   wait_for_file "$work/port"
   port=$(cat "$work/port")
   cat >"$HOME/Library/Preferences/com.corvana.kepupdater.imkkep.plist" <<PLIST
-<plist version="1.0"><dict><key>KEPUpdaterStartWait</key><real>0</real><key>KEPUpdateURL</key><string>http://127.0.0.1:$port/</string></dict></plist>
+<plist version="1.0"><dict><key>KEPUpdaterStartWait</key><real>0</real><key>KEPUpdateURL</key><string>http://127.0.0.1:$port</string></dict></plist>
 PLIST
   "$root/Library/Input Methods/IMKKEP.app/Contents/SharedSupport/KEPUpdater.app/Contents/MacOS/KEPUpdater" \
     2>>"$work/updater.log" &
   pids+=("$!")
   local window
-  window=$(x_window KEPUpdaterSession) || finish ""
+  shown_window window KEPUpdater
   eventually "the offer shows its picture's pixels" same_pixels "$window" \
     "$KEP_RUNTIME_DIR/windows/KEPUpdater/Update.png"
   finish "the updater's offer shows on the display"
@@ -157,7 +168,7 @@ candidate_case() {
   type_text nihao
   wait_box "nihao composes" 1 preedit "ni'hao"
   local candidate render="$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow"
-  candidate=$(x_window IMKKEPCandidateWindow) || { desktop_report; finish ""; }
+  shown_window candidate IMKKEPCandidateWindow
   eventually "the candidate window shows its picture's pixels" same_pixels "$candidate" \
     "$render/candidate.png"
   screenshot "$shots/x11-candidate.png"
