@@ -18,6 +18,7 @@ function(kep_add_test_suite name)
     KEP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KEP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL}
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+    # No test's windows reach a developer's screen, and no modal dialog waits there for a user.
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;KEP_NO_DISPLAY=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()

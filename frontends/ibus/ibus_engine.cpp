@@ -294,8 +294,8 @@ GType engine_type() { return kep_engine_get_type(); }
 
 void set_up(const platform::imk::DesktopOptions& options) {
   frontend = new Frontend(options);  // lives as long as the program
-  // No window of the system reaches the screen yet: the panel's lookup table shows the page
-  // the candidate window draws.
+  // Where the candidate window does not reach the screen (no X display, or it is turned off),
+  // the panel's lookup table shows the page the window draws.
   std::error_code error;
   if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
     frontend->pages = std::make_unique<CandidatePageWatch>(

@@ -6,7 +6,8 @@ namespace kep_ibus {
 
 IBusLookupTable* lookup_table_for(const platform::imk::WindowPage& page) {
   const std::vector<platform::imk::PageCandidate> candidates = platform::imk::page_candidates(page);
-  if (!page.visible || candidates.empty()) return nullptr;
+  // Where the candidate window is on the screen at the caret, a second list would only repeat it.
+  if (!page.visible || page.on_screen || candidates.empty()) return nullptr;
   IBusLookupTable* table = ibus_lookup_table_new(static_cast<guint>(candidates.size()), 0,
                                                  FALSE, FALSE);
   for (const platform::imk::PageCandidate& candidate : candidates) {

@@ -14,7 +14,8 @@
 namespace kep_ibus {
 
 // A floating table holding the page's candidates with their numbering as labels, one page of
-// exactly that many, no cursor (the window marks none); nullptr while the page shows nothing.
+// exactly that many, no cursor (the window marks none); nullptr while the page shows nothing,
+// and while a display shows the candidate window itself.
 IBusLookupTable* lookup_table_for(const platform::imk::WindowPage& page);
 
 // "2/3" for a page of several, "" otherwise: the auxiliary text beside the table.

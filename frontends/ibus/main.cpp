@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ibus_engine.h"
+#include "platform/ui/display_host.h"
 #include "platform/ui/screens.h"
 
 namespace {
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
   platform::imk::DesktopOptions options;
   options.connection_name = kConnectionName;
   options.server_bundle_identifier = kServerBundle;
+  // The display's screens, for the caret here and for the server and windows started from here.
+  platform::ui::adopt_display_screens();
   options.screen_height = platform::ui::main_screen().frame.height;
   kep_ibus::set_up(options);
 

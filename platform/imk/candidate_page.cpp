@@ -53,6 +53,9 @@ std::optional<WindowPage> read_window_page(const std::filesystem::path& render_f
   if (const plist::Value* visible = dictionary.find("visible")) {
     page.visible = visible->bool_value().value_or(false);
   }
+  if (const plist::Value* on_screen = dictionary.find("onScreen")) {
+    page.on_screen = on_screen->bool_value().value_or(false);
+  }
   if (const plist::Value* sequence = dictionary.find("sequence")) {
     page.sequence = static_cast<std::uint64_t>(sequence->integer_value().value_or(0));
   }

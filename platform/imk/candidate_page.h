@@ -23,6 +23,8 @@ struct WindowPage {
   int total = 0;
   std::uint64_t sequence = 0;
   std::filesystem::path picture;  // where the window's picture is written
+  // A display shows the window itself: a client need not repeat its page.
+  bool on_screen = false;
 };
 
 // One shown label taken apart: its numbering ("1.", "(2)") and the candidate's text.

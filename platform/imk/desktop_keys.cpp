@@ -65,14 +65,6 @@ constexpr StateFlag kStateFlags[] = {
     {kXMod1Mask, kOptionFlag},  {kXMod4Mask, kCommandFlag},
 };
 
-std::uint64_t state_flags(std::uint32_t x_state) {
-  std::uint64_t flags = 0;
-  for (const StateFlag& entry : kStateFlags) {
-    if ((x_state & entry.x_mask) != 0) flags |= entry.flag;
-  }
-  return flags;
-}
-
 std::uint64_t side_bits_of(std::uint64_t flag) {
   std::uint64_t bits = 0;
   for (const ModifierKey& key : kModifierKeys) {
@@ -94,6 +86,14 @@ std::optional<KeyStroke> unmodified_key(std::uint32_t keysym) {
 }
 
 }  // namespace
+
+std::uint64_t state_flags(std::uint32_t x_state) {
+  std::uint64_t flags = 0;
+  for (const StateFlag& entry : kStateFlags) {
+    if ((x_state & entry.x_mask) != 0) flags |= entry.flag;
+  }
+  return flags;
+}
 
 std::optional<KeyStroke> key_for_keysym(std::uint32_t keysym, std::uint32_t x_state) {
   std::optional<KeyStroke> key = unmodified_key(keysym);

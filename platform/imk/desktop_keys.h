@@ -17,6 +17,10 @@ inline constexpr std::uint32_t kXControlMask = 1u << 2;
 inline constexpr std::uint32_t kXMod1Mask = 1u << 3;  // Alt
 inline constexpr std::uint32_t kXMod4Mask = 1u << 6;  // Super
 
+// The framework's modifier flags (keys.h) of the modifiers an X state holds, without side bits:
+// what a key or a click carries.
+std::uint64_t state_flags(std::uint32_t x_state);
+
 // The key press of `keysym` under `x_state`, with the flags of the state: printable ASCII,
 // Return, BackSpace, Tab, Escape, Delete, arrows, Home/End/Page Up/Down, Help, F1-F15 and the
 // keypad. Control+letter types its control character (0x01-0x1A), as the system's clients

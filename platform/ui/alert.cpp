@@ -49,7 +49,8 @@ std::string Alert::described_message() const {
 }
 
 int Alert::run_modal() {
-  if (!start(nullptr, nullptr, true)) return -1;
+  if (!start(nullptr, nullptr, !DialogRun::modal_runs_wait())) return -1;
+  run_.wait_for_user();
   if (running_) end(default_key_, "by default");
   return return_code(answer_);
 }

@@ -4,8 +4,9 @@
 //
 // An alert ends by a click on a button (its view's identifier is the key), by Return or a space
 // (the default button), or by an answer given through the control port ("answer alert KEY"),
-// which must be one of its keys. Run modally with no answer queued, it takes its default
-// button and says so in the dialog log. How it ended is logged and written in its state.
+// which must be one of its keys. Run modally with no answer queued, it waits for its user where
+// a display shows it (dialog_run.h); without one it takes its default button and says so in the
+// dialog log. How it ended is logged and written in its state.
 //
 // Its texts are shown whole: the message (views "message", in the interface font) and the
 // informative text ("informative", smaller) wrap at the alert's width, and the alert grows in
@@ -60,8 +61,9 @@ class Alert : public Window {
   // -1 for a key the alert has no button for.
   int return_code(std::string_view key) const;
 
-  // Shows the alert, takes the answer queued for it (or its default button, logged), hides it
-  // and returns the button's return code; -1 for an alert without buttons.
+  // Shows the alert, takes the answer queued for it (with a display: waits for a click, a key or
+  // an answer; without: takes its default button, logged), hides it and returns the button's
+  // return code; -1 for an alert without buttons.
   int run_modal();
   // Shows the alert, as a window of its own or as a sheet at the top of `parent`, until a
   // click or an answer (one queued already is taken at once) ends it; `on_end` then runs on the

@@ -1,5 +1,7 @@
 #include "platform/ui/control_server.h"
 
+#include "platform/ui/display_host.h"
+
 namespace platform::ui {
 
 std::string control_port_name(std::string_view program) {
@@ -18,6 +20,8 @@ std::unique_ptr<ControlServer> ControlServer::create(std::string_view program, R
       },
       loop, error, options);
   if (!server->port_) return nullptr;
+  // Every program with windows serves this port: where there is a screen, they show there too.
+  attach_display_host(loop);
   return server;
 }
 

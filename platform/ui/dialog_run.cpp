@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ui/dialog_log.h"
+#include "platform/ui/display_host.h"
 
 namespace platform::ui {
 
@@ -20,6 +21,7 @@ void DialogRun::stop_waiting() {
 
 void DialogRun::start(Window* parent, EndHandler on_end, bool modal,
                       const std::string& described, Answerer answer) {
+  finished_ = false;
   if (parent != nullptr) {
     // The sheet path places it, shows and displays it, and runs the end handler with the
     // parent's delegate and the sheet-ended notification.
@@ -46,6 +48,8 @@ void DialogRun::start(Window* parent, EndHandler on_end, bool modal,
 void DialogRun::finish(int return_code, const std::string& described, std::string_view answer,
                        std::string_view how) {
   stop_waiting();
+  finished_ = true;
+  if (waiting_) loop_.stop();
   if (how == "by default") {
     dialog_log(described + " answered by default: " + std::string(answer));
   } else {
@@ -62,6 +66,22 @@ void DialogRun::finish(int return_code, const std::string& described, std::strin
     end_handler_ = nullptr;
     loop_.perform([handler = std::move(handler), return_code] { handler(return_code); });
   }
+}
+
+bool DialogRun::modal_runs_wait() { return display_host() != nullptr; }
+
+void DialogRun::wait_for_user() {
+  if (!modal_runs_wait() || finished_ || waiting_) return;
+  waiting_ = true;
+  bool stopped_elsewhere = false;
+  while (!finished_) {
+    // A nested run of the program's loop: the display's events, the control port and timers
+    // are served while the dialog waits, and its end stops the run.
+    if (loop_.run_for(std::chrono::hours(1)) && !finished_) stopped_elsewhere = true;
+    if (stopped_elsewhere) break;
+  }
+  waiting_ = false;
+  if (stopped_elsewhere) loop_.stop();
 }
 
 }  // namespace platform::ui

@@ -41,6 +41,15 @@ class DialogRun {
   void finish(int return_code, const std::string& described, std::string_view answer,
               std::string_view how);
 
+  // Whether a modal run waits for its user: only where a display shows the dialog. Without one
+  // it takes the answer queued for it, or its default, at once.
+  static bool modal_runs_wait();
+  // For a modal run started to wait (not modal to start()): runs the loop until finish(). A stop
+  // of the loop asked by someone else meanwhile (the power-off) ends the wait and is passed on
+  // to the loop's outer run; the caller then ends the dialog by default. Nothing without a
+  // display.
+  void wait_for_user();
+
  private:
   void stop_waiting();
 
@@ -50,6 +59,8 @@ class DialogRun {
   std::string kind_;
   EndHandler end_handler_;
   DialogAnswers::WaiterId waiter_ = 0;
+  bool finished_ = false;
+  bool waiting_ = false;
 };
 
 }  // namespace platform::ui

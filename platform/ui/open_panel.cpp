@@ -179,7 +179,8 @@ void OpenPanel::build_views() {
 }
 
 int OpenPanel::run_modal() {
-  if (!start(nullptr, nullptr, true)) return -1;
+  if (!start(nullptr, nullptr, !DialogRun::modal_runs_wait())) return -1;
+  run_.wait_for_user();
   if (running_) end(kPanelCancelReturn, {}, "by default");
   return return_code_;
 }

@@ -18,7 +18,8 @@
 // multiple selection. A refused answer is told to its sender and the panel keeps waiting; a
 // refused queued answer is logged and passed over.
 //
-// Run modally with nothing queued, the panel cancels and says so in the dialog log. End
+// Run modally with nothing queued, the panel waits for its user where a display shows it
+// (dialog_run.h); without one it cancels and says so in the dialog log. End
 // handlers run on the run loop with kPanelOKReturn or kPanelCancelReturn.
 //
 // It shows its title, its folder and the kinds of item it takes whole: each wraps and the panel
@@ -73,8 +74,8 @@ class OpenPanel : public Window {
   const std::filesystem::path& directory() const { return directory_; }
   void set_directory(const std::filesystem::path& directory);
 
-  // Shows the panel, takes the answer queued for it (or cancels, logged), hides it and returns
-  // the return code.
+  // Shows the panel, takes the answer queued for it (with a display: waits for one or the
+  // Cancel button; without: cancels, logged), hides it and returns the return code.
   int run_modal();
   // Shows the panel, as a window of its own or as a sheet at the top of `parent`, until an
   // answer (one queued already is taken at once), the Cancel button or Escape ends it;

@@ -18,7 +18,11 @@
 #include "platform/files.h"
 #include "platform/runtime_dir.h"
 #include "platform/ui/content_root.h"
+<<<<<<< HEAD
 #include "platform/ui/opaque_drawing.h"
+=======
+#include "platform/ui/display_host.h"
+>>>>>>> i58-host
 #include "platform/ui/rect_values.h"
 #include "platform/ui/screens.h"
 #include "platform/ui/toolbar.h"
@@ -185,6 +189,7 @@ Window::~Window() {
   toolbar_.reset();
   content_view_.reset();
   if (registry_) registry_->remove(*this);
+  if (DisplayHost* host = display_host()) host->window_gone(*this);
 }
 
 void Window::set_title(std::string title) {
@@ -621,6 +626,9 @@ plist::Dictionary Window::shown_state() const {
   if (first_responder_ != nullptr) state.set("firstResponder", first_responder_->identifier());
   if (content_view_) state.set("views", content_view_->describe());
   if (toolbar_) state.set("toolbar", toolbar_->describe());
+  // Said only where a display shows windows, so the headless states stay as they were: a client
+  // that repeats what the window shows (a desktop bus's candidate list) leaves it to the screen.
+  if (display_host() != nullptr) state.set("onScreen", visible_);
   return state;
 }
 
@@ -725,6 +733,10 @@ bool Window::display(std::error_code& error) {
 
 bool Window::write(std::optional<gfx::Surface> picture, std::error_code& error) {
   error.clear();
+  // The screen shows the window whether or not its files can be written.
+  if (DisplayHost* host = display_host()) {
+    host->window_written(*this, draws_picture() && picture ? &*picture : nullptr);
+  }
   // Until this write has succeeded, nothing on disk is known to match the window.
   last_written_.reset();
   const int folder = checked_folder(error);
@@ -818,6 +830,7 @@ bool Window::display_state_if_needed(std::error_code& error) {
   plist::Dictionary shown = shown_state();
   // Only the picture can differ: it waits for the next full display.
   if (last_written_ && last_written_->state == shown) return true;
+  if (DisplayHost* host = display_host()) host->window_written(*this, nullptr);
   last_written_.reset();
   const int folder = checked_folder(error);
   if (folder < 0) return false;

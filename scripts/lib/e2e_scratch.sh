@@ -8,6 +8,9 @@ failures=0
 e2e_scratch() {
   work=$(mktemp -d "/tmp/kep-$1.XXXXXX")
   export HOME="$work/home" KEP_RUNTIME_DIR="$work/run"
+  # The programs' windows stay headless (a display's modal dialogs would wait for a user),
+  # unless the test chose otherwise first: the display host's tests set it empty.
+  export KEP_NO_DISPLAY=${KEP_NO_DISPLAY-1}
   mkdir -p "$HOME" "$KEP_RUNTIME_DIR"
   chmod 700 "$KEP_RUNTIME_DIR"
   trap e2e_cleanup EXIT

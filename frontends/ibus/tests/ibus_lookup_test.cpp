@@ -51,6 +51,12 @@ TEST(IbusLookupTest, NothingShownIsNoTable) {
   EXPECT_EQ(page_position(page_of({"1.你好"}, 1, 1)), "") << "a single page says no position";
 }
 
+TEST(IbusLookupTest, APageTheDisplayShowsIsNoTable) {
+  WindowPage on_screen = page_of({"1.你好", " 2.你"});
+  on_screen.on_screen = true;
+  EXPECT_EQ(lookup_table_for(on_screen), nullptr) << "the candidate window is at the caret";
+}
+
 TEST(IbusLookupTest, AClickTypesTheDigitOfItsCandidate) {
   WindowPage hidden = page_of({"1.你好"});
   hidden.visible = false;

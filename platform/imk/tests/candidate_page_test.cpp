@@ -57,6 +57,18 @@ TEST_F(CandidatePageTest, ReadsTheShownPage) {
   EXPECT_EQ(page->total, 3);
   EXPECT_EQ(page_candidates(*page),
             (std::vector<PageCandidate>{{"1.", "你好"}, {"2.", "你"}}));
+  EXPECT_FALSE(page->on_screen) << "a headless state says nothing of a screen";
+}
+
+TEST_F(CandidatePageTest, SaysWhetherADisplayShowsTheWindow) {
+  for (bool on_screen : {true, false}) {
+    plist::Dictionary state = window_state(page_shows({"1.你好"}));
+    state.set("onScreen", on_screen);
+    write_state(state);
+    std::optional<WindowPage> page = read_window_page(render_.path());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->on_screen, on_screen);
+  }
 }
 
 TEST_F(CandidatePageTest, MissingOrCorruptFilesAreNoPage) {

@@ -1,0 +1,65 @@
+// Attaching the X11 host, and the display's screens handed on as KEP_SCREENS.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/display_host.h"
+#include "platform/ui/display_host_install.h"
+#include "platform/ui/x11/host.h"
+#include "platform/ui/x11/placement.h"
+
+#include <X11/Xlib.h>
+
+namespace platform::ui {
+namespace {
+
+bool screens_set() {
+  const char* value = std::getenv("KEP_SCREENS");
+  return value != nullptr && *value != '\0';
+}
+
+// KEP_SCREENS from the display's monitors, unless set already (by the program that started this
+// one, or by whoever asked for particular screens).
+void adopt_screens_of(Display* display) {
+  if (screens_set()) return;
+  const x11::Monitors monitors = x11::query_monitors(display);
+  const std::string value =
+      x11::screens_value(x11::screens_for_monitors(monitors.rects, monitors.main));
+  ::setenv("KEP_SCREENS", value.c_str(), 1);
+}
+
+bool no_display_named() {
+  const char* name = std::getenv("DISPLAY");
+  return name == nullptr || *name == '\0';
+}
+
+}  // namespace
+
+bool attach_display_host(RunLoop& loop) {
+  static bool tried = false;
+  if (tried) return display_host() != nullptr;
+  tried = true;
+  if (display_turned_off() || no_display_named()) return false;
+  x11::Connection connection = x11::open_display();
+  if (connection.display == nullptr) {
+    std::fprintf(stderr, "display host: %s; windows are not shown on a screen\n",
+                 connection.why_not.c_str());
+    return false;
+  }
+  adopt_screens_of(connection.display);
+  std::unique_ptr<x11::Host> host = x11::Host::create(connection.display, loop);
+  if (!host) return false;
+  install_display_host(std::move(host));
+  return true;
+}
+
+bool adopt_display_screens() {
+  if (screens_set()) return true;
+  if (display_turned_off() || no_display_named()) return false;
+  x11::Connection connection = x11::open_display();
+  if (connection.display == nullptr) return false;
+  adopt_screens_of(connection.display);
+  x11::close_display(connection.display);
+  return screens_set();
+}
+
+}  // namespace platform::ui

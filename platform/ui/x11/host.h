@@ -1,0 +1,102 @@
+// The X11 display host (display_host.h): one X window per framework window, showing the picture
+// of its last write, placed at its frame, stacked and typed for the window manager by its
+// level; X's pointer, keys, focus and close requests go back into the window's event paths.
+// Internal to platform/ui; no X header leaks out of this folder.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/imk/desktop_keys.h"
+#include "platform/runloop.h"
+#include "platform/ui/display_host.h"
+#include "platform/ui/x11/input.h"
+#include "platform/ui/x11/placement.h"
+#include "platform/ui/x11/window_kind.h"
+
+struct _XDisplay;
+union _XEvent;
+
+namespace platform::ui::x11 {
+
+using XId = unsigned long;
+
+// The display named by DISPLAY, or an explanation why it is not usable.
+struct Connection {
+  _XDisplay* display = nullptr;
+  std::string why_not;
+};
+Connection open_display();
+void close_display(_XDisplay* display);
+
+// X's monitors, the primary one as the main screen; the root window alone when RandR names none.
+struct Monitors {
+  std::vector<PixelRect> rects;
+  std::size_t main = 0;
+};
+Monitors query_monitors(_XDisplay* display);
+
+class Host final : public DisplayHost {
+ public:
+  // Takes `display`, served on `loop`; nullptr with the reason on stderr when its default
+  // visual cannot show the pictures (24-bit true colour).
+  static std::unique_ptr<Host> create(_XDisplay* display, RunLoop& loop);
+  ~Host() override;
+
+  void window_written(Window& window, const gfx::Surface* picture) override;
+  void window_gone(Window& window) override;
+
+ private:
+  // What X has of one framework window.
+  struct Shown {
+    XId id = 0;
+    XId pixmap = 0;
+    PixelRect rect;
+    bool mapped = false;
+    bool key = false;
+    std::optional<WindowKind> kind;
+    XId transient_for = 0;
+    std::string title;
+    double alpha = 1;
+  };
+
+  Host(_XDisplay* display, RunLoop& loop);
+  Shown& create_window(Window& window, const WindowKind& kind, const PixelRect& rect);
+  void apply_kind(Window& window, Shown& shown, const WindowKind& kind);
+  void apply_title_and_alpha(const Window& window, Shown& shown);
+  void apply_geometry(Shown& shown, const PixelRect& rect, bool resizable);
+  void upload(Shown& shown, const gfx::Surface& picture);
+  void hide(Shown& shown);
+  void focus_if_key(const Window& window, const Shown& shown);
+  XId atom(const char* name);
+
+  // Input (host_events.cpp).
+  void serve_events();
+  void dispatch(_XEvent& event);
+  void on_button(Window& window, const _XEvent& event);
+  void on_motion(Window& window, _XEvent& event);
+  void on_key(Window& window, _XEvent& event);
+  void on_configure(Window& window, const _XEvent& event);
+  // What the handling of an event changed, written and shown.
+  void display_after_event(XId id);
+  Window* window_of(XId id) const;
+  int picture_height(XId id) const;
+
+  _XDisplay* display_;
+  RunLoop& loop_;
+  RunLoop::SourceId source_ = 0;
+  int screen_ = 0;
+  XId root_ = 0;
+  PixelRect main_screen_;
+  std::map<Window*, Shown> shown_;
+  std::map<XId, Window*> by_id_;
+  ClickCounter clicks_;
+  imk::ModifierKeys modifiers_;
+  // Draining the queue again while a handler's nested loop already does is harmless, but an
+  // event must not be waited for twice.
+  bool drain_queued_ = false;
+};
+
+}  // namespace platform::ui::x11
