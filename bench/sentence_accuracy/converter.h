@@ -14,6 +14,8 @@ class Converter {
   // The UTF-8 sentence for its pieces: a toneless syllable (v for ü) per hanzi, and every other
   // character (a digit, a mark) as it is; empty when the converter gave none.
   virtual std::string convert(const std::vector<std::string>& pieces) = 0;
+  // What the converter measured of itself besides its answers, one line; empty for nothing.
+  virtual std::string notes() const { return {}; }
 };
 
 // Whether a character is typed as it is rather than by its pinyin: an ASCII character (a digit)

@@ -39,6 +39,7 @@ struct Result {
   std::string name;
   Tally tally;
   std::vector<std::string> outputs;  // per sentence
+  std::string notes;
 };
 
 class ScratchFolder {
@@ -66,12 +67,13 @@ std::string joined(const std::vector<std::string>& pieces) {
 }
 
 Result run(Converter& converter, const std::vector<Sentence>& sentences) {
-  Result result{converter.name(), {}, {}};
+  Result result{converter.name(), {}, {}, {}};
   for (const Sentence& sentence : sentences) {
     std::string output = converter.convert(sentence.pieces);
     result.tally.add(sentence.characters, utf8_characters(output));
     result.outputs.push_back(std::move(output));
   }
+  result.notes = converter.notes();
   return result;
 }
 
@@ -80,6 +82,7 @@ void print_result(const Result& result) {
   std::printf("%s: %zu sentences, %zu characters; character accuracy %.2f%%, exact sentences %zu (%.1f%%)\n",
               result.name.c_str(), tally.sentences, tally.characters, 100.0 * tally.accuracy(), tally.exact,
               tally.sentences == 0 ? 0.0 : 100.0 * static_cast<double>(tally.exact) / static_cast<double>(tally.sentences));
+  if (!result.notes.empty()) std::printf("  %s: %s\n", result.name.c_str(), result.notes.c_str());
 }
 
 void print_differences(const std::vector<Sentence>& sentences, const std::vector<Result>& results) {

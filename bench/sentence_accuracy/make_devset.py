@@ -17,6 +17,11 @@ popular history, the Debian code of conduct and social contract; not the classic
 sayings, nor the Debian Reference the first set already draws on): runs of 4-30 GB2312 hanzi as
 for the manual pages.
 
+The third set, narrative (--narrative): Lu Xun's story "New Year's Sacrifice" (1924, in the public
+domain), narrative prose with dialogue, as the Chinese dummy-text package zhlipsum ships it
+(texlive-lang-chinese; the package is LPPL, the story's text public domain): runs of 4-30 GB2312
+hanzi as for the manual pages, none that the first two sets hold.
+
 Runs are deduplicated and each kind's fixed sample is chosen by a hash of the text, so every run
 of the script picks the same sentences. The set holds the hanzi runs first, then the runs with
 digits, then those with marks:
@@ -25,6 +30,8 @@ digits, then those with marks:
     python3 make_devset.py > devset.txt
     python3 make_devset.py --marked >> devset.txt
     python3 make_devset.py --prose > devset-prose.txt
+    apt-get install --no-install-recommends texlive-lang-chinese
+    python3 make_devset.py --narrative > devset-narrative.txt
 """
 import gzip
 import hashlib
@@ -41,6 +48,10 @@ FORTUNES = "/usr/share/games/fortunes/chinese.u8"
 PROSE_SOURCES = ["钱钟书", "鲁迅", "老舍", "巴金", "冰心", "朱自清", "赫拉利", "吴军", "斯托曼", "行为准则",
                  "社会契约", "tuna-collection", "显卡吧", "钢之炼金术师"]
 PROSE_SAMPLE_SIZE = int(os.environ.get("DEVSET_PROSE_SIZE", "600"))
+NARRATIVE = "/usr/share/texlive/texmf-dist/tex/latex/zhlipsum/zhlipsum-utf8.def"
+NARRATIVE_TEXT = "zhufu"  # the story's name among the package's texts
+NARRATIVE_SAMPLE_SIZE = int(os.environ.get("DEVSET_NARRATIVE_SIZE", "600"))
+HERE = os.path.dirname(os.path.abspath(__file__))
 MARKS = "，。：；？！、（）"
 SHORTEST_HANZI = 4
 OTHER_LICENCES = {"man1/kill.1.gz", "man6/intro.6.gz", "man7/epoll.7.gz"}
@@ -149,8 +160,27 @@ def prose_sentences():
     return sorted(sentences, key=digest)[:PROSE_SAMPLE_SIZE]
 
 
+def committed_sentences():
+    sentences = set()
+    for name in ("devset.txt", "devset-prose.txt"):
+        with open(os.path.join(HERE, name), encoding="utf-8") as handle:
+            sentences.update(handle.read().split("\n"))
+    return sentences
+
+
+def narrative_sentences():
+    with open(NARRATIVE, encoding="utf-8") as handle:
+        text = handle.read()
+    # Each of the package's texts opens with "+newzhlipsum < name >"; its paragraphs follow.
+    start = text.index(f"+newzhlipsum < {NARRATIVE_TEXT} >")
+    end = text.find("+newzhlipsum <", start + 1)
+    story = text[start:end if end >= 0 else len(text)]
+    sentences = set(hanzi_runs(story)) - committed_sentences()
+    return sorted(sentences, key=digest)[:NARRATIVE_SAMPLE_SIZE]
+
+
 def main():
-    kinds = {"--marked": reference_sentences, "--prose": prose_sentences}
+    kinds = {"--marked": reference_sentences, "--prose": prose_sentences, "--narrative": narrative_sentences}
     sentences = kinds[sys.argv[1]]() if sys.argv[1:] else manual_page_sentences()
     for sentence in sentences:
         sys.stdout.write(sentence + "\n")

@@ -1,5 +1,7 @@
 // The sentence service as the engine asks it: the staged service program, started in the
-// caller's runtime folder, asked through its port with the syllables joined by "_".
+// caller's runtime folder, asked through its port with the syllables joined by "_". Its notes
+// give its start-up (from its launch to its answer to a first request) and the peak of its
+// resident memory, read when the runs are over.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The committed development sets keep to their rules: enough sentences, each 4-30 characters of
 // which at least 4 are GB2312 hanzi and the others ASCII digits or the marks the sets' script
 // takes, none twice; in the first set some with digits and some with marks, the prose set hanzi
-// only.
+// only, and so the narrative set.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -70,13 +70,16 @@ TEST(DevelopmentSet, HoldsEnoughSentencesOfGb2312Hanzi) {
   EXPECT_GE(figures.with_marks, 50u);
 }
 
-// The prose set keeps to the same rules, holds hanzi only and shares no sentence with the first.
-TEST(DevelopmentSet, TheProseSetIsHanziOnlyAndApartFromTheFirst) {
+// The prose and narrative sets keep to the same rules, hold hanzi only and share no sentence
+// with the sets before them.
+TEST(DevelopmentSet, TheProseAndNarrativeSetsAreHanziOnlyAndApartFromTheOthers) {
   std::set<std::string> seen;
   check_set(KEP_SENTENCE_DEVSET, &seen);
-  const SetFigures figures = check_set(KEP_SENTENCE_PROSE_DEVSET, &seen);
-  EXPECT_EQ(figures.with_digits, 0u);
-  EXPECT_EQ(figures.with_marks, 0u);
+  for (const char* path : {KEP_SENTENCE_PROSE_DEVSET, KEP_SENTENCE_NARRATIVE_DEVSET}) {
+    const SetFigures figures = check_set(path, &seen);
+    EXPECT_EQ(figures.with_digits, 0u) << path;
+    EXPECT_EQ(figures.with_marks, 0u) << path;
+  }
 }
 
 }  // namespace
