@@ -25,7 +25,7 @@ class PageCandidateWord final : public fcitx::CandidateWord {
 std::unique_ptr<fcitx::CommonCandidateList> candidate_list_for(
     const platform::imk::WindowPage& page, TypeDigit type_digit) {
   const std::vector<platform::imk::PageCandidate> candidates = platform::imk::page_candidates(page);
-  if (!page.visible || candidates.empty()) return nullptr;
+  if (!page.visible || page.on_screen || candidates.empty()) return nullptr;
   auto list = std::make_unique<fcitx::CommonCandidateList>();
   auto shared = std::make_shared<TypeDigit>(std::move(type_digit));
   std::vector<std::string> labels;

@@ -17,7 +17,8 @@ namespace kep_fcitx5 {
 using TypeDigit = std::function<void(fcitx::InputContext* context, std::uint32_t keysym)>;
 
 // One page holding the page's candidates with their numbering as labels, laid out in a row as
-// the window shows them, no cursor (the window marks none); nullptr while the page shows nothing.
+// the window shows them, no cursor (the window marks none); nullptr while the page shows nothing
+// or the window shows it on the screen itself.
 std::unique_ptr<fcitx::CommonCandidateList> candidate_list_for(
     const platform::imk::WindowPage& page, TypeDigit type_digit);
 

@@ -18,11 +18,8 @@
 #include "platform/files.h"
 #include "platform/runtime_dir.h"
 #include "platform/ui/content_root.h"
-<<<<<<< HEAD
-#include "platform/ui/opaque_drawing.h"
-=======
 #include "platform/ui/display_host.h"
->>>>>>> i58-host
+#include "platform/ui/opaque_drawing.h"
 #include "platform/ui/rect_values.h"
 #include "platform/ui/screens.h"
 #include "platform/ui/toolbar.h"

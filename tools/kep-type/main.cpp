@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -129,14 +130,28 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 int stop_server(const std::string& connection) {
-  const std::vector<pid_t> processes =
-      kep_type::system_processes(connection, platform::files::root());
+  std::vector<pid_t> processes = kep_type::system_processes(connection, platform::files::root());
   if (processes.empty()) {
     std::printf("kep-type: no input-method server \"%s\" runs here; nothing to stop\n",
                 connection.c_str());
     return 0;
   }
-  const kep_type::StopOutcome outcome = kep_type::stop_processes(processes, kStopBound);
+  // The server ends first: while it runs it starts a companion again that it sees end. Then its
+  // programs, and any it started meanwhile (they hold their ports, now as no one's children).
+  kep_type::StopOutcome outcome;
+  if (const std::optional<pid_t> server = kep_type::server_of(connection)) {
+    outcome = kep_type::stop_processes({*server}, kStopBound);
+    std::erase(processes, *server);
+    for (pid_t pid : kep_type::system_processes(connection, platform::files::root())) {
+      if (std::find(processes.begin(), processes.end(), pid) == processes.end()) {
+        processes.push_back(pid);
+      }
+    }
+  }
+  kep_type::StopOutcome rest = kep_type::stop_processes(processes, kStopBound);
+  outcome.stopped.insert(outcome.stopped.end(), rest.stopped.begin(), rest.stopped.end());
+  outcome.still_running.insert(outcome.still_running.end(), rest.still_running.begin(),
+                               rest.still_running.end());
   if (!outcome.stopped.empty()) std::printf("kep-type: stopped %s\n", joined(outcome.stopped).c_str());
   if (!outcome.still_running.empty()) {
     std::fprintf(stderr, "kep-type: still running after %llds: %s\n",

@@ -40,6 +40,13 @@ TEST(FcitxCandidatesTest, ThePageBecomesOnePageOfLabelledCandidates) {
   EXPECT_EQ(typed, (std::vector<std::uint32_t>{'3', '1'}));
 }
 
+TEST(FcitxCandidatesTest, APageTheDisplayShowsIsNoList) {
+  WindowPage on_screen = page_of({"1.你好", " 2.你"});
+  on_screen.on_screen = true;
+  EXPECT_EQ(candidate_list_for(on_screen, [](fcitx::InputContext*, std::uint32_t) {}), nullptr)
+      << "the candidate window is at the caret";
+}
+
 TEST(FcitxCandidatesTest, NothingShownIsNoList) {
   WindowPage hidden = page_of({"1.你好"});
   hidden.visible = false;

@@ -1,9 +1,11 @@
 // Attaching the X11 host, and the display's screens handed on as KEP_SCREENS.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/ui/display_host.h"
 #include "platform/ui/display_host_install.h"
+#include "platform/ui/opaque_drawing.h"
 #include "platform/ui/x11/host.h"
 #include "platform/ui/x11/placement.h"
 
@@ -27,6 +29,13 @@ void adopt_screens_of(Display* display) {
   ::setenv("KEP_SCREENS", value.c_str(), 1);
 }
 
+// Whether a compositing manager blends windows on the display's screen: without one, alpha and
+// shadows would show as black.
+bool composited(Display* display) {
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
+}
+
 bool no_display_named() {
   const char* name = std::getenv("DISPLAY");
   return name == nullptr || *name == '\0';
@@ -46,6 +55,7 @@ bool attach_display_host(RunLoop& loop) {
     return false;
   }
   adopt_screens_of(connection.display);
+  set_opaque_drawing(!composited(connection.display));
   std::unique_ptr<x11::Host> host = x11::Host::create(connection.display, loop);
   if (!host) return false;
   install_display_host(std::move(host));

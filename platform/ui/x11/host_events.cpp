@@ -86,9 +86,13 @@ void Host::dispatch(XEvent& event) {
 
 void Host::on_button(Window& window, const XEvent& event) {
   const XButtonEvent& button = event.xbutton;
-  // Only the first button clicks; the wheel's buttons (4 and 5) are not taken here.
-  if (button.button != Button1) return;
   const int height = picture_height(button.window);
+  if (std::optional<double> scroll = wheel_scroll(button.button)) {
+    if (event.type == ButtonPress) window.handle_scroll(window_point(button.x, button.y, height), *scroll);
+    return;
+  }
+  // Only the first button clicks.
+  if (button.button != Button1) return;
   if (event.type == ButtonPress) {
     const int count = clicks_.press(button.time, button.x, button.y);
     window.handle_mouse(mouse_event(MouseEventType::Down, button.x, button.y, height,

@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/ui/window.h"
 #include "platform/ui/x11/placement.h"
 
 namespace platform::ui::x11 {
 namespace {
 
 constexpr std::uint32_t kXButton1Mask = 1u << 8;
+// X reports a wheel's notches as presses of these buttons.
+constexpr unsigned int kWheelUpButton = 4;
+constexpr unsigned int kWheelDownButton = 5;
 
 }  // namespace
 
@@ -35,6 +39,12 @@ std::optional<KeyEvent> key_event(const imk::ModifierKeys& modifiers, std::uint3
   std::optional<imk::KeyStroke> stroke = modifiers.key_press(keysym, x_state);
   if (!stroke) return std::nullopt;
   return KeyEvent{stroke->key_code, stroke->modifier_flags, std::move(stroke->characters)};
+}
+
+std::optional<double> wheel_scroll(unsigned int button) {
+  if (button == kWheelUpButton) return kWheelNotchPoints;
+  if (button == kWheelDownButton) return -kWheelNotchPoints;
+  return std::nullopt;
 }
 
 }  // namespace platform::ui::x11

@@ -34,6 +34,9 @@ class ClickCounter {
 MouseEvent mouse_event(MouseEventType type, int x, int y, int picture_height,
                        std::uint32_t x_state, int click_count = 1);
 bool is_drag(std::uint32_t x_state);
+// What one press of a wheel button scrolls (Window::handle_scroll's points): a notch up shows
+// what is above. nullopt for the other buttons.
+std::optional<double> wheel_scroll(unsigned int button);
 
 // The key event of a press of `keysym` under `x_state`; nullopt for keys the table does not know
 // (modifiers are reported through ModifierKeys::change).

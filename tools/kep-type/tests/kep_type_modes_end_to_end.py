@@ -67,6 +67,20 @@ def session_processes(runtime):
     return found
 
 
+def describe(pids):
+    described = []
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                command = cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+            with open(f"/proc/{pid}/stat") as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            command, state = "(gone)", "?"
+        described.append(f"{pid} [{state}] {command}")
+    return "; ".join(described)
+
+
 class Terminal:
     """kep-type on a pseudo-terminal 200 columns wide; what it draws, escapes removed."""
 
@@ -117,8 +131,12 @@ def stop_system(bin_folder, env):
                           text=True, timeout=BOUND)
     if stop.returncode != 0 or "IMKKEP (pid " not in stop.stdout:
         raise Failure(f"kep-type --stop: status {stop.returncode}\n{stop.stdout}{stop.stderr}")
-    wait_until(lambda: not session_processes(env["KEP_RUNTIME_DIR"]),
-               "programs of the server still run after kep-type --stop")
+    try:
+        wait_until(lambda: not session_processes(env["KEP_RUNTIME_DIR"]),
+                   "programs of the server still run after kep-type --stop")
+    except Failure as failure:
+        raise Failure(f"{failure}: {describe(session_processes(env['KEP_RUNTIME_DIR']))}\n"
+                      f"kep-type --stop said:\n{stop.stdout}") from None
 
 
 def run(root, bin_folder, work):

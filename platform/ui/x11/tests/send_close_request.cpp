@@ -1,15 +1,26 @@
 // kep-x11-close WINDOW-ID: asks an X window to close as a window manager does (WM_DELETE_WINDOW),
 // for the display host's tests, which run with no window manager.
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/tool_usage.h"
+
+// Last: Xlib's macros must not meet the framework's headers.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kep-x11-close WINDOW-ID\n"
+    "Asks the X window WINDOW-ID (decimal or 0x hexadecimal) of the display named by DISPLAY to\n"
+    "close, as a window manager's close button does. For the display host's tests, which run\n"
+    "with no window manager.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kep-x11-close WINDOW-ID\n");
-    return 2;
-  }
+  if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(kUsage);
+  if (argc != 2) return kep_tool::usage_error(kUsage);
   char* end = nullptr;
   const unsigned long id = std::strtoul(argv[1], &end, 0);
   if (end == argv[1] || *end != '\0' || id == 0) {

@@ -97,6 +97,12 @@ TEST(X11InputTest, ButtonsAndMotionBecomeMouseEventsInWindowPoints) {
   EXPECT_FALSE(is_drag(kShift));
 }
 
+TEST(X11InputTest, WheelButtonsScrollANotchAndOtherButtonsDoNot) {
+  EXPECT_EQ(wheel_scroll(4), kWheelNotchPoints) << "a notch up shows what is above";
+  EXPECT_EQ(wheel_scroll(5), -kWheelNotchPoints);
+  for (unsigned int button : {1u, 2u, 3u, 6u, 7u}) EXPECT_EQ(wheel_scroll(button), std::nullopt);
+}
+
 TEST(X11InputTest, ASecondPressSoonAndNearIsADoubleClick) {
   struct Press {
     std::uint64_t time;
