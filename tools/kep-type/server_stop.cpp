@@ -1,6 +1,7 @@
 #include "server_stop.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,14 +14,12 @@
 #include "platform/imk/wire.h"
 #include "platform/ports_holder.h"
 #include "platform/process.h"
-#include "platform/runtime_dir.h"
 
 namespace kep_type {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kLockSuffix = ".lock";
 constexpr std::chrono::milliseconds kEndedPoll{50};
 
 // The state letter and parent of /proc/<pid>/stat ("1234 (name) S 1 ..."); the name may hold
@@ -52,6 +51,18 @@ bool has_ended(pid_t pid) {
 bool lies_under(const fs::path& file, const fs::path& folder) {
   const auto [folder_end, file_at] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
   return folder_end == folder.end();
+}
+
+// Whether `pid` was started with this program's runtime folder (the variables that name it
+// alike, as each process's environment stood at its start).
+bool in_this_session(pid_t pid) {
+  for (const char* variable : {"KEP_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
+    if (platform::process::environment_value(pid, variable) !=
+        platform::process::environment_value(::getpid(), variable)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void add_once(std::vector<pid_t>& processes, pid_t pid) {
@@ -88,24 +99,19 @@ std::vector<pid_t> system_processes(std::string_view connection, const fs::path&
     for (pid_t child : children_of(*server)) add_once(processes, child);
   }
   std::error_code error;
-  const std::optional<fs::path> folder = platform::runtime::directory(error);
-  if (!folder) return processes;
   const fs::path staged_root = fs::weakly_canonical(root, error);
   if (error) return processes;
-  std::vector<std::string> locks;
-  for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string file = it->path().filename().string();
-    if (file.size() > kLockSuffix.size() && file.ends_with(kLockSuffix)) {
-      locks.push_back(file.substr(0, file.size() - kLockSuffix.size()));
-    }
-  }
-  std::sort(locks.begin(), locks.end());
-  for (const std::string& name : locks) {
-    const std::optional<pid_t> holder = platform::ports::holder_of(name);
-    if (!holder) continue;
+  // Then every program of the staged root in this session: companions an earlier server left
+  // behind, and those the server starts late (the updaters), which hold no port here.
+  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == ::getpid()) continue;
     std::error_code link_error;
-    const fs::path executable = fs::read_symlink("/proc/" + std::to_string(*holder) + "/exe", link_error);
-    if (!link_error && lies_under(executable, staged_root)) add_once(processes, *holder);
+    const fs::path executable = fs::read_symlink(it->path() / "exe", link_error);
+    if (link_error || !lies_under(executable, staged_root) || !in_this_session(pid)) continue;
+    add_once(processes, pid);
   }
   return processes;
 }

@@ -21,9 +21,9 @@ std::optional<pid_t> server_of(std::string_view connection);
 std::vector<pid_t> children_of(pid_t parent);
 
 // The system serving `connection` in this runtime folder, the server first: the holder of the
-// connection's lock, the programs it started (its children), then every holder of a lock in the
-// runtime folder whose executable lies under the staged root `root` (a companion an earlier
-// server left behind). Empty when none runs.
+// connection's lock, the programs it started (its children), then every process of this runtime
+// folder (its KEP_RUNTIME_DIR and XDG_RUNTIME_DIR as this program's) whose executable lies under
+// the staged root `root`. Empty when none runs.
 std::vector<pid_t> system_processes(std::string_view connection, const std::filesystem::path& root);
 
 struct StopOutcome {

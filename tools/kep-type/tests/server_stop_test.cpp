@@ -113,6 +113,22 @@ TEST(ServerStopTest, AProgramOfTheStagedRootHoldingAPortCountsWithoutAServer) {
   ::waitpid(left_behind.pid, nullptr, 0);
 }
 
+TEST(ServerStopTest, AProgramOfTheStagedRootThatHoldsNoPortCountsToo) {
+  PrivateRuntimeDir runtime;
+  // A late companion (an updater) holds no port: it is found by its root and session.
+  const pid_t late = ::fork();
+  if (late == 0) {
+    for (;;) ::pause();
+  }
+  ASSERT_GT(late, 0);
+  const std::vector<pid_t> found = system_processes("Conn", own_folder());
+  EXPECT_TRUE(holds(found, late));
+  EXPECT_FALSE(holds(found, ::getpid())) << "kep-type --stop never stops itself";
+  const StopOutcome outcome = stop_processes({late}, 60s);
+  EXPECT_EQ(outcome.stopped.size(), 1u);
+  ::waitpid(late, nullptr, 0);
+}
+
 TEST(ServerStopTest, AProcessThatIgnoresTheSignalIsReportedStillRunning) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
