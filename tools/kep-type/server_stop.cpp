@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -14,11 +15,14 @@
 #include "platform/imk/wire.h"
 #include "platform/ports_holder.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 
 namespace kep_type {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kLockSuffix = ".lock";
 
 constexpr std::chrono::milliseconds kEndedPoll{50};
 
@@ -53,14 +57,13 @@ bool lies_under(const fs::path& file, const fs::path& folder) {
   return folder_end == folder.end();
 }
 
-// Whether `pid` was started with this program's runtime folder (the variables that name it
-// alike, as each process's environment stood at its start).
+// Whether `pid` was started with this program's runtime folder: the variables that name it as
+// this program sees them.
 bool in_this_session(pid_t pid) {
   for (const char* variable : {"KEP_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
-    if (platform::process::environment_value(pid, variable) !=
-        platform::process::environment_value(::getpid(), variable)) {
-      return false;
-    }
+    const char* mine = std::getenv(variable);
+    const std::optional<std::string> theirs = platform::process::environment_value(pid, variable);
+    if (theirs != (mine != nullptr ? std::optional<std::string>(mine) : std::nullopt)) return false;
   }
   return true;
 }
@@ -101,8 +104,23 @@ std::vector<pid_t> system_processes(std::string_view connection, const fs::path&
   std::error_code error;
   const fs::path staged_root = fs::weakly_canonical(root, error);
   if (error) return processes;
-  // Then every program of the staged root in this session: companions an earlier server left
-  // behind, and those the server starts late (the updaters), which hold no port here.
+  // Then every program of the staged root holding a port of this runtime folder (a companion an
+  // earlier server left behind), and every one started in this session (the updaters the
+  // server starts late hold no port).
+  if (const std::optional<fs::path> folder = platform::runtime::directory(error)) {
+    for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() <= kLockSuffix.size() || !file.ends_with(kLockSuffix)) continue;
+      const std::optional<pid_t> holder =
+          platform::ports::holder_of(file.substr(0, file.size() - kLockSuffix.size()));
+      std::error_code link_error;
+      if (!holder) continue;
+      const fs::path executable =
+          fs::read_symlink("/proc/" + std::to_string(*holder) + "/exe", link_error);
+      if (!link_error && lies_under(executable, staged_root)) add_once(processes, *holder);
+    }
+  }
+  error.clear();
   for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/runtime_dir.h"
 #include "platform/tests/runtime_test_support.h"
+#include "platform/tests/test_support.h"
 #include "server_stop.h"
 
 namespace kep_type {
@@ -113,20 +115,38 @@ TEST(ServerStopTest, AProgramOfTheStagedRootHoldingAPortCountsWithoutAServer) {
   ::waitpid(left_behind.pid, nullptr, 0);
 }
 
-TEST(ServerStopTest, AProgramOfTheStagedRootThatHoldsNoPortCountsToo) {
+TEST(ServerStopTest, AProgramOfTheStagedRootStartedInThisRuntimeFolderCountsWithoutAPort) {
   PrivateRuntimeDir runtime;
-  // A late companion (an updater) holds no port: it is found by its root and session.
+  // A late companion (an updater) holds no port: it is found by its root and its runtime folder.
+  // A copy of sleep in a scratch root plays it, started as the server starts its programs.
+  const fs::path root = fs::path(::testing::TempDir()) / ("stop-root-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  const fs::path program = root / "LateCompanion";
+  fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
   const pid_t late = ::fork();
   if (late == 0) {
-    for (;;) ::pause();
+    ::execl(program.c_str(), "LateCompanion", "600", static_cast<char*>(nullptr));
+    ::_exit(127);
   }
   ASSERT_GT(late, 0);
-  const std::vector<pid_t> found = system_processes("Conn", own_folder());
+  // Its image is the copy once exec has run.
+  const auto image_of_late = [late] {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(late) + "/exe", error);
+  };
+  for (int i = 0; i < 2000 && image_of_late() != program; ++i) std::this_thread::sleep_for(5ms);
+  const std::vector<pid_t> found = system_processes("Conn", root);
   EXPECT_TRUE(holds(found, late));
   EXPECT_FALSE(holds(found, ::getpid())) << "kep-type --stop never stops itself";
+  {
+    // Started with another runtime folder, it belongs to another session.
+    platform::testing_support::ScopedEnv elsewhere("KEP_RUNTIME_DIR", "/elsewhere");
+    EXPECT_FALSE(holds(system_processes("Conn", root), late));
+  }
   const StopOutcome outcome = stop_processes({late}, 60s);
   EXPECT_EQ(outcome.stopped.size(), 1u);
   ::waitpid(late, nullptr, 0);
+  fs::remove_all(root);
 }
 
 TEST(ServerStopTest, AProcessThatIgnoresTheSignalIsReportedStillRunning) {
