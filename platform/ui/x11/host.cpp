@@ -6,13 +6,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+#include "platform/ui/opaque_drawing.h"
 #include "platform/ui/window.h"
+#include "platform/ui/x11/shape_mask.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) must not meet the framework's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace platform::ui::x11 {
 namespace {
@@ -266,10 +270,28 @@ void Host::upload(Shown& shown, const gfx::Surface& picture) {
             static_cast<unsigned>(height));
   image->data = nullptr;  // the surface's, not Xlib's to free
   XDestroyImage(image);
+  apply_shape(shown, picture);
   if (shown.mapped) {
     XCopyArea(display_, shown.pixmap, shown.id, gc, 0, 0, static_cast<unsigned>(width),
               static_cast<unsigned>(height), 0, 0);
   }
+}
+
+void Host::apply_shape(Shown& shown, const gfx::Surface& picture) {
+  std::vector<std::uint8_t> mask;
+  if (opaque_drawing()) mask = shape_mask(picture);
+  if (mask.empty()) {
+    if (shown.shaped) XShapeCombineMask(display_, shown.id, ShapeBounding, 0, 0, None, ShapeSet);
+    shown.shaped = false;
+    return;
+  }
+  Pixmap bitmap = XCreateBitmapFromData(display_, shown.id, reinterpret_cast<const char*>(mask.data()),
+                                        static_cast<unsigned>(picture.width()),
+                                        static_cast<unsigned>(picture.height()));
+  if (bitmap == 0) return;
+  XShapeCombineMask(display_, shown.id, ShapeBounding, 0, 0, bitmap, ShapeSet);
+  XFreePixmap(display_, bitmap);
+  shown.shaped = true;
 }
 
 void Host::hide(Shown& shown) {

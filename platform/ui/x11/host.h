@@ -60,12 +60,15 @@ class Host final : public DisplayHost {
     XId transient_for = 0;
     std::string title;
     double alpha = 1;
+    bool shaped = false;  // clear pixels cut out of the window
   };
 
   Host(_XDisplay* display, RunLoop& loop);
   Shown& create_window(Window& window, const WindowKind& kind, const PixelRect& rect);
   void apply_kind(Window& window, Shown& shown, const WindowKind& kind);
   void apply_title_and_alpha(const Window& window, Shown& shown);
+  // Where nothing composites, the picture's clear pixels are cut out of the window.
+  void apply_shape(Shown& shown, const gfx::Surface& picture);
   void apply_geometry(Shown& shown, const PixelRect& rect, bool resizable);
   void upload(Shown& shown, const gfx::Surface& picture);
   void hide(Shown& shown);
