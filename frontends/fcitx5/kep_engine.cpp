@@ -81,13 +81,20 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
   // list shows the page the candidate window draws.
   std::error_code error;
   if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
-    pages_ = std::make_unique<CandidatePageFollower>(
-        instance_->eventLoop(), *render_folder,
+    pages_ = std::make_unique<platform::imk::CandidatePageFollower>(
+        *render_folder,
         [this](const std::optional<platform::imk::WindowPage>& page) { show_page(page); }, error);
   }
   if (error) {
     FCITX_WARN() << "kep: no candidate list in fcitx5's panel: " << error.message();
     pages_.reset();
+  } else if (pages_ != nullptr) {
+    pages_source_ = instance_->eventLoop().addIOEvent(
+        pages_->descriptor(), fcitx::IOEventFlag::In,
+        [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
+          pages_->serve();
+          return true;
+        });
   }
 }
 

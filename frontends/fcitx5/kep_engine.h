@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "candidate_page_follower.h"
+#include "platform/imk/candidate_page_follower.h"
 #include "platform/imk/desktop_session.h"
 
 namespace kep_fcitx5 {
@@ -70,7 +70,8 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   std::unique_ptr<fcitx::EventSourceTime> expiry_;
   std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> event_watchers_;
   std::vector<std::unique_ptr<fcitx::SimpleAction>> menu_actions_;
-  std::unique_ptr<CandidatePageFollower> pages_;
+  std::unique_ptr<platform::imk::CandidatePageFollower> pages_;
+  std::unique_ptr<fcitx::EventSourceIO> pages_source_;
   bool page_shown_ = false;
   std::unique_ptr<fcitx::EventSource> deferred_source_;
   std::vector<std::function<void()>> deferred_;

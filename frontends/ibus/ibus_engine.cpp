@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "candidate_page_watch.h"
 #include "ibus_lookup.h"
 #include "ibus_properties.h"
+#include "platform/imk/candidate_page_follower.h"
 #include "platform/ui/window.h"
 
 namespace kep_ibus {
@@ -50,7 +50,7 @@ class Frontend final : public platform::imk::DesktopSink {
 
   DesktopSession session;
   IBusEngine* engine = nullptr;
-  std::unique_ptr<CandidatePageWatch> pages;
+  std::unique_ptr<platform::imk::CandidatePageFollower> pages;
 
  private:
   void hide_page();
@@ -162,6 +162,11 @@ void Frontend::engine_destroyed(IBusEngine* destroyed) {
     shown_on_ = nullptr;
     shown_page_.reset();
   }
+}
+
+gboolean serve_pages(gint, GIOCondition, gpointer) {
+  frontend->pages->serve();
+  return G_SOURCE_CONTINUE;
 }
 
 gboolean expire_idle(gpointer) {
@@ -298,13 +303,17 @@ void set_up(const platform::imk::DesktopOptions& options) {
   // the panel's lookup table shows the page the window draws.
   std::error_code error;
   if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
-    frontend->pages = std::make_unique<CandidatePageWatch>(
-        *render_folder, [](const std::optional<platform::imk::WindowPage>& page) {
-          frontend->show_page(page);
-        });
-  } else {
+    frontend->pages = std::make_unique<platform::imk::CandidatePageFollower>(
+        *render_folder,
+        [](const std::optional<platform::imk::WindowPage>& page) { frontend->show_page(page); },
+        error);
+  }
+  if (error) {
     std::fprintf(stderr, "kep-ibus: no candidate list in the panel: %s\n",
                  error.message().c_str());
+    frontend->pages.reset();
+  } else if (frontend->pages != nullptr) {
+    g_unix_fd_add(frontend->pages->descriptor(), G_IO_IN, serve_pages, nullptr);
   }
   g_timeout_add_seconds(kExpirySeconds, expire_idle, nullptr);
 }

@@ -1,46 +1,46 @@
-// Follows the candidate window's state file from fcitx5's event loop: each time the window
-// writes a new page (or the file turns unreadable), the page is handed on.
+// Follows the candidate window's state file for a desktop front end, whatever its main loop:
+// the loop waits on descriptor() and calls serve() when it is readable; each new page the
+// window writes (or the file turning unreadable) is then handed on once.
 #pragma once
-
-#include <fcitx-utils/event.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <system_error>
 
 #include "platform/imk/candidate_page.h"
 #include "platform/unique_fd.h"
 
-namespace kep_fcitx5 {
+namespace platform::imk {
 
 class CandidatePageFollower {
  public:
   // nullopt: no page can be read (missing or corrupt file).
-  using Handler = std::function<void(const std::optional<platform::imk::WindowPage>&)>;
+  using Handler = std::function<void(const std::optional<WindowPage>&)>;
 
   // Follows the state file under `render_folder` (its folders are made when missing, private as
   // the window makes them, so that they can be watched before the window first writes). `error`
   // says why nothing can be followed.
-  CandidatePageFollower(fcitx::EventLoop& loop, std::filesystem::path render_folder,
-                        Handler handler, std::error_code& error);
+  CandidatePageFollower(std::filesystem::path render_folder, Handler handler,
+                        std::error_code& error);
   CandidatePageFollower(const CandidatePageFollower&) = delete;
   CandidatePageFollower& operator=(const CandidatePageFollower&) = delete;
 
+  // Readable when the window's folder changed; -1 when nothing can be followed.
+  int descriptor() const { return inotify_ ? inotify_.get() : -1; }
+  // Takes what the folder reported and hands on the page if it is new.
+  void serve();
   // The page the file holds now, read afresh.
-  std::optional<platform::imk::WindowPage> current() const;
+  std::optional<WindowPage> current() const;
 
  private:
-  void changed();
-
   std::filesystem::path render_folder_;
   Handler handler_;
-  platform::UniqueFd inotify_;
-  std::unique_ptr<fcitx::EventSourceIO> source_;
+  UniqueFd inotify_;
   // What was handed on last: the window's sequence number, or nothing readable.
   std::optional<std::uint64_t> last_sequence_;
   bool handed_any_ = false;
 };
 
-}  // namespace kep_fcitx5
+}  // namespace platform::imk

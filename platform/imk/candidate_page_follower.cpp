@@ -1,4 +1,4 @@
-#include "candidate_page_follower.h"
+#include "platform/imk/candidate_page_follower.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -8,17 +8,15 @@
 
 #include "platform/runtime_dir.h"
 
-namespace kep_fcitx5 {
+namespace platform::imk {
 
-CandidatePageFollower::CandidatePageFollower(fcitx::EventLoop& loop,
-                                             std::filesystem::path render_folder, Handler handler,
+CandidatePageFollower::CandidatePageFollower(std::filesystem::path render_folder, Handler handler,
                                              std::error_code& error)
     : render_folder_(std::move(render_folder)), handler_(std::move(handler)) {
-  const std::filesystem::path folder =
-      platform::imk::candidate_state_path(render_folder_).parent_path();
+  const std::filesystem::path folder = candidate_state_path(render_folder_).parent_path();
   // Made as the window makes them: private, or the window refuses to write into them.
-  if (!platform::runtime::make_private_directory(folder.parent_path(), false, error) ||
-      !platform::runtime::make_private_directory(folder, false, error)) {
+  if (!runtime::make_private_directory(folder.parent_path(), false, error) ||
+      !runtime::make_private_directory(folder, false, error)) {
     return;
   }
   inotify_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -27,26 +25,22 @@ CandidatePageFollower::CandidatePageFollower(fcitx::EventLoop& loop,
                                      IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE) < 0) {
     error = {errno, std::generic_category()};
     inotify_.reset();
-    return;
   }
-  source_ = loop.addIOEvent(inotify_.get(), fcitx::IOEventFlag::In,
-                            [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
-                              changed();
-                              return true;
-                            });
 }
 
-std::optional<platform::imk::WindowPage> CandidatePageFollower::current() const {
-  return platform::imk::read_window_page(render_folder_);
+std::optional<WindowPage> CandidatePageFollower::current() const {
+  return read_window_page(render_folder_);
 }
 
-void CandidatePageFollower::changed() {
+void CandidatePageFollower::serve() {
+  if (!inotify_) return;
   // The events only say that something changed: they are drained and the file read once.
   alignas(inotify_event) char events[4096];
   while (::read(inotify_.get(), events, sizeof events) > 0) {
   }
-  std::optional<platform::imk::WindowPage> page = current();
-  // Other files of the folder change too: each page is handed on once.
+  std::optional<WindowPage> page = current();
+  // One write is reported by several events, and other files of the folder change too: each
+  // page is handed on once.
   std::optional<std::uint64_t> sequence;
   if (page) sequence = page->sequence;
   if (handed_any_ && sequence == last_sequence_) return;
@@ -55,4 +49,4 @@ void CandidatePageFollower::changed() {
   handler_(page);
 }
 
-}  // namespace kep_fcitx5
+}  // namespace platform::imk
