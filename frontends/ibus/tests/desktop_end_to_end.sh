@@ -39,103 +39,6 @@ server_pids() {
   return 0
 }
 
-# wait_composing BOX: the engine starts the server at the first focus and lets keys through
-# until the server answers. Probes with a letter until it composes (two minutes at most),
-# leaving the box as it was: a composed probe is cancelled, a passed one deleted.
-wait_composing() {
-  local before outcome deadline=$((SECONDS + 120))
-  before=$(box_value "$1" text)
-  while [[ $SECONDS -lt $deadline ]]; do
-    keys a
-    outcome=lost
-    for _ in $(seq 600); do
-      if box_is "$1" preedit a; then outcome=composed; break; fi
-      if box_is "$1" text "${before}a"; then outcome=passed; break; fi
-      sleep 0.1
-    done
-    case $outcome in
-      composed)
-        keys Escape
-        wait_box "Escape cancels the probe" "$1" preedit ""
-        wait_box "the probe leaves nothing" "$1" text "$before"
-        return 0
-        ;;
-      passed)
-        keys BackSpace
-        wait_box "BackSpace deletes the probe" "$1" text "$before"
-        sleep 0.5
-        ;;
-      *) break ;;
-    esac
-  done
-  fail "the engine did not compose a letter within two minutes"
-  desktop_report
-  exit 1
-}
-
-# nihao_space BOX [SHOT]: "nihao" shows underlined as marked text (the screen saved to SHOT
-# then), with nothing committed yet, and Space adds 你好 to the box.
-nihao_space() {
-  local before
-  before=$(box_value "$1" text)
-  type_text nihao
-  wait_box "nihao is marked text" "$1" preedit "ni'hao"
-  box_is "$1" underline 1 || fail "the marked text is not underlined"
-  box_is "$1" cursor 6 || fail "the marked text's cursor is at $(box_value "$1" cursor), not after it"
-  box_is "$1" text "$before" || fail "committed while composing: $(box_value "$1" text)"
-  if [[ -n ${2:-} ]]; then screenshot "$2"; fi
-  keys space
-  wait_box "Space commits 你好" "$1" text "$before你好"
-  wait_box "no marked text after the commit" "$1" preedit ""
-}
-
-nihao() {
-  start_textboxes "$bin/kep-textbox" 1
-  focus_box 1
-  wait_composing 1
-  mkdir -p "$shots"
-  nihao_space 1 "$shots/nihao-marked.png"
-  screenshot "$shots/nihao.png"
-}
-
-two_windows() {
-  start_textboxes "$bin/kep-textbox" 2
-  focus_box 1
-  wait_composing 1
-  type_text ni
-  wait_box "box 1 composes" 1 preedit ni
-  # IBus commits the marked text it shows into the window losing the focus; the server's
-  # composition is dropped, so nothing of it follows into the next window.
-  focus_box 2
-  wait_box "box 1 keeps what it showed" 1 text ni
-  wait_box "box 1's marked text goes" 1 preedit ""
-  box_is 2 preedit "" || fail "box 2 shows box 1's composition: $(box_value 2 preedit)"
-  type_text hao
-  wait_box "box 2 composes only its own keys" 2 preedit hao
-  focus_box 1
-  wait_box "box 2 keeps what it showed" 2 text hao
-  nihao_space 1
-  focus_box 2
-  nihao_space 2
-  focus_box 1
-  nihao_space 1
-  box_is 1 text "ni你好你好" || fail "box 1 holds '$(box_value 1 text)'"
-  box_is 2 text "hao你好" || fail "box 2 holds '$(box_value 2 text)'"
-}
-
-control_keys() {
-  start_textboxes "$bin/kep-textbox" 1
-  focus_box 1
-  wait_composing 1
-  nihao_space 1
-  keys ctrl+a
-  wait_box "Ctrl+A selects all in the application" 1 selected 1
-  box_is 1 preedit "" || fail "Ctrl+A was composed: $(box_value 1 preedit)"
-  keys BackSpace
-  wait_box "BackSpace deletes the selection" 1 text ""
-  nihao_space 1
-}
-
 shift_english() {
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
@@ -321,7 +224,10 @@ case $case_name in
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 desktop_session_start "ibus-$case_name" "$components" kep
-"$case_name"
+case $case_name in
+  nihao | two_windows | control_keys) "typing_$case_name" ;;
+  *) "$case_name" ;;
+esac
 if [[ $failures -ne 0 ]]; then
   desktop_report
   exit 1
