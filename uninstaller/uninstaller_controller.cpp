@@ -29,8 +29,7 @@ UninstallerController::UninstallerController(Variant variant, Host host, Uninsta
 }
 
 UninstallerController::~UninstallerController() {
-  stopping_ = true;
-  wake_.notify_all();
+  stop_run();
   if (worker_.joinable()) {
     // The run waits for its control changes, which only the loop makes.
     while (!worker_done_.load()) host_.loop.run_for(std::chrono::milliseconds(20));
@@ -109,7 +108,16 @@ void UninstallerController::power_off() {
     return;
   }
   quit_after_run_ = true;
-  stopping_ = true;
+  stop_run();
+}
+
+void UninstallerController::stop_run() {
+  {
+    // Set under the pause's lock: a run between its check and its wait would miss the wake-up
+    // and sleep its whole step.
+    std::lock_guard lock(pause_mutex_);
+    stopping_ = true;
+  }
   wake_.notify_all();
 }
 

@@ -89,6 +89,8 @@ class UninstallerController {
   bool go_on() const { return !stopping_.load(); }
   // Sleeps for the step wait, cut short by a power-off.
   void pause();
+  // Asks the run to stop at its next step, waking it from a pause.
+  void stop_run();
   // Lays the window out for its texts as they are now and displays it; on the loop's thread.
   void redisplay();
   // Runs `change` on the loop's thread, redisplays the window and waits.
