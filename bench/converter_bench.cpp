@@ -37,7 +37,7 @@ std::size_t characters_in(std::string_view utf8) {
 }
 
 std::unique_ptr<converter::ChineseConverter> load_converter() {
-  converter::set_log_sink([](const char*) {});
+  converter::set_log_sink([](const std::string&) {});
   auto converter = converter::ChineseConverter::initWithFixFiles(KEP_CONVERTER_RESOURCES, {});
   converter::set_log_sink(nullptr);
   return converter;

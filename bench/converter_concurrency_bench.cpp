@@ -51,7 +51,7 @@ class ConverterService {
 
  private:
   static ServingThread::Serve start() {
-    converter::set_log_sink([](const char*) {});
+    converter::set_log_sink([](const std::string&) {});
     kConverterHandler = converter::ChineseConverter::initWithFixFiles(KEP_CONVERTER_RESOURCES, {});
     return [](platform::RunLoop& loop, std::promise<bool>& ready) {
       bool ok = kConverterHandler && QCCInitialize(loop) == 0;

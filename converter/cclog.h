@@ -1,13 +1,16 @@
-// The converter's log: short plain lines, to standard error unless a test takes them.
+// The converter's log: short plain lines, to standard error behind the program's name unless a
+// test takes them.
 #pragma once
+
+#include "platform/formatted_log.h"
 
 namespace converter {
 
-using LogSink = void (*)(const char* line);
+using LogSink = platform::LogSinkSlot::Sink;
 
-// nullptr restores standard error.
-void set_log_sink(LogSink sink);
+extern platform::FormattedLog cclog;
 
-void cclog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An empty sink restores standard error. The previous sink is returned.
+inline LogSink set_log_sink(LogSink sink) { return cclog.exchange_sink(std::move(sink)); }
 
 }  // namespace converter

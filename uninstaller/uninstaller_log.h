@@ -2,16 +2,15 @@
 // name, unless a test installs a sink.
 #pragma once
 
-#include <functional>
-#include <string>
+#include "platform/formatted_log.h"
 
 namespace kepuninstaller {
 
-using LogSink = std::function<void(const std::string& line)>;
+using LogSink = platform::LogSinkSlot::Sink;
+
+extern platform::FormattedLog unlog;
 
 // Installs `sink` (an empty one restores standard error); answers the one it replaced.
-LogSink set_log_sink(LogSink sink);
-
-void unlog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline LogSink set_log_sink(LogSink sink) { return unlog.exchange_sink(std::move(sink)); }
 
 }  // namespace kepuninstaller

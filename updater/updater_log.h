@@ -2,13 +2,15 @@
 // them.
 #pragma once
 
-#include "platform/log_sink.h"
+#include "platform/formatted_log.h"
 
 namespace kepupdater {
 
-void uplog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+extern platform::FormattedLog uplog;
 
 // Replaces where lines go; answers the previous sink (empty: stderr).
-platform::LogSinkSlot::Sink set_log_sink(platform::LogSinkSlot::Sink sink);
+inline platform::LogSinkSlot::Sink set_log_sink(platform::LogSinkSlot::Sink sink) {
+  return uplog.exchange_sink(std::move(sink));
+}
 
 }  // namespace kepupdater

@@ -1,21 +1,20 @@
-// The cell-dictionary update's log: short plain lines, to standard error unless a caller (the
-// updater program, a test) takes them. Lines may come from any thread.
+// The cell-dictionary update's log: short plain lines, to standard error behind the program's
+// name unless a caller (the updater program, a test) takes them. Lines may come from any thread.
 #pragma once
 
-#include "platform/log_sink.h"
-
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/formatted_log.h"
 
 namespace celldict::update {
 
 using LogSink = platform::LogSinkSlot::Sink;
 
-// An empty sink restores standard error. The previous sink is returned.
-LogSink set_log_sink(LogSink sink);
+extern platform::FormattedLog updlog;
 
-void updlog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An empty sink restores standard error. The previous sink is returned.
+inline LogSink set_log_sink(LogSink sink) { return updlog.exchange_sink(std::move(sink)); }
 
 // A text from outside (a reply line, an address) made fit for one log line: control bytes
 // shown as "\xHH" and cut at `limit` bytes, so a hostile reply cannot forge or flood lines.

@@ -138,7 +138,7 @@ class LogCapture {
  public:
   LogCapture() {
     lines().clear();
-    set_log_sink([](const char* line) { lines().emplace_back(line); });
+    set_log_sink([](const std::string& line) { lines().push_back(line); });
   }
   ~LogCapture() { set_log_sink(nullptr); }
   static std::vector<std::string>& lines() {

@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  converter::set_log_sink([](const char*) {});
+  converter::set_log_sink([](const std::string&) {});
   fuzz::TempDir tables;
   if (!fuzz::write_converter_tables(tables.path())) std::abort();
   kConverterHandler = converter::ChineseConverter::initWithFixFiles(tables.path(), {});

@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  converter::set_log_sink([](const char*) {});
+  converter::set_log_sink([](const std::string&) {});
   return 0;
 }
 
