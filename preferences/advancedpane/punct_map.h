@@ -17,17 +17,12 @@
 #include <system_error>
 #include <vector>
 
+#include "preferences/advancedpane/punct_defaults.h"
+
 namespace advpane {
 
 inline constexpr std::size_t kPunctKeys = 128;
 inline constexpr std::size_t kPunctValueMaxBytes = 31;
-
-struct DefaultKeyMapItem {
-  char key;
-  const char* value;
-};
-// The built-in mappings, in the order the editor has always listed them.
-extern const std::array<DefaultKeyMapItem, 32> kDefaultKeyMapItems;
 
 // The working copy: one value a key code, empty for no mapping.
 using KeyMapperItems = std::array<std::string, kPunctKeys>;

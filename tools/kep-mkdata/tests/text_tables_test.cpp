@@ -1,7 +1,8 @@
 // The text tables: the punctuation map and the accessory codes as the writers produce them and
-// the engine's loaders read them.
+// the engine's loaders read them, and the shipped punctuation map as the pane's editor reads it.
 #include <gtest/gtest.h>
 
+#include "preferences/advancedpane/punct_map.h"
 #include "table_fixture.h"
 
 namespace table_test {
@@ -16,6 +17,19 @@ TEST(PunctuationTest, TheBuiltInMapHasThe32PrintablePunctuationKeysInOrder) {
   std::string text = mkdata::write_punctuation(mappings);
   EXPECT_TRUE(text.starts_with("! ！\n"));
   EXPECT_TRUE(text.ends_with("~ ～\n"));
+}
+
+// A user without a punct.def of their own types the shipped one, so it must hold what the
+// pane's editor shows and resets to: the file the editor saves for its built-in map, line for
+// line, which the editor reads back without refusing a line.
+TEST(PunctuationTest, TheShippedMapIsWhatTheEditorSavesForItsBuiltInMap) {
+  const std::vector<advpane::KeyRow> built_in = advpane::rows_of(advpane::default_key_map());
+  const std::string shipped = mkdata::write_punctuation(mkdata::default_punctuation());
+  EXPECT_EQ(shipped, advpane::punct_text(built_in));
+
+  advpane::KeyMapperItems slots;
+  EXPECT_TRUE(advpane::overlay_punct_text(shipped, slots).empty());
+  EXPECT_EQ(advpane::rows_of(slots), built_in);
 }
 
 TEST(PunctuationTest, TheWrittenMapLoadsBackWithPairedFormsOfEqualLength) {

@@ -5,6 +5,7 @@
 
 #include "CoreSource/tables/accode.h"
 #include "platform/text.h"
+#include "preferences/advancedpane/punct_defaults.h"
 #include "tools/datasources/readers/utf8.h"
 
 namespace mkdata {
@@ -58,14 +59,8 @@ std::string write_accessory_codes(const AccessoryCodes& codes, std::size_t* line
 
 const std::vector<std::pair<char, std::string>>& default_punctuation() {
   static const std::vector<std::pair<char, std::string>> mappings = [] {
-    std::vector<std::pair<char, std::string>> table = {
-        {',', "，"},  {'.', "。"},  {'<', "《〈"}, {'>', "》〉"}, {'?', "？"},  {'/', "、"},
-        {'\'', "‘’"}, {'"', "“”"},  {';', "；"},  {':', "："},  {'[', "【"},  {']', "】"},
-        {'{', "『「"}, {'}', "』」"}, {'\\', "÷"}, {'|', "§"},  {'+', "＋"},  {'=', "＝"},
-        {'-', "－"},  {'_', "——"}, {')', "）"},  {'(', "（"},  {'*', "×"},  {'&', "※"},
-        {'^', "……"}, {'%', "％"},  {'$', "¥"},  {'#', "＃"},  {'@', "◎"},  {'!', "！"},
-        {'~', "～"},  {'`', "·"},
-    };
+    std::vector<std::pair<char, std::string>> table;
+    for (const advpane::DefaultKeyMapItem& item : advpane::kDefaultKeyMapItems) table.emplace_back(item.key, item.value);
     std::sort(table.begin(), table.end());
     return table;
   }();

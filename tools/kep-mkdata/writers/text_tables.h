@@ -17,7 +17,7 @@ using AccessoryCodes = std::vector<std::pair<std::string, std::vector<std::strin
 // pass it are left out). Returns the text; `lines` counts the hanzi written.
 std::string write_accessory_codes(const AccessoryCodes& codes, std::size_t* lines);
 
-// The 32 built-in punctuation mappings, in ascending order of their keys.
+// The editor's 32 built-in punctuation mappings, in ascending order of their keys.
 const std::vector<std::pair<char, std::string>>& default_punctuation();
 // punct.def text: "<key> <value>\n" lines.
 std::string write_punctuation(const std::vector<std::pair<char, std::string>>& mappings);
