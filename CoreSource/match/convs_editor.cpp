@@ -57,10 +57,8 @@ int ime_convs_edit_keys(ime_conversation_t* c, int key, const ime_key_editor_t& 
       c->pynum = IME_PY_NOT_SPLIT;
       return IME_PUSH_NOTHING_LEFT;
     case IME_KEY_RIGHT:
-      ime_convs_set_cursor(c, c->curpos + 1);
-      return editor.split_keys(c, false);
     case IME_KEY_OPTION_DOWN:
-      ime_convs_set_cursor(c, c->inoff);
+      ime_convs_move_cursor(c, key, 0);
       return editor.split_keys(c, false);
     case IME_KEY_BACKSPACE:
     case IME_KEY_DELETE:
@@ -75,6 +73,26 @@ int ime_convs_edit_keys(ime_conversation_t* c, int key, const ime_key_editor_t& 
   }
   if (!ime_convs_type_key(c, key)) return -1;
   return editor.split_keys(c, false);
+}
+
+bool ime_convs_move_cursor(ime_conversation_t* c, int key, int first) {
+  switch (key) {
+    case IME_KEY_LEFT:
+    case IME_KEY_OPTION_LEFT:
+      if (c->curpos > first) ime_convs_set_cursor(c, c->curpos - 1);
+      return true;
+    case IME_KEY_OPTION_UP:
+      if (c->curpos > first) ime_convs_set_cursor(c, first);
+      return true;
+    case IME_KEY_RIGHT:
+      ime_convs_set_cursor(c, c->curpos + 1);
+      return true;
+    case IME_KEY_OPTION_DOWN:
+      ime_convs_set_cursor(c, c->inoff);
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool ime_convs_type_key(ime_conversation_t* c, int key) {

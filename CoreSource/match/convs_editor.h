@@ -31,6 +31,12 @@ int ime_convs_edit_keys(ime_conversation_t* conversation, int key, const ime_key
 int ime_convs_key_span(const ime_conversation_t* conversation,
                        int (*syllable_keys)(const ime_conversation_t* conversation, int i));
 
+// Moves the cursor for a cursor key, the keys staying as they are: Left and Option-Left one key
+// back, Option-Up to `first`, Right one key on, Option-Down to the end. The cursor never moves
+// back before `first` (the string modes keep their mode letter in front of it). False when `key`
+// is no cursor key.
+bool ime_convs_move_cursor(ime_conversation_t* conversation, int key, int first);
+
 // Types a character key at the cursor, IME_KEY_COMMIT_RAW as "."; a second "'" in a row is
 // dropped. False when the key is no character.
 bool ime_convs_type_key(ime_conversation_t* conversation, int key);

@@ -65,6 +65,9 @@ std::vector<std::string> split_parts(const char* text) {
   return parts;
 }
 
+// The string modes' mode letter in front is not edited.
+constexpr int kFirstKeyAfterModeLetter = 1;
+
 bool starts_string_mode_letter(const std::string& syllable) {
   return !syllable.empty() && (syllable[0] == 'i' || syllable[0] == 'u' || syllable[0] == 'v');
 }
@@ -167,22 +170,8 @@ int ime_push_simple_key(ime_conversation_t* c, int key) {
   const int typed = key == IME_KEY_COMMIT_RAW ? '.' : key;
   if (is_printable(typed)) {
     ime_convs_insert_key(c, static_cast<char>(typed));
-  } else {
+  } else if (!ime_convs_move_cursor(c, key, kFirstKeyAfterModeLetter)) {
     switch (key) {
-      case IME_KEY_RIGHT:
-        ime_convs_set_cursor(c, c->curpos + 1);
-        break;
-      case IME_KEY_OPTION_DOWN:
-        ime_convs_set_cursor(c, c->inoff);
-        break;
-      case IME_KEY_OPTION_LEFT:
-      case IME_KEY_LEFT:
-        // The mode letter in front is not edited.
-        if (c->curpos > 1) ime_convs_set_cursor(c, c->curpos - 1);
-        break;
-      case IME_KEY_OPTION_UP:
-        if (c->curpos > 1) ime_convs_set_cursor(c, 1);
-        break;
       case IME_KEY_BACKSPACE:
         if (c->curpos > 1 || (c->curpos == 1 && c->inoff == 1)) ime_convs_delete_key_before(c);
         break;

@@ -32,9 +32,14 @@ void ime_convs_capital_first_key(ime_conversation_t* c, int key) {
 int ime_convs_candidate_key_step(ime_conversation_t* c, int key,
                                  int (*select)(ime_conversation_t* conversation, int number)) {
   if (key < 0 && key >= -IME_MAX_PAGE_CANDIDATES) return ime_convs_delete_candidate(c, -key);
+  if (ime_is_tone_key(key)) return ime_convs_tone_step(c, key);
+  return ime_convs_selection_key_step(c, key, select);
+}
+
+int ime_convs_selection_key_step(ime_conversation_t* c, int key,
+                                 int (*select)(ime_conversation_t* conversation, int number)) {
   if (key >= '1' && key <= '9') return select(c, key - '0');
   if (key == IME_KEY_SPACE) return select(c, 1);
-  if (ime_is_tone_key(key)) return ime_convs_tone_step(c, key);
   if (key == IME_KEY_RETURN) {
     ime_convs_build_result(c, IME_BUILD_RAW);
     return IME_MATCH_COMMITTED;

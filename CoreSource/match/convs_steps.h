@@ -31,10 +31,14 @@ struct ime_scheme_steps_t {
 int ime_convs_match_scheme(ime_conversation_t* conversation, int key,
                            const ime_scheme_steps_t& steps);
 
-// The keys left once a pinyin scheme's editing keys are taken: -n deletes candidate n, 1-9 and
-// Space go to `select`, Tab and tone keys change a tone, Return commits the keys raw, page keys
-// turn the page. A matcher result; IME_MATCH_NOT_MINE for any other key.
+// The keys left once a pinyin scheme's editing keys are taken: -n deletes candidate n, Tab and
+// tone keys change a tone, and the selection keys as below. A matcher result;
+// IME_MATCH_NOT_MINE for any other key.
 int ime_convs_candidate_key_step(ime_conversation_t* conversation, int key,
+                                 int (*select)(ime_conversation_t* conversation, int number));
+// The keys of a page that every matcher takes: 1-9 and Space go to `select`, Return commits the
+// keys raw, page keys turn the page. A matcher result; IME_MATCH_NOT_MINE for any other key.
+int ime_convs_selection_key_step(ime_conversation_t* conversation, int key,
                                  int (*select)(ime_conversation_t* conversation, int number));
 
 // The first key where the capitals "I", "U" and "V" start the string modes, lower-case letters

@@ -89,34 +89,15 @@ bool is_editing_key(int key) {
 int ime_convs_push_key_plug(ime_conversation_t* c, int key) {
   if (c == nullptr) return -1;
   c->mode &= ~IME_MODE_D;
-  switch (key) {
-    case IME_KEY_LEFT:
-    case IME_KEY_OPTION_LEFT:
-      ime_convs_set_cursor(c, c->curpos - 1);
-      break;
-    case IME_KEY_OPTION_UP:
-      ime_convs_set_cursor(c, 0);
-      break;
-    case IME_KEY_RIGHT:
-      ime_convs_set_cursor(c, c->curpos + 1);
-      break;
-    case IME_KEY_OPTION_DOWN:
-      ime_convs_set_cursor(c, c->inoff);
-      break;
-    case IME_KEY_BACKSPACE:
-    case IME_KEY_DELETE:
-      ime_convs_delete_by_key(c, key);
-      if (c->inoff == 0) {
-        c->dpos = IME_NO_DPOS;
-        ime_convs_set_output(c, c->inbuf, 0);
-        return IME_PUSH_NOTHING_LEFT;
-      }
-      break;
-    case IME_KEY_RETRY:
-      break;
-    default:
-      ime_convs_type_key(c, key);
-      break;
+  if (key == IME_KEY_BACKSPACE || key == IME_KEY_DELETE) {
+    ime_convs_delete_by_key(c, key);
+    if (c->inoff == 0) {
+      c->dpos = IME_NO_DPOS;
+      ime_convs_set_output(c, c->inbuf, 0);
+      return IME_PUSH_NOTHING_LEFT;
+    }
+  } else if (key != IME_KEY_RETRY && !ime_convs_move_cursor(c, key, 0)) {
+    ime_convs_type_key(c, key);
   }
   ime_convs_set_output(c, c->inbuf, c->inoff);
   return 0;
@@ -152,13 +133,6 @@ int ime_convs_match_plug(ime_conversation_t* c, int key) {
     }
     return query_and_show(c);
   }
-  if (key >= '1' && key <= '9') return select_candidate(c, key - '0');
-  if (key == IME_KEY_SPACE) return select_candidate(c, 1);
-  if (key == IME_KEY_RETURN) {
-    ime_convs_build_result(c, IME_BUILD_RAW);
-    return IME_MATCH_COMMITTED;
-  }
-  if (key == IME_KEY_PAGE_UP) return ime_convs_turn_page(c, -1);
-  if (key == IME_KEY_PAGE_DOWN) return ime_convs_turn_page(c, +1);
-  return IME_MATCH_NOT_MINE;
+  // No tones to change and no dictionary words to delete: a code names its text whole.
+  return ime_convs_selection_key_step(c, key, select_candidate);
 }

@@ -132,6 +132,9 @@ class MatcherTest : public ::testing::Test {
     if (name == "ret") return IME_KEY_RETURN;
     if (name == "left") return IME_KEY_LEFT;
     if (name == "right") return IME_KEY_RIGHT;
+    if (name == "optleft") return IME_KEY_OPTION_LEFT;
+    if (name == "optup") return IME_KEY_OPTION_UP;
+    if (name == "optdown") return IME_KEY_OPTION_DOWN;
     if (name == "pgup") return IME_KEY_PAGE_UP;
     if (name == "pgdn") return IME_KEY_PAGE_DOWN;
     if (name == "tab") return IME_KEY_TAB;

@@ -236,6 +236,63 @@ TEST_P(CodeTableTest, AMissIsGivenBackAndTypedAsPinyin) {
   EXPECT_EQ(ime_qrdb_count(c_, IME_LIST_CANDIDATES), 1);
 }
 
+// The cursor keys move over the code's keys, and the table is asked for the keys before the
+// cursor: what it answers then is what it answers to those keys typed alone.
+TEST_P(CodeTableTest, CursorKeysMoveOverTheCodeAndTheKeysBeforeItAreAsked) {
+  open(kSource + "ab q\nba r\n");
+  const auto answers_after = [&](const std::string& keys) {
+    ime_convs_reset(c_);
+    EXPECT_EQ(type_code(keys), IME_MATCH_SHOW) << keys;
+    std::vector<std::string> shown = page();
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  };
+  const struct {
+    const char* keys;
+    int cursor;
+    const char* asked;  // "": nothing before the cursor, nothing shown
+  } cases[] = {
+      {"ab<left>", 1, "a"},
+      {"ab<optleft>", 1, "a"},
+      {"ab<left><left><left>", 0, ""},
+      {"ab<optup>", 0, ""},
+      {"ab<optup><right>", 1, "a"},
+      {"ab<left><optdown>", 2, "ab"},
+      {"ab<left><right><right>", 2, "ab"},
+      {"ab<optup>b", 1, "b"},
+      {"ba<left><del>", 1, "b"},
+      {"ba<left><bs>", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> expected =
+        *c.asked == '\0' ? std::vector<std::string>{} : answers_after(c.asked);
+    const std::vector<std::string> shown = answers_after(c.keys);
+    EXPECT_EQ(c_->curpos, c.cursor) << c.keys;
+    EXPECT_EQ(shown, expected) << c.keys;
+    if (*c.asked != '\0') EXPECT_FALSE(shown.empty()) << c.keys;
+  }
+}
+
+// A code names its text whole: no tone to change and no dictionary word to delete, so those
+// keys are the host's; the selection and page keys are the table's.
+TEST_P(CodeTableTest, OnlyTheSelectionAndPageKeysOfAPageAreTheTables) {
+  open(kSource);
+  for (const char* key : {"<tab>", "<tone0>", "<tone1>", "<del1>", "<zero>", "0"}) {
+    ime_convs_reset(c_);
+    ASSERT_EQ(type_code("a"), IME_MATCH_SHOW);
+    EXPECT_EQ(type_code(key), IME_MATCH_NOT_MINE) << key;
+    EXPECT_EQ(output(), "a") << key;
+    EXPECT_EQ(c_->ncand, 3) << key;
+  }
+  ime_convs_reset(c_);
+  ASSERT_EQ(type_code("a"), IME_MATCH_SHOW);
+  EXPECT_EQ(type_code("<pgdn>"), IME_MATCH_SHOW);
+  EXPECT_EQ(type_code("<pgup>"), IME_MATCH_SHOW);
+  const std::string first_answer = first();
+  EXPECT_EQ(type_code("<space>"), IME_MATCH_COMMITTED);
+  EXPECT_EQ(output(), first_answer);
+}
+
 TEST_P(CodeTableTest, AutoFillCommitsTheOnlyAnswerOfAFullCode) {
   open(kSource, true);
   EXPECT_EQ(type_code("b"), IME_MATCH_COMMITTED);

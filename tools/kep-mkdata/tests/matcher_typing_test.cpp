@@ -173,6 +173,32 @@ TEST_F(MatcherTest, NumeralModeKeepsDigitsAsNumerals) {
   EXPECT_EQ(c_->inoff, 0);
 }
 
+// The cursor keys move over the numeral's keys but never before the mode letter in front.
+TEST_F(MatcherTest, NumeralModeCursorKeysStayBehindTheModeLetter) {
+  const struct {
+    const char* keys;
+    int cursor;
+    const char* output;
+  } cases[] = {
+      {"i314<left>", 3, "i314"},
+      {"i314<optleft><optleft>", 2, "i314"},
+      {"i314<left><left><left><left><left>", 1, "i314"},
+      {"i314<optup>", 1, "i314"},
+      {"i314<optup><left>", 1, "i314"},
+      {"i314<optup><right>", 2, "i314"},
+      {"i314<left><left><optdown>", 4, "i314"},
+      {"i314<right>", 4, "i314"},
+      {"i314<optup>5", 2, "i5314"},
+      {"i314<left><left>5", 3, "i3514"},
+  };
+  for (const auto& c : cases) {
+    ime_convs_reset(c_);
+    type(c.keys);
+    EXPECT_EQ(c_->curpos, c.cursor) << c.keys;
+    EXPECT_EQ(output(), c.output) << c.keys;
+  }
+}
+
 TEST_F(MatcherTest, AccessoryLettersNarrowThePage) {
   std::size_t lines = 0;
   root_.put_resource("fzm.db", mkdata::write_accessory_codes({{"中", {"l"}},
