@@ -37,6 +37,29 @@ TEST_F(EngineStartTest, StartsOnTheShippedDataAndCopiesTheDefaultSettings) {
   EXPECT_TRUE(ServerLogCapture::logged("TAV is installed.")) << "the staged root ships the sentence service";
 }
 
+// Whatever an earlier run of the engine left, a start begins from the defaults.
+TEST_F(EngineStartTest, EveryStartBeginsFromTheDefaults) {
+  ime_settings.page_size = 3;
+  ime_settings.fill_count = 0;
+  ime_settings.fuzzy.l2n = 1;
+  std::strcpy(ime_settings.candidate_fcolor, "123456");
+  imkkep::gServerRun.pageup_mask = 2;
+  imkkep::gServerRun.update_flag = 0;
+  imkkep::gServerRun.input_count = 42;
+  imkkep::gServerRun.app_state["/Applications/Earlier.app"].roman_mode = 1;
+  imkkep::gServerRun.current_process_name = "/Applications/Earlier.app";
+  ASSERT_EQ(imkkep::IMEInit(), 0);
+  EXPECT_EQ(ime_settings.page_size, 6);
+  EXPECT_EQ(ime_settings.fill_count, 1);
+  EXPECT_EQ(ime_settings.fuzzy.l2n, 0);
+  EXPECT_STREQ(ime_settings.candidate_fcolor, "");
+  EXPECT_EQ(imkkep::gServerRun.pageup_mask, 7);
+  EXPECT_EQ(imkkep::gServerRun.update_flag, 1);
+  EXPECT_EQ(imkkep::gServerRun.input_count, 0);
+  EXPECT_TRUE(imkkep::gServerRun.app_state.empty());
+  EXPECT_EQ(imkkep::gServerRun.current_process_name, "");
+}
+
 TEST_F(EngineStartTest, KeepsTheUsersOwnSettingsFile) {
   fs::create_directories(data_folder());
   fs::permissions(data_folder(), fs::perms::owner_all);
