@@ -14,8 +14,8 @@ namespace {
 
 // Only the table's own answers count: pinyin candidates after a fallback carry their own type.
 bool counts_in_table(const ime_query_result_t* candidate) {
-  return candidate != nullptr && candidate->type == IME_RESULT_OTHER && ime_mode == 2 &&
-         ime_plug_mode != 1 && ime_plug_obj != nullptr;
+  return candidate != nullptr && candidate->type == IME_RESULT_OTHER && ime_settings.mode == 2 &&
+         ime_match.plug_mode != 1 && ime_plug_obj != nullptr;
 }
 
 bool is_extra_code(const ime_query_result_t* candidate) {

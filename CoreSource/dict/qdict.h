@@ -57,8 +57,8 @@ int ime_load_dict_freq(ImeDict* dict, int mode);
 // dictionary whose syllables match the typed syllables first..last: same folded initials,
 // tone masks (`tones`, one per syllable of the conversation, indexed from 0; 15 is any tone)
 // sharing a bit with the word's, and each syllable accepted by the syllable test. With extended
-// search on (ime_fill_count) and more than four syllables, words longer than the typed input
-// whose first syllables match it are added too. Returns the number of entries added for the
+// search on (ime_settings.fill_count) and more than four syllables, words longer than the typed
+// input whose first syllables match it are added too. Returns the number of entries added for the
 // span itself; 0 for spans of more than 30 syllables. A negative list code counts the words
 // without adding them.
 int ime_dict_query(ImeDict* dict, int dbid, ime_conversation_t* conversation, const int* tones,

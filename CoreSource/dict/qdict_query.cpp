@@ -185,9 +185,9 @@ int ime_dict_query(ImeDict* dict, int dbid, ime_conversation_t* conversation, co
   Scan scan{dict, dbid, conversation, tones, first, span, list_code, false};
   const int added = scan_run(scan, value->offset, value->count, span);
 
-  if (span > 4 && ime_fill_count != 0) {
+  if (span > 4 && ime_settings.fill_count != 0) {
     // Compare every typed syllable left, so that only words covering the whole input come in.
-    int typed = std::min(ime_current_pynum + 1, syllables_from(conversation, first));
+    int typed = std::min(ime_match.current_pynum + 1, syllables_from(conversation, first));
     scan.compared = std::max(span, std::min(typed, IME_MAX_SYLLABLES));
     scan.extension = true;
     for (const std::string& longer : value->longer_keys) {
@@ -236,8 +236,8 @@ int ime_load_cz_lazy(const ime_qrdb_entry_t* entry, ime_query_result_t* record) 
 
   if (all_stars(fields.second, static_cast<std::size_t>(bytes))) {
     std::string traditional;
-    const bool wanted = ime_current_convs != nullptr &&
-                        (ime_current_convs->mode & IME_MODE_TRADITIONAL) != 0;
+    const bool wanted = ime_match.current_convs != nullptr &&
+                        (ime_match.current_convs->mode & IME_MODE_TRADITIONAL) != 0;
     if (!wanted || QAConvertChinese(reinterpret_cast<const char*>(record->hz), record->hlen,
                                     &traditional) < 0 ||
         traditional.size() >= IME_TEXT_BYTES) {

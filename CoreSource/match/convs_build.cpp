@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint32_t kRawStringModes = IME_MODE_I | IME_MODE_D | IME_MODE_U | IME_MODE_V;
 constexpr int kMaxAbbreviationItems = 128;
 
-bool code_table_answers() { return ime_mode == 2 && ime_plug_mode != 1; }
+bool code_table_answers() { return ime_settings.mode == 2 && ime_match.plug_mode != 1; }
 
 std::string_view text_of(const std::uint8_t* text, std::uint8_t length) {
   const auto* bytes = reinterpret_cast<const char*>(text);
@@ -128,7 +128,7 @@ int ime_convs_build_result(ime_conversation_t* c, int mode) {
   c->buildmode = static_cast<std::uint32_t>(mode);
   if (mode == IME_BUILD_RAW) {
     if ((c->mode & kRawStringModes) != 0) return 0;  // the keys are the output already
-    if (ime_mode == 1 || code_table_answers()) {
+    if (ime_settings.mode == 1 || code_table_answers()) {
       output_keys(c);
     } else {
       output_typed_letters(c);

@@ -88,8 +88,9 @@ int split_keys(ime_conversation_t* c, bool whole) {
 
   const std::string taken(c->inbuf + span, static_cast<std::size_t>(c->curpos - span));
   set_dmode(c, false);
-  if (suggestted_mode == 0 && selectedSuggestions != nullptr && selectedSuggestions->count(taken)) {
-    suggestted_mode = 1;
+  if (ime_match.suggestted_mode == 0 && selectedSuggestions != nullptr &&
+      selectedSuggestions->count(taken)) {
+    ime_match.suggestted_mode = 1;
   }
   char split[IME_MAX_KEYS * 2 + 2];
   char raw[IME_MAX_KEYS * 2 + 2];

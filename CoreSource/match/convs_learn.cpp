@@ -152,7 +152,7 @@ bool ime_convs_join_segments(const ime_conversation_t* c, ime_query_result_t* ph
 }
 
 void ime_convs_learn_commit(ime_conversation_t* c) {
-  if (ime_mode == 2 && ime_plug_mode != 1) return;
+  if (ime_settings.mode == 2 && ime_match.plug_mode != 1) return;
   if ((c->mode & kStringModes) != 0) return;
   if (ime_duration < ime_duration_delay) return;
   if (c->nseg == 0 || (c->nseg == 1 && c->segs[0].type != IME_RESULT_SENTENCE)) return;

@@ -51,7 +51,7 @@ int ime_convs_selection_key_step(ime_conversation_t* c, int key,
 
 int ime_convs_match_scheme(ime_conversation_t* c, int key, const ime_scheme_steps_t& steps) {
   if (c == nullptr) return IME_MATCH_NOT_MINE;
-  ime_current_convs = c;
+  ime_match.current_convs = c;
 
   const int accessory = ime_convs_accessory_step(c, key);
   if (accessory != 1) return accessory;

@@ -42,7 +42,7 @@ int split_rest(ime_conversation_t* c) {
 int ime_convs_select(ime_conversation_t* c, int number) {
   if (nothing_split(c)) {
     ime_convs_set_cursor(c, c->inoff);
-    suggestted_mode = 0;
+    ime_match.suggestted_mode = 0;
     return split_rest(c);
   }
   if ((c->mode & IME_MODE_D) != 0) return IME_MATCH_COMMITTED;  // the raw keys in outbuf
@@ -58,7 +58,7 @@ int ime_convs_select(ime_conversation_t* c, int number) {
 
   // Remember the phrases of the whole input: a phrase the user then builds from smaller pieces
   // that a dictionary already holds is not learned again.
-  if (c->pyoff == 0 && chosen.plen < c->pynum + 1 && (ime_am_flag & 1) != 0 &&
+  if (c->pyoff == 0 && chosen.plen < c->pynum + 1 && (ime_match.am_flag & 1) != 0 &&
       ime_qrdb_count(c, IME_LIST_PHRASES) > 0) {
     ime_qrdb_reset(c, IME_LIST_FIRST_CHOICE);
     ime_qrdb_copy(c, IME_LIST_FIRST_CHOICE, IME_LIST_PHRASES);

@@ -30,10 +30,10 @@ std::string service_syllable(const char* syllable) {
   if (ime_is_sm(text.c_str(), text.size())) {
     return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
   }
-  if (ime_fuzzy_mode != 0) {
-    if (text == "zuang" && ime_fuzzy_z2zh != 0) return "zhuang";
-    if (text == "cuang" && ime_fuzzy_c2ch != 0) return "chuang";
-    if (text == "suang" && ime_fuzzy_s2sh != 0) return "shuang";
+  if (ime_settings.fuzzy_mode != 0) {
+    if (text == "zuang" && ime_settings.fuzzy.z2zh != 0) return "zhuang";
+    if (text == "cuang" && ime_settings.fuzzy.c2ch != 0) return "chuang";
+    if (text == "suang" && ime_settings.fuzzy.s2sh != 0) return "shuang";
   }
   return text;
 }

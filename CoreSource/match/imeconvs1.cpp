@@ -158,7 +158,7 @@ int edit_step(ime_conversation_t* c, int key) {
     c->pyoff = static_cast<std::uint16_t>(consumed);
     return ime_convs_requery_and_show(c);
   }
-  suggestted_mode = key == IME_KEY_SUGGEST ? suggestted_mode + 1 : 0;
+  ime_match.suggestted_mode = key == IME_KEY_SUGGEST ? ime_match.suggestted_mode + 1 : 0;
   const int pushed = ime_convs_push_key(c, key);
   if (pushed == IME_PUSH_NOTHING_LEFT) return IME_MATCH_SHOW;
   if (pushed != 0) return IME_MATCH_NOT_MINE;
@@ -238,7 +238,7 @@ int ime_convs_match(ime_conversation_t* c, int key) {
 int ime_convs_reset(ime_conversation_t* c) {
   if (c == nullptr) return 0;
   has_suggestted = 0;
-  suggestted_mode = 0;
+  ime_match.suggestted_mode = 0;
   ime_qrdb_reset(c, IME_QRDB_ALL);
   ime_forget_hanzi_cache();
   ime_has_abbr = 0;

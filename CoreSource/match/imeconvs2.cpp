@@ -57,7 +57,7 @@ void fill_hanzi_list(ime_conversation_t* c) {
 void look_up_abbreviation(const ime_conversation_t* c) {
   if (!ime_setting_bool("EnableUserString")) return;
   std::string key;
-  if (ime_mode == 1) {
+  if (ime_settings.mode == 1) {
     key.assign(c->inbuf, c->inoff);
   } else {
     for (int i = 0; i <= c->pynum && i < IME_MAX_SYLLABLES; ++i) {
@@ -120,7 +120,7 @@ void no_sentence(ime_conversation_t* c) {
 void compose_greedily(ime_conversation_t* c) {
   // The phrase queries of later positions must not tell the matchers that a phrase covers the
   // whole input.
-  const int am_flag = ime_am_flag;
+  const int am_flag = ime_match.am_flag;
   int composed = 0;
   for (int e = c->pyoff; e <= c->pynum && e < IME_MAX_SYLLABLES;) {
     c->cmpoff = static_cast<std::uint16_t>(e);
@@ -161,7 +161,7 @@ void compose_greedily(ime_conversation_t* c) {
     composed += syllables;
     e += syllables;
   }
-  ime_am_flag = am_flag;
+  ime_match.am_flag = am_flag;
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ void ime_forget_hanzi_cache() {
   cached_for = nullptr;
 }
 
-int ime_current_page_size() { return ime_convs_page_capacity(ime_page_size); }
+int ime_current_page_size() { return ime_convs_page_capacity(ime_settings.page_size); }
 
 void ime_convs_forget_shown(ime_conversation_t* c) {
   if (c == nullptr) return;
@@ -182,7 +182,7 @@ void ime_convs_forget_shown(ime_conversation_t* c) {
 
 int ime_convs_match_py2(ime_conversation_t* c) {
   if (c == nullptr || c->inoff == 0) return -1;
-  ime_current_convs = c;
+  ime_match.current_convs = c;
   c->page = 0;
   ime_convs_forget_shown(c);
   no_sentence(c);
@@ -198,17 +198,17 @@ int ime_convs_match_py2(ime_conversation_t* c) {
   }
 
   if (c->pyoff == 0) look_up_abbreviation(c);
-  ime_current_pynum = c->pynum - c->pyoff;
+  ime_match.current_pynum = c->pynum - c->pyoff;
   fill_hanzi_list(c);
 
   if (c->pyoff == c->pynum) return 0;  // one syllable left: its hanzi are the candidates
   if (ime_qrdb_count(c, IME_LIST_HANZI) <= 0) return 0;
-  ime_am_flag = 0;
+  ime_match.am_flag = 0;
   ime_query_phrase_list(c, c->pyoff, c->pynum, IME_LIST_PHRASES);
   if (ime_qrdb_count(c, IME_LIST_PHRASES) > 0) ime_qrdb_sort(c, IME_LIST_PHRASES);
 
   // A phrase that covers every remaining syllable needs no composed sentence beside it.
-  if ((ime_am_flag & 1) != 0) return 0;
+  if ((ime_match.am_flag & 1) != 0) return 0;
   if (ime_sentence_service_in_use() &&
       ime_compose_by_service(c) != ime_service_sentence::Failed) {
     return 0;

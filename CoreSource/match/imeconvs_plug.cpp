@@ -62,11 +62,11 @@ int query_and_show(ime_conversation_t* c) {
   if ((c->mode & IME_MODE_D) != 0) return ime_convs_requery_and_show(c);
   forget_candidates(c);
   if (c->curpos == 0) return IME_MATCH_SHOW;  // nothing before the cursor to ask for
-  ime_plug_mode = 0;
+  ime_match.plug_mode = 0;
   const int length = c->curpos < c->inoff ? c->curpos : c->inoff;
   if (ime_plug_query(c, IME_LIST_PHRASES, c->inbuf, length) != 0 ||
       ime_qrdb_count(c, IME_LIST_PHRASES) <= 0) {
-    ime_plug_mode = 1;
+    ime_match.plug_mode = 1;
     return IME_MATCH_RETRY;
   }
   ime_qrdb_sort(c, IME_LIST_PHRASES);
@@ -105,7 +105,7 @@ int ime_convs_push_key_plug(ime_conversation_t* c, int key) {
 
 int ime_convs_match_plug(ime_conversation_t* c, int key) {
   if (c == nullptr) return IME_MATCH_NOT_MINE;
-  ime_current_convs = c;
+  ime_match.current_convs = c;
   ime_has_abbr = 0;
   ime_convs_capital_first_key(c, key);
 

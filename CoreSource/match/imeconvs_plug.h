@@ -1,7 +1,7 @@
 // Code-table matching: the keys are a code of the open code table (cmphplug.h) and its answers
 // are the candidates. A code the table does not know is given back with IME_MATCH_RETRY
-// (-9999): ime_plug_mode is then 1 and the host types the same keys into the full-pinyin
-// matcher as IME_KEY_RETRY, which splits them as pinyin; while ime_plug_mode is 1 the host
+// (-9999): ime_match.plug_mode is then 1 and the host types the same keys into the full-pinyin
+// matcher as IME_KEY_RETRY, which splits them as pinyin; while ime_match.plug_mode is 1 the host
 // also gives the selection keys (digits, Space) to the full-pinyin matcher.
 //
 // A code-table selection always commits. It lowers the count of every answer on offer and sets

@@ -38,9 +38,9 @@ bool is_retroflex(std::string_view s) {
 // The switch that lets a plain z, c or s stand for its retroflex partner.
 int retroflex_switch(char initial) {
   switch (initial) {
-    case 'z': return ime_fuzzy_z2zh;
-    case 'c': return ime_fuzzy_c2ch;
-    case 's': return ime_fuzzy_s2sh;
+    case 'z': return ime_settings.fuzzy.z2zh;
+    case 'c': return ime_settings.fuzzy.c2ch;
+    case 's': return ime_settings.fuzzy.s2sh;
     default: return 0;
   }
 }
@@ -50,10 +50,10 @@ void add_initial_pairs(std::string_view typed, Variants& variants) {
     char a, b;
     const int* on;
   };
-  const Pair pairs[] = {{'k', 'g', &ime_fuzzy_k2g},
-                        {'f', 'h', &ime_fuzzy_f2h},
-                        {'l', 'n', &ime_fuzzy_l2n},
-                        {'l', 'r', &ime_fuzzy_l2r}};
+  const Pair pairs[] = {{'k', 'g', &ime_settings.fuzzy.k2g},
+                        {'f', 'h', &ime_settings.fuzzy.f2h},
+                        {'l', 'n', &ime_settings.fuzzy.l2n},
+                        {'l', 'r', &ime_settings.fuzzy.l2r}};
   for (const Pair& pair : pairs) {
     if (*pair.on == 0) continue;
     char other = typed[0] == pair.a ? pair.b : (typed[0] == pair.b ? pair.a : '\0');
@@ -69,11 +69,11 @@ void add_final_pairs(Variants& variants) {
     std::string_view a, b;
     const int* on;
   };
-  const Pair pairs[] = {{"an", "ang", &ime_fuzzy_an2ang},
-                        {"in", "ing", &ime_fuzzy_in2ing},
-                        {"en", "eng", &ime_fuzzy_en2eng},
-                        {"ian", "iang", &ime_fuzzy_ian2iang},
-                        {"uan", "uang", &ime_fuzzy_uan2uang}};
+  const Pair pairs[] = {{"an", "ang", &ime_settings.fuzzy.an2ang},
+                        {"in", "ing", &ime_settings.fuzzy.in2ing},
+                        {"en", "eng", &ime_settings.fuzzy.en2eng},
+                        {"ian", "iang", &ime_settings.fuzzy.ian2iang},
+                        {"uan", "uang", &ime_settings.fuzzy.uan2uang}};
   // Only the variants made before this step are expanded, so "an" -> "ang" never turns back.
   const int made = variants.count();
   for (int i = 0; i < made; ++i) {
@@ -96,7 +96,7 @@ int ime_get_equal_py(const char* syllable, std::size_t length, int* count) {
   std::string_view typed =
       syllable == nullptr ? std::string_view() : std::string_view(syllable, strnlen(syllable, length));
   variants.add(typed);
-  if (variants.count() == 1 && ime_fuzzy_mode != 0 && ime_valid != 0) {
+  if (variants.count() == 1 && ime_settings.fuzzy_mode != 0 && ime_system.valid != 0) {
     add_initial_pairs(typed, variants);
     bool stop = typed.size() == 1;
     if (!stop && is_retroflex(typed)) {

@@ -13,8 +13,8 @@ extern char ime_equal_py[IME_EQUAL_PY_SLOTS][IME_EQUAL_PY_BYTES];
 
 // Expands `length` letters of `syllable` into ime_equal_py and stores the number of variants in
 // `*count` (at least 1 for a syllable of 1-6 letters, 0 for anything else). Without fuzzy
-// pinyin (ime_fuzzy_mode) or before the engine is valid, only the syllable itself. Otherwise,
-// in order:
+// pinyin (ime_settings.fuzzy_mode) or before the engine is valid, only the syllable itself.
+// Otherwise, in order:
 //   1. initial pairs k/g, f/h, l/n, l/r on the typed syllable (a one-letter input stops here);
 //   2. z, c, s gain an "h", zh, ch, sh lose it (an input of just zh, ch or sh stops here);
 //   3. final pairs an/ang, in/ing, en/eng, ian/iang, uan/uang on every variant so far.

@@ -32,14 +32,14 @@ int ime_query_phrase(ime_conversation_t* conversation, int dictionary, int first
   IME_DEBUG("Dict->[%s] wc=%u", dict->path, dict->word_count);
   const int whole = ime_dict_query(dict, dictionary, conversation, tones, first, last, list_code);
   if (whole > 0) {
-    ime_am_flag |= 1;
+    ime_match.am_flag |= 1;
     IME_DEBUG("Set am flag:[%d,%d]", first, last);
   }
   int total = whole;
   for (int end = last - 1; end > first; --end) {
     total += ime_dict_query(dict, dictionary, conversation, tones, first, end, list_code);
   }
-  IME_DEBUG("Total %d words.(dbid=%d) am_flag=%d", total, dictionary, ime_am_flag);
+  IME_DEBUG("Total %d words.(dbid=%d) am_flag=%d", total, dictionary, ime_match.am_flag);
   return whole;
 }
 

@@ -6,7 +6,7 @@
 
 // The words of dictionary `dictionary` (its number in the pool, dictpool.h) for the spans
 // first..last, first..last-1, down to first..first+1, with the tones the user gave. Sets bit 0
-// of ime_am_flag when words cover the whole span first..last. A negative list code only
+// of ime_match.am_flag when words cover the whole span first..last. A negative list code only
 // counts. The number of entries of the whole span; 0 for a dictionary not open or a span
 // outside the typed syllables.
 int ime_query_phrase(ime_conversation_t* conversation, int dictionary, int first, int last,

@@ -79,7 +79,8 @@ int add_hits(ime_conversation_t* conversation, Table table, const std::vector<im
   int count = 0;
   for (const ime_py_hit_t& hit : hits) {
     if (!accessory_passes(conversation, hit.record)) continue;
-    if (table == Table::kMain && hit.record.class_digit == '0' && ime_query_all == 0) continue;
+    if (table == Table::kMain && hit.record.class_digit == '0' && ime_settings.query_all == 0)
+      continue;
     if (seen != nullptr && !seen->insert(mapping, hit.offset)) continue;
 
     ime_qrdb_entry_t entry{};
@@ -174,7 +175,7 @@ int ime_query_py_list(ime_conversation_t* conversation, int tone, const char* sy
   ime_get_equal_py(syllable, IME_PY_SYLLABLE_BYTES, &variants);
   IME_DEBUG("Query py [%s] with thone [%d] [%x] pynum=%d", syllable != nullptr ? syllable : "",
             tone, mask, conversation != nullptr ? conversation->pynum : -1);
-  const bool extension = ime_valid != 0 && conversation != nullptr &&
+  const bool extension = ime_system.valid != 0 && conversation != nullptr &&
                          (conversation->mode & IME_MODE_TRADITIONAL) != 0;
   SeenRecords seen;
   int total = 0;

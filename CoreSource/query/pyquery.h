@@ -21,8 +21,8 @@ bool ime_is_valid_py(const char* text, std::size_t length, std::int64_t* offset)
 
 // The hanzi of `syllable` in pinyin.db (`table` must be ime_py_info) whose tone mask shares a
 // bit with `tone_mask` (15: any), added to list `list_code`; a negative code only counts them.
-// Records of class 0 count only while ime_query_all is set; with accessory letters typed, a
-// hanzi whose accessory codes all miss them is left out. The number of entries; -1 for an empty
+// Records of class 0 count only while ime_settings.query_all is set; with accessory letters typed,
+// a hanzi whose accessory codes all miss them is left out. The number of entries; -1 for an empty
 // or unknown syllable, or a table not loaded.
 int ime_query_py(ime_conversation_t* conversation, const ime_mmap_t* table, int tone_mask,
                  const char* syllable, int list_code);

@@ -47,14 +47,14 @@ bool grow(ime_qrdb_t* list) { return resize(list, std::uint64_t{list->capacity} 
 
 int larger_first(std::int32_t a, std::int32_t b) { return a > b ? -1 : (a < b ? 1 : 0); }
 
-bool code_table_order() { return ime_mode == 2 && ime_plug_mode != 1; }
+bool code_table_order() { return ime_settings.mode == 2 && ime_match.plug_mode != 1; }
 
 // Which of two syllable counts comes first: more syllables, except that with extended search an
 // entry covering exactly the remaining syllables beats longer ones.
 int by_syllables(int a, int b) {
   if (a == b) return 0;
-  if (ime_fill_count != 0) {
-    const int remaining = ime_current_pynum + 1;
+  if (ime_settings.fill_count != 0) {
+    const int remaining = ime_match.current_pynum + 1;
     if (a == remaining && b > remaining) return -1;
     if (b == remaining && a > remaining) return 1;
   }

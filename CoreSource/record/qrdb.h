@@ -76,11 +76,11 @@ int ime_qrdb_get(ime_conversation_t* conversation, int code, int i, ime_query_re
 // Appends every entry of list `from` to list `to`. 0, or -1 for a bad code or short memory.
 int ime_qrdb_copy(ime_conversation_t* conversation, int to, int from);
 
-// Sorts a list in place. Code-table scheme (ime_mode 2 while ime_plug_mode is not 1): larger
-// freq first, nothing else. Otherwise: type-6 results before other types; then more syllables
-// first, except that with extended search (ime_fill_count) an entry covering exactly the
-// remaining syllables (ime_current_pynum + 1) comes before longer ones; then larger matval,
-// then larger freq. Entries equal under these keys keep their order. 0 or -1.
+// Sorts a list in place. Code-table scheme (ime_settings.mode 2 while ime_match.plug_mode is not
+// 1): larger freq first, nothing else. Otherwise: type-6 results before other types; then more
+// syllables first, except that with extended search (ime_settings.fill_count) an entry covering
+// exactly the remaining syllables (ime_match.current_pynum + 1) comes before longer ones; then
+// larger matval, then larger freq. Entries equal under these keys keep their order. 0 or -1.
 int ime_qrdb_sort(ime_conversation_t* conversation, int code);
 // The sort's order of two entries: negative when `a` comes first, positive when `b` does.
 int ime_qrdb_compare(const ime_qrdb_entry_t* a, const ime_qrdb_entry_t* b);

@@ -220,10 +220,10 @@ class GreedySplit {
 
 QASplitOptions ime_split_options_from_settings() {
   QASplitOptions options;
-  if (!ime_fuzzy_mode) return options;
-  options.fuzzy_z2zh = ime_fuzzy_z2zh != 0;
-  options.fuzzy_c2ch = ime_fuzzy_c2ch != 0;
-  options.fuzzy_s2sh = ime_fuzzy_s2sh != 0;
+  if (!ime_settings.fuzzy_mode) return options;
+  options.fuzzy_z2zh = ime_settings.fuzzy.z2zh != 0;
+  options.fuzzy_c2ch = ime_settings.fuzzy.c2ch != 0;
+  options.fuzzy_s2sh = ime_settings.fuzzy.s2sh != 0;
   return options;
 }
 

@@ -146,7 +146,7 @@ int QASplitBuffer(const char* letters, char* split_out, std::size_t split_size, 
   QAContextObject* object = splitter->proc(splitter, std::string_view(letters, length));
   if (object == nullptr) return -2;
   has_suggestted = object->suggested.empty() ? 0 : 1;
-  const bool use_suggested = (suggestted_mode & 1) != 0 && !object->suggested.empty();
+  const bool use_suggested = (ime_match.suggestted_mode & 1) != 0 && !object->suggested.empty();
   const std::vector<QAContextToken>& tokens = use_suggested ? object->suggested : object->tokens;
   std::size_t split_bytes = 0;
   std::size_t raw_bytes = 0;

@@ -33,7 +33,7 @@ extern int has_suggestted;
 // Splits the NUL-terminated `letters` with the process's splitter and writes the syllables
 // joined with "'" into `split_out` and the typed letters of each syllable, joined the same
 // way, into `raw_out` (`split_size` and `raw_size` bytes, NUL-terminated). With an odd
-// suggestted_mode the suggested split is taken when there is one. Syllables keep their
+// ime_match.suggestted_mode the suggested split is taken when there is one. Syllables keep their
 // correction markers (QANormalizeSyllable resolves them).
 // Returns the bytes written to split_out; 0 for no letters; -1 without a splitter, letters or
 // output buffers; -2 when the letters cannot be split or the output does not fit (both outputs

@@ -44,12 +44,13 @@ struct SettingSwitch {
 
 // The fuzzy pairs and the spelling corrections, in the order they are read.
 const SettingSwitch kFuzzyPairs[] = {
-    {"fuzzy_k2g", &ime_fuzzy_k2g},       {"fuzzy_f2h", &ime_fuzzy_f2h},
-    {"fuzzy_l2n", &ime_fuzzy_l2n},       {"fuzzy_l2r", &ime_fuzzy_l2r},
-    {"fuzzy_z2zh", &ime_fuzzy_z2zh},     {"fuzzy_c2ch", &ime_fuzzy_c2ch},
-    {"fuzzy_s2sh", &ime_fuzzy_s2sh},     {"fuzzy_an2ang", &ime_fuzzy_an2ang},
-    {"fuzzy_en2eng", &ime_fuzzy_en2eng}, {"fuzzy_in2ing", &ime_fuzzy_in2ing},
-    {"fuzzy_ian2iang", &ime_fuzzy_ian2iang}, {"fuzzy_uan2uang", &ime_fuzzy_uan2uang},
+    {"fuzzy_k2g", &ime_settings.fuzzy.k2g},        {"fuzzy_f2h", &ime_settings.fuzzy.f2h},
+    {"fuzzy_l2n", &ime_settings.fuzzy.l2n},        {"fuzzy_l2r", &ime_settings.fuzzy.l2r},
+    {"fuzzy_z2zh", &ime_settings.fuzzy.z2zh},      {"fuzzy_c2ch", &ime_settings.fuzzy.c2ch},
+    {"fuzzy_s2sh", &ime_settings.fuzzy.s2sh},      {"fuzzy_an2ang", &ime_settings.fuzzy.an2ang},
+    {"fuzzy_en2eng", &ime_settings.fuzzy.en2eng},  {"fuzzy_in2ing", &ime_settings.fuzzy.in2ing},
+    {"fuzzy_ian2iang", &ime_settings.fuzzy.ian2iang},
+    {"fuzzy_uan2uang", &ime_settings.fuzzy.uan2uang},
 };
 const SettingSwitch kCorrections[] = {
     {"gn2ng", &ime_auto_gn2ng},   {"mg2ng", &ime_auto_mg2ng},       {"iou2iu", &ime_auto_iou2iu},
@@ -120,16 +121,16 @@ void choose_scheme() {
   std::optional<SchemeSettings>& last = last_scheme_settings();
   if (last && *last != now) {
     IME_DEBUG("The input scheme's settings changed; choosing the scheme again.");
-    ime_mode = -1;
+    ime_settings.mode = -1;
   }
   last = now;
-  if (ime_mode != -1) return;
+  if (ime_settings.mode != -1) return;
   if (now.double_pinyin) {
-    ime_mode = IME_SCHEME_DOUBLE_PINYIN;
+    ime_settings.mode = IME_SCHEME_DOUBLE_PINYIN;
   } else if (now.plug) {
-    ime_mode = IME_SCHEME_CODE_TABLE;
+    ime_settings.mode = IME_SCHEME_CODE_TABLE;
   } else {
-    ime_mode = IME_SCHEME_FULL_PINYIN;
+    ime_settings.mode = IME_SCHEME_FULL_PINYIN;
   }
 }
 
@@ -149,10 +150,10 @@ int ime_config_reload() {
     IME_ERROR("Loading accessory table...");
     if (ime_load_acc() != 0) IME_ERROR("Load acc-code  failed!");
   }
-  ime_query_all = 1;
+  ime_settings.query_all = 1;
   ime_smart_www = 1;
 
-  ime_page_size = read_page_size();
+  ime_settings.page_size = read_page_size();
   choose_scheme();
   ime_hzfreq_val = kFixedHzfreqVal;
 
@@ -163,24 +164,24 @@ int ime_config_reload() {
   ime_switch_big5 = 1;
 
   ime_bypass_uphrase = ime_setting_bool("BypassUserWords");
-  ime_fuzzy_mode = ime_setting_bool("EnableFuzzyPinyin");
+  ime_settings.fuzzy_mode = ime_setting_bool("EnableFuzzyPinyin");
   ime_auto_mode = ime_setting_bool("EnableAutoCorrect");
   ime_duration_delay = IME_DEFAULT_DURATION_DELAY;
   ime_keep_keypad = 1;
-  ime_fill_count = ime_setting_bool("ExpendedSearch");
+  ime_settings.fill_count = ime_setting_bool("ExpendedSearch");
   ime_show_tip = 1;
 
   // Switched off, the pairs keep their values; nothing consults them until switched on again.
-  if (ime_fuzzy_mode) read_switches(std::begin(kFuzzyPairs), std::end(kFuzzyPairs));
+  if (ime_settings.fuzzy_mode) read_switches(std::begin(kFuzzyPairs), std::end(kFuzzyPairs));
   if (ime_auto_mode) read_switches(std::begin(kCorrections), std::end(kCorrections));
 
   ime_candidate_alpha = ime_setting_int("Opacity");
-  read_color("CandidateForgroundColor", ime_candidate_fcolor);
-  read_color("CandidateBackgroundColor", ime_candidate_bcolor);
+  read_color("CandidateForgroundColor", ime_settings.candidate_fcolor);
+  read_color("CandidateBackgroundColor", ime_settings.candidate_bcolor);
   ime_switch_key = ime_setting_int("Switcher");
   ime_shadow = ime_setting_bool("CloseShadow") ? 0 : 1;
 
   reload_vmode_tables();
-  ime_valid = 1;
+  ime_system.valid = 1;
   return 0;
 }

@@ -3,9 +3,8 @@
 // runs it once after the tables are loaded; the server runs it again after each settings
 // change.
 //
-// The globals it sets that live elsewhere: ime_page_size, ime_mode, ime_candidate_fcolor,
-// ime_candidate_bcolor, ime_valid (startup.h); ime_freq_mode, ime_hzfreq_val (freq.h);
-// ime_fill_count, ime_query_all, ime_fuzzy_* (engine_globals.h); ime_auto_* (py_autocorrect.h).
+// The globals it sets that live elsewhere: ime_settings and ime_system.valid (engine_globals.h);
+// ime_freq_mode, ime_hzfreq_val (freq.h); ime_auto_* (py_autocorrect.h).
 #pragma once
 
 // Sentence service: 1 when its word libraries are installed (the service can be used).
@@ -36,6 +35,6 @@ inline constexpr int IME_DEFAULT_DURATION_DELAY = 260000;
 
 // Reloads the accessory table (with EnableAccessory) and the V-mode and abbreviation tables
 // (QAVModeInit, of the engine's resource bundle ime_bundle_name), reads every setting (missing
-// keys take their defaults), holds the page size to 1..9 and sets ime_valid. A failed table
+// keys take their defaults), holds the page size to 1..9 and sets ime_system.valid. A failed table
 // load is logged and the reload goes on; it never fails and returns 0.
 int ime_config_reload();

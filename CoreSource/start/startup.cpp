@@ -60,10 +60,10 @@ void release_tables() {
 const char* ime_init_failure() { return failure.c_str(); }
 
 int ime_init() {
-  if (ime_system_inited && started) return 0;
-  suggestted_mode = 0;
+  if (ime_system.inited && started) return 0;
+  ime_match.suggestted_mode = 0;
   ime_log_func = _ime_log_func;
-  IME_DEBUG("ime_init() ...[%d]", ime_system_inited);
+  IME_DEBUG("ime_init() ...[%d]", ime_system.inited);
   failure.clear();
 
   if (ime_set_default_resources() != 0) return fail(-1, "The default resource folder cannot be named!");
@@ -76,15 +76,12 @@ int ime_init() {
 
   IME_DEBUG("The intelligent input module is %s!",
             full_convert_installed() ? "installed" : "not installed");
-  ime_mode = 0;
+  ime_settings = {};
   IME_DEBUG("Initialize the KEP startup routine. Debug level=%d.", ime_init_debug_level());
 
-  ime_system_inited = 1;
+  ime_system.inited = 1;
   release_tables();
-  ime_page_size = 6;
   ime_hzfreq_val = 9;
-  ime_candidate_fcolor[0] = '\0';
-  ime_candidate_bcolor[0] = '\0';
   static bool exit_registered = false;
   if (!exit_registered) exit_registered = std::atexit(ime_exit) == 0;
   IME_DEBUG(">Configure file loaded.");
@@ -100,7 +97,7 @@ int ime_init() {
   if (ime_load_hzfreq() != 0) return fail(-1, "Load hz freq object failed!");
   IME_DEBUG(">Freq. information loaded.");
 
-  ime_valid = 1;
+  ime_system.valid = 1;
   // The settings reach the engine's globals only now: the reload may load the accessory table
   // and reads the V-mode tables, which need the data folder and resources set up above.
   ime_config_reload();
@@ -111,13 +108,12 @@ int ime_init() {
 }
 
 void ime_exit() {
-  if (!ime_system_inited) return;
+  if (!ime_system.inited) return;
   release_tables();
   // The phrases' use counts change in memory only; they reach udb.lib here.
   if (ime_udb_close() != 0) IME_ERROR("Save the user phrase db failed!");
   QASplitter* splitter = QAGetPYSplitter();
   splitter->finalize(splitter);
-  ime_valid = 0;
-  ime_system_inited = 0;
+  ime_system = {};
   started = false;
 }

@@ -22,12 +22,12 @@ int initial_pair_switch(std::string_view a, std::string_view b) {
   auto pair = [&](std::string_view x, std::string_view y) {
     return (a == x && b == y) || (a == y && b == x);
   };
-  if (pair("z", "zh")) return ime_fuzzy_z2zh;
-  if (pair("c", "ch")) return ime_fuzzy_c2ch;
-  if (pair("s", "sh")) return ime_fuzzy_s2sh;
-  if (pair("l", "n")) return ime_fuzzy_l2n;
-  if (pair("k", "g")) return ime_fuzzy_k2g;
-  if (pair("f", "h")) return ime_fuzzy_f2h;
+  if (pair("z", "zh")) return ime_settings.fuzzy.z2zh;
+  if (pair("c", "ch")) return ime_settings.fuzzy.c2ch;
+  if (pair("s", "sh")) return ime_settings.fuzzy.s2sh;
+  if (pair("l", "n")) return ime_settings.fuzzy.l2n;
+  if (pair("k", "g")) return ime_settings.fuzzy.k2g;
+  if (pair("f", "h")) return ime_settings.fuzzy.f2h;
   return 0;
 }
 
@@ -35,16 +35,16 @@ int final_pair_switch(std::string_view a, std::string_view b) {
   auto pair = [&](std::string_view x, std::string_view y) {
     return (a == x && b == y) || (a == y && b == x);
   };
-  if (pair("an", "ang")) return ime_fuzzy_an2ang;
-  if (pair("en", "eng")) return ime_fuzzy_en2eng;
-  if (pair("in", "ing")) return ime_fuzzy_in2ing;
-  if (pair("ian", "iang")) return ime_fuzzy_ian2iang;
-  if (pair("uan", "uang")) return ime_fuzzy_uan2uang;
+  if (pair("an", "ang")) return ime_settings.fuzzy.an2ang;
+  if (pair("en", "eng")) return ime_settings.fuzzy.en2eng;
+  if (pair("in", "ing")) return ime_settings.fuzzy.in2ing;
+  if (pair("ian", "iang")) return ime_settings.fuzzy.ian2iang;
+  if (pair("uan", "uang")) return ime_settings.fuzzy.uan2uang;
   return 0;
 }
 
 bool initials_agree(std::string_view typed, std::string_view stored) {
-  return typed == stored || (ime_fuzzy_mode && initial_pair_switch(typed, stored));
+  return typed == stored || (ime_settings.fuzzy_mode && initial_pair_switch(typed, stored));
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ int ime_syllable_accepts(const char* typed_text, char initial, char final_code) 
     return initials_agree(typed, stored_initial) ? 1 : 0;
   }
   if (typed == stored) return 1;
-  if (!ime_fuzzy_mode) return 0;
+  if (!ime_settings.fuzzy_mode) return 0;
   std::string_view typed_initial = initial_of(typed);
   std::string_view stored_initial = initial_of(stored);
   std::string_view typed_final = typed.substr(typed_initial.size());

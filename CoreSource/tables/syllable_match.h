@@ -5,7 +5,7 @@
 // A typed initial alone ("zh", or one letter other than a, e, o) accepts every syllable with
 // that initial; otherwise the stored syllable is spelled out and compared, fuzzy pairs of
 // initials (z/zh, c/ch, s/sh, l/n, k/g, f/h) and finals (an/ang, en/eng, in/ing, ian/iang,
-// uan/uang) counting as equal while ime_fuzzy_mode and the pair's switch are on.
+// uan/uang) counting as equal while ime_settings.fuzzy_mode and the pair's switch are on.
 // 1 when accepted, else 0.
 int ime_syllable_accepts(const char* typed, char initial, char final_code);
 

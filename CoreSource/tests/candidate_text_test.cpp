@@ -54,20 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
 class CandidateTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {ime_page_size, ime_mode, ime_valid, ime_plug_mode, ime_plug_show_left};
+    saved_ = {ime_settings.page_size, ime_settings.mode, ime_system.valid, ime_match.plug_mode,
+              ime_plug_show_left};
     saved_any_ = ime_plug_any_char;
     std::memcpy(saved_sp_, ime_sp_buffer, sizeof saved_sp_);
-    ime_page_size = 6;
-    ime_mode = 0;
-    ime_valid = 1;
+    ime_settings.page_size = 6;
+    ime_settings.mode = 0;
+    ime_system.valid = 1;
     ASSERT_EQ(ime_new_conversation(&c_), 0);
   }
   void TearDown() override {
     ime_free_conversation(&c_);
-    ime_page_size = saved_[0];
-    ime_mode = saved_[1];
-    ime_valid = saved_[2];
-    ime_plug_mode = saved_[3];
+    ime_settings.page_size = saved_[0];
+    ime_settings.mode = saved_[1];
+    ime_system.valid = saved_[2];
+    ime_match.plug_mode = saved_[3];
     ime_plug_show_left = saved_[4];
     ime_plug_any_char = saved_any_;
     std::memcpy(ime_sp_buffer, saved_sp_, sizeof saved_sp_);
@@ -126,12 +127,12 @@ TEST_F(CandidateTextTest, TaggedPageMarksUserWordsToneAndTraditionalMode) {
   c_->tones[0] = 0;
   EXPECT_EQ(ime_candidate_buffer(c_), "{N}1中國 2{E}{U}種果{E}{N} (2/3)[繁] {E}");
   // Before the tables are loaded the traditional texts are not trusted.
-  ime_valid = 0;
+  ime_system.valid = 0;
   EXPECT_EQ(ime_candidate_buffer(c_), "{N}1中国 2{E}{U}种果{E}{N} (2/3)[繁] {E}");
 }
 
 TEST_F(CandidateTextTest, PageShowsNoMoreThanThePageSize) {
-  ime_page_size = 2;
+  ime_settings.page_size = 2;
   fill_list3(3);
   for (const char* text : {"一", "二", "三"}) show(candidate(IME_RESULT_HANZI, text, text));
   EXPECT_EQ(ime_candidate_buffer(c_), "{N}1一 2二 (1/2){E}");
@@ -139,13 +140,13 @@ TEST_F(CandidateTextTest, PageShowsNoMoreThanThePageSize) {
 
 TEST_F(CandidateTextTest, DoublePinyinAndCodeTableAddTheirKeys) {
   fill_list3(1);
-  ime_mode = 1;
+  ime_settings.mode = 1;
   std::strcpy(ime_sp_buffer, "vs'go");
   show(candidate(IME_RESULT_HANZI, "中", "中"));
   EXPECT_EQ(ime_candidate_buffer(c_), "{N}1中 (1/1){E}{P}vs'go{E}");
 
-  ime_mode = 2;
-  ime_plug_mode = 0;
+  ime_settings.mode = 2;
+  ime_match.plug_mode = 0;
   ime_plug_show_left = 1;
   ime_query_result_t coded = candidate(IME_RESULT_OTHER, "中", "中");
   std::memcpy(coded.sm, "khlg", 4);
@@ -174,7 +175,7 @@ TEST_F(CandidateTextTest, EmptyPageIsTheVModeMarkOrNothing) {
 
 TEST_F(CandidateTextTest, APageOfLongCandidatesIsCutAtACharacterBoundary) {
   fill_list3(9);
-  ime_page_size = 9;
+  ime_settings.page_size = 9;
   std::string long_text;
   for (int i = 0; i < 59; ++i) long_text += "长";
   for (int i = 0; i < 9; ++i) show(candidate(IME_RESULT_USER_WORD, long_text, long_text));
@@ -189,7 +190,7 @@ TEST_F(CandidateTextTest, APageOfLongCandidatesIsCutAtACharacterBoundary) {
 
 TEST_F(CandidateTextTest, PropertyListPageCarriesTypesPageAndModes) {
   fill_list3(7);
-  ime_mode = 1;
+  ime_settings.mode = 1;
   std::strcpy(ime_sp_buffer, "vs");
   c_->mode |= IME_MODE_TRADITIONAL;
   show(candidate(IME_RESULT_USER_WORD, "中国", "中國"));

@@ -25,11 +25,13 @@ namespace {
 std::vector<int*> reloaded_globals() {
   return {&ime_full_convert, &ime_font_size, &ime_candidate_alpha, &ime_shadow, &ime_big5_output,
           &ime_bypass_uphrase, &ime_switch_key, &ime_smart_www, &ime_keep_keypad, &ime_show_tip,
-          &ime_switch_big5, &ime_fix_freq, &ime_duration_delay, &ime_page_size, &ime_mode,
-          &ime_valid, &ime_freq_mode, &ime_hzfreq_val, &ime_fill_count, &ime_query_all,
-          &ime_fuzzy_mode, &ime_fuzzy_k2g, &ime_fuzzy_f2h, &ime_fuzzy_l2n, &ime_fuzzy_l2r,
-          &ime_fuzzy_z2zh, &ime_fuzzy_c2ch, &ime_fuzzy_s2sh, &ime_fuzzy_an2ang,
-          &ime_fuzzy_en2eng, &ime_fuzzy_in2ing, &ime_fuzzy_ian2iang, &ime_fuzzy_uan2uang,
+          &ime_switch_big5, &ime_fix_freq, &ime_duration_delay, &ime_settings.page_size,
+          &ime_settings.mode, &ime_system.valid, &ime_freq_mode, &ime_hzfreq_val,
+          &ime_settings.fill_count, &ime_settings.query_all, &ime_settings.fuzzy_mode,
+          &ime_settings.fuzzy.k2g, &ime_settings.fuzzy.f2h, &ime_settings.fuzzy.l2n,
+          &ime_settings.fuzzy.l2r, &ime_settings.fuzzy.z2zh, &ime_settings.fuzzy.c2ch,
+          &ime_settings.fuzzy.s2sh, &ime_settings.fuzzy.an2ang, &ime_settings.fuzzy.en2eng,
+          &ime_settings.fuzzy.in2ing, &ime_settings.fuzzy.ian2iang, &ime_settings.fuzzy.uan2uang,
           &ime_auto_mode, &ime_auto_gn2ng, &ime_auto_mg2ng, &ime_auto_iou2iu, &ime_auto_uei2ui,
           &ime_auto_uen2un, &ime_auto_ion2iong, &ime_auto_ve2ue};
 }
@@ -44,8 +46,8 @@ class ConfigReloadTest : public ::testing::Test {
     saved_dictionary_ = kIMEConfigureDictionary;
     kIMEConfigureDictionary = &settings_;
     for (int* global : reloaded_globals()) saved_.push_back(*global);
-    std::memcpy(saved_fcolor_, ime_candidate_fcolor, sizeof saved_fcolor_);
-    std::memcpy(saved_bcolor_, ime_candidate_bcolor, sizeof saved_bcolor_);
+    std::memcpy(saved_fcolor_, ime_settings.candidate_fcolor, sizeof saved_fcolor_);
+    std::memcpy(saved_bcolor_, ime_settings.candidate_bcolor, sizeof saved_bcolor_);
     reset_engine_caches();
     ime_vmode_reset_for_testing();
   }
@@ -53,8 +55,8 @@ class ConfigReloadTest : public ::testing::Test {
     kIMEConfigureDictionary = saved_dictionary_;
     std::vector<int*> globals = reloaded_globals();
     for (std::size_t i = 0; i < globals.size(); ++i) *globals[i] = saved_[i];
-    std::memcpy(ime_candidate_fcolor, saved_fcolor_, sizeof saved_fcolor_);
-    std::memcpy(ime_candidate_bcolor, saved_bcolor_, sizeof saved_bcolor_);
+    std::memcpy(ime_settings.candidate_fcolor, saved_fcolor_, sizeof saved_fcolor_);
+    std::memcpy(ime_settings.candidate_bcolor, saved_bcolor_, sizeof saved_bcolor_);
     ime_vmode_reset_for_testing();
     ime_release_acc();
     reset_engine_caches();
@@ -63,8 +65,8 @@ class ConfigReloadTest : public ::testing::Test {
   // Sets every global to a value no reload produces, so a test sees what the reload wrote.
   void scramble_globals() {
     for (int* global : reloaded_globals()) *global = kUntouched;
-    std::strcpy(ime_candidate_fcolor, "zzzzzz");
-    std::strcpy(ime_candidate_bcolor, "zzzzzz");
+    std::strcpy(ime_settings.candidate_fcolor, "zzzzzz");
+    std::strcpy(ime_settings.candidate_bcolor, "zzzzzz");
   }
 
   void write_bundle_info(const char* identifier) {
@@ -100,7 +102,7 @@ TEST_F(ConfigReloadTest, AnEmptyDictionaryGivesTheDefaultsAndTheFixedValues) {
     SCOPED_TRACE(dictionary == nullptr ? "no dictionary" : "empty dictionary");
     kIMEConfigureDictionary = dictionary;
     scramble_globals();
-    ime_mode = -1;
+    ime_settings.mode = -1;
     EXPECT_EQ(ime_config_reload(), 0);
     struct Expected {
       const char* name;
@@ -108,23 +110,27 @@ TEST_F(ConfigReloadTest, AnEmptyDictionaryGivesTheDefaultsAndTheFixedValues) {
       int actual;
     };
     const Expected expected[] = {
-        {"ime_page_size", 6, ime_page_size},          {"ime_mode", 0, ime_mode},
-        {"ime_font_size", 16, ime_font_size},         {"ime_candidate_alpha", 95, ime_candidate_alpha},
-        {"ime_switch_key", 1, ime_switch_key},        {"ime_shadow", 1, ime_shadow},
-        {"ime_freq_mode", 0, ime_freq_mode},          {"ime_big5_output", 0, ime_big5_output},
-        {"ime_bypass_uphrase", 0, ime_bypass_uphrase}, {"ime_fuzzy_mode", 0, ime_fuzzy_mode},
-        {"ime_auto_mode", 0, ime_auto_mode},          {"ime_fill_count", 1, ime_fill_count},
-        {"ime_full_convert", 0, ime_full_convert},    {"ime_query_all", 1, ime_query_all},
-        {"ime_smart_www", 1, ime_smart_www},          {"ime_keep_keypad", 1, ime_keep_keypad},
-        {"ime_show_tip", 1, ime_show_tip},            {"ime_hzfreq_val", 9, ime_hzfreq_val},
-        {"ime_fix_freq", 0, ime_fix_freq},            {"ime_switch_big5", 1, ime_switch_big5},
-        {"ime_duration_delay", 260000, ime_duration_delay}, {"ime_valid", 1, ime_valid},
+        {"ime_settings.page_size", 6, ime_settings.page_size},
+        {"ime_settings.mode", 0, ime_settings.mode}, {"ime_font_size", 16, ime_font_size},
+        {"ime_candidate_alpha", 95, ime_candidate_alpha}, {"ime_switch_key", 1, ime_switch_key},
+        {"ime_shadow", 1, ime_shadow}, {"ime_freq_mode", 0, ime_freq_mode},
+        {"ime_big5_output", 0, ime_big5_output}, {"ime_bypass_uphrase", 0, ime_bypass_uphrase},
+        {"ime_settings.fuzzy_mode", 0, ime_settings.fuzzy_mode},
+        {"ime_auto_mode", 0, ime_auto_mode},
+        {"ime_settings.fill_count", 1, ime_settings.fill_count},
+        {"ime_full_convert", 0, ime_full_convert},
+        {"ime_settings.query_all", 1, ime_settings.query_all}, {"ime_smart_www", 1, ime_smart_www},
+        {"ime_keep_keypad", 1, ime_keep_keypad}, {"ime_show_tip", 1, ime_show_tip},
+        {"ime_hzfreq_val", 9, ime_hzfreq_val}, {"ime_fix_freq", 0, ime_fix_freq},
+        {"ime_switch_big5", 1, ime_switch_big5}, {"ime_duration_delay", 260000, ime_duration_delay},
+        {"ime_system.valid", 1, ime_system.valid},
         // Switched off, the pairs are not read and keep what they held.
-        {"ime_fuzzy_l2n", kUntouched, ime_fuzzy_l2n}, {"ime_auto_gn2ng", kUntouched, ime_auto_gn2ng},
+        {"ime_settings.fuzzy.l2n", kUntouched, ime_settings.fuzzy.l2n},
+        {"ime_auto_gn2ng", kUntouched, ime_auto_gn2ng},
     };
     for (const Expected& e : expected) EXPECT_EQ(e.actual, e.value) << e.name;
-    EXPECT_STREQ(ime_candidate_fcolor, "ffffff");
-    EXPECT_STREQ(ime_candidate_bcolor, "000000");
+    EXPECT_STREQ(ime_settings.candidate_fcolor, "ffffff");
+    EXPECT_STREQ(ime_settings.candidate_bcolor, "000000");
   }
 }
 
@@ -136,29 +142,29 @@ TEST_F(ConfigReloadTest, EverySettingReachesItsGlobal) {
     int expected;
   };
   const std::vector<Setting> table = {
-      {"CandidateNumber", Value(8), &ime_page_size, 8},
+      {"CandidateNumber", Value(8), &ime_settings.page_size, 8},
       {"FontSize", Value(22), &ime_font_size, 22},
       {"FrequencyAdjustStrategy", Value(1), &ime_freq_mode, 1},
       {"TraditionalOutput", Value(true), &ime_big5_output, 1},
       {"BypassUserWords", Value(true), &ime_bypass_uphrase, 1},
-      {"EnableFuzzyPinyin", Value(true), &ime_fuzzy_mode, 1},
+      {"EnableFuzzyPinyin", Value(true), &ime_settings.fuzzy_mode, 1},
       {"EnableAutoCorrect", Value(true), &ime_auto_mode, 1},
-      {"ExpendedSearch", Value(false), &ime_fill_count, 0},
+      {"ExpendedSearch", Value(false), &ime_settings.fill_count, 0},
       {"Opacity", Value(60.0), &ime_candidate_alpha, 60},
       {"Switcher", Value(0), &ime_switch_key, 0},
       {"CloseShadow", Value(true), &ime_shadow, 0},
-      {"fuzzy_k2g", Value(true), &ime_fuzzy_k2g, 1},
-      {"fuzzy_f2h", Value(true), &ime_fuzzy_f2h, 1},
-      {"fuzzy_l2n", Value(true), &ime_fuzzy_l2n, 1},
-      {"fuzzy_l2r", Value(true), &ime_fuzzy_l2r, 1},
-      {"fuzzy_z2zh", Value(true), &ime_fuzzy_z2zh, 1},
-      {"fuzzy_c2ch", Value(true), &ime_fuzzy_c2ch, 1},
-      {"fuzzy_s2sh", Value(true), &ime_fuzzy_s2sh, 1},
-      {"fuzzy_an2ang", Value(true), &ime_fuzzy_an2ang, 1},
-      {"fuzzy_en2eng", Value(true), &ime_fuzzy_en2eng, 1},
-      {"fuzzy_in2ing", Value(true), &ime_fuzzy_in2ing, 1},
-      {"fuzzy_ian2iang", Value(true), &ime_fuzzy_ian2iang, 1},
-      {"fuzzy_uan2uang", Value(true), &ime_fuzzy_uan2uang, 1},
+      {"fuzzy_k2g", Value(true), &ime_settings.fuzzy.k2g, 1},
+      {"fuzzy_f2h", Value(true), &ime_settings.fuzzy.f2h, 1},
+      {"fuzzy_l2n", Value(true), &ime_settings.fuzzy.l2n, 1},
+      {"fuzzy_l2r", Value(true), &ime_settings.fuzzy.l2r, 1},
+      {"fuzzy_z2zh", Value(true), &ime_settings.fuzzy.z2zh, 1},
+      {"fuzzy_c2ch", Value(true), &ime_settings.fuzzy.c2ch, 1},
+      {"fuzzy_s2sh", Value(true), &ime_settings.fuzzy.s2sh, 1},
+      {"fuzzy_an2ang", Value(true), &ime_settings.fuzzy.an2ang, 1},
+      {"fuzzy_en2eng", Value(true), &ime_settings.fuzzy.en2eng, 1},
+      {"fuzzy_in2ing", Value(true), &ime_settings.fuzzy.in2ing, 1},
+      {"fuzzy_ian2iang", Value(true), &ime_settings.fuzzy.ian2iang, 1},
+      {"fuzzy_uan2uang", Value(true), &ime_settings.fuzzy.uan2uang, 1},
       {"gn2ng", Value(false), &ime_auto_gn2ng, 0},
       {"mg2ng", Value(false), &ime_auto_mg2ng, 0},
       {"iou2iu", Value(false), &ime_auto_iou2iu, 0},
@@ -173,8 +179,8 @@ TEST_F(ConfigReloadTest, EverySettingReachesItsGlobal) {
   scramble_globals();
   ime_config_reload();
   for (const Setting& s : table) EXPECT_EQ(*s.global, s.expected) << s.key;
-  EXPECT_STREQ(ime_candidate_fcolor, "12abEF");
-  EXPECT_STREQ(ime_candidate_bcolor, "fedcba");
+  EXPECT_STREQ(ime_settings.candidate_fcolor, "12abEF");
+  EXPECT_STREQ(ime_settings.candidate_bcolor, "fedcba");
 
   // The fuzzy pairs and corrections are read only while their switch is on: switched off, a
   // reload leaves them as they are.
@@ -183,9 +189,9 @@ TEST_F(ConfigReloadTest, EverySettingReachesItsGlobal) {
   settings_.set("fuzzy_l2n", Value(false));
   settings_.set("gn2ng", Value(true));
   ime_config_reload();
-  EXPECT_EQ(ime_fuzzy_mode, 0);
+  EXPECT_EQ(ime_settings.fuzzy_mode, 0);
   EXPECT_EQ(ime_auto_mode, 0);
-  EXPECT_EQ(ime_fuzzy_l2n, 1);
+  EXPECT_EQ(ime_settings.fuzzy.l2n, 1);
   EXPECT_EQ(ime_auto_gn2ng, 0);
 }
 
@@ -196,9 +202,9 @@ TEST_F(ConfigReloadTest, ThePageSizeIsHeldToOneThroughNine) {
   };
   for (const auto& [value, expected] : cases) {
     settings_.set("CandidateNumber", value);
-    ime_page_size = kUntouched;
+    ime_settings.page_size = kUntouched;
     ime_config_reload();
-    EXPECT_EQ(ime_page_size, expected) << ime_config_get_int("CandidateNumber", -999);
+    EXPECT_EQ(ime_settings.page_size, expected) << ime_config_get_int("CandidateNumber", -999);
   }
   EXPECT_TRUE(logged("CandidateNumber 1000 out of range; using 9."));
 }
@@ -211,8 +217,8 @@ TEST_F(ConfigReloadTest, ColoursAreKeptOnlyAsSixHexDigits) {
   for (const auto& [value, expected] : cases) {
     settings_.set("CandidateForgroundColor", Value(value));
     ime_config_reload();
-    EXPECT_STREQ(ime_candidate_fcolor, expected) << value;
-    EXPECT_STREQ(ime_candidate_bcolor, "000000");
+    EXPECT_STREQ(ime_settings.candidate_fcolor, expected) << value;
+    EXPECT_STREQ(ime_settings.candidate_bcolor, "000000");
   }
 }
 
@@ -256,12 +262,12 @@ TEST_F(ConfigReloadTest, TheSchemeIsChosenWhenTheHostAsksForItOrItsSettingsChang
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     set_keys(c.before);
-    ime_mode = -1;
+    ime_settings.mode = -1;
     ime_config_reload();
-    if (c.menu_choice >= 0) ime_mode = c.menu_choice;
+    if (c.menu_choice >= 0) ime_settings.mode = c.menu_choice;
     set_keys(c.after);
     ime_config_reload();
-    EXPECT_EQ(ime_mode, c.mode_after);
+    EXPECT_EQ(ime_settings.mode, c.mode_after);
   }
 }
 
@@ -279,12 +285,12 @@ TEST_F(ConfigReloadTest, TablesAreReloadedAndTheirFailuresDoNotStopTheReload) {
   // Nothing to load from: both failures are logged, the settings still arrive.
   settings_.set("EnableAccessory", Value(true));
   settings_.set("CandidateNumber", Value(4));
-  ime_valid = 0;
+  ime_system.valid = 0;
   EXPECT_EQ(ime_config_reload(), 0);
   EXPECT_TRUE(logged("Load acc-code  failed!"));
   EXPECT_TRUE(logged("Load V-mode tables of 'com.corvana.kep' failed!"));
-  EXPECT_EQ(ime_page_size, 4);
-  EXPECT_EQ(ime_valid, 1);
+  EXPECT_EQ(ime_settings.page_size, 4);
+  EXPECT_EQ(ime_system.valid, 1);
 
   // With the files in place the reload loads them.
   write_bundle_info("com.corvana.kep");

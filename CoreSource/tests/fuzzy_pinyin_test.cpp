@@ -20,8 +20,8 @@ class FuzzyPinyin : public ::testing::Test {
   void SetUp() override {
     for (int* s : all_) saved_.push_back({s, *s});
     for (int* s : all_) *s = 0;
-    ime_fuzzy_mode = 1;
-    ime_valid = 1;
+    ime_settings.fuzzy_mode = 1;
+    ime_system.valid = 1;
   }
   void TearDown() override {
     for (const Switches& s : saved_) *s.value = s.saved;
@@ -35,38 +35,40 @@ class FuzzyPinyin : public ::testing::Test {
     return variants;
   }
 
-  std::vector<int*> all_ = {&ime_fuzzy_mode,   &ime_valid,          &ime_fuzzy_k2g,
-                            &ime_fuzzy_f2h,    &ime_fuzzy_l2n,      &ime_fuzzy_l2r,
-                            &ime_fuzzy_z2zh,   &ime_fuzzy_c2ch,     &ime_fuzzy_s2sh,
-                            &ime_fuzzy_an2ang, &ime_fuzzy_en2eng,   &ime_fuzzy_in2ing,
-                            &ime_fuzzy_ian2iang, &ime_fuzzy_uan2uang};
+  std::vector<int*> all_ = {
+      &ime_settings.fuzzy_mode,     &ime_system.valid,           &ime_settings.fuzzy.k2g,
+      &ime_settings.fuzzy.f2h,      &ime_settings.fuzzy.l2n,     &ime_settings.fuzzy.l2r,
+      &ime_settings.fuzzy.z2zh,     &ime_settings.fuzzy.c2ch,    &ime_settings.fuzzy.s2sh,
+      &ime_settings.fuzzy.an2ang,   &ime_settings.fuzzy.en2eng,  &ime_settings.fuzzy.in2ing,
+      &ime_settings.fuzzy.ian2iang, &ime_settings.fuzzy.uan2uang};
   std::vector<Switches> saved_;
 };
 
 TEST_F(FuzzyPinyin, ExpandsByTheEnabledPairs) {
+  ime_fuzzy_pairs_t& pair = ime_settings.fuzzy;
   struct Case {
     const char* typed;
     std::vector<int*> on;
     std::vector<std::string> variants;
   } cases[] = {
-      {"zhan", {&ime_fuzzy_z2zh, &ime_fuzzy_an2ang}, {"zhan", "zan", "zhang", "zang"}},
-      {"zang", {&ime_fuzzy_z2zh, &ime_fuzzy_an2ang}, {"zang", "zhang", "zan", "zhan"}},
-      {"zhan", {&ime_fuzzy_an2ang}, {"zhan", "zhang"}},
-      {"zhan", {&ime_fuzzy_c2ch, &ime_fuzzy_s2sh}, {"zhan"}},
-      {"l", {&ime_fuzzy_l2n, &ime_fuzzy_l2r}, {"l", "n", "r"}},
-      {"lan", {&ime_fuzzy_l2n, &ime_fuzzy_an2ang}, {"lan", "nan", "lang", "nang"}},
-      {"nin", {&ime_fuzzy_l2n, &ime_fuzzy_in2ing}, {"nin", "lin", "ning", "ling"}},
-      {"r", {&ime_fuzzy_l2r}, {"r", "l"}},
-      {"zh", {&ime_fuzzy_z2zh, &ime_fuzzy_an2ang}, {"zh", "z"}},
-      {"z", {&ime_fuzzy_z2zh}, {"z"}},
-      {"ken", {&ime_fuzzy_k2g, &ime_fuzzy_en2eng}, {"ken", "gen", "keng", "geng"}},
-      {"hu", {&ime_fuzzy_f2h}, {"hu", "fu"}},
-      {"chi", {&ime_fuzzy_c2ch}, {"chi", "ci"}},
-      {"si", {&ime_fuzzy_s2sh}, {"si", "shi"}},
-      {"jian", {&ime_fuzzy_ian2iang, &ime_fuzzy_an2ang}, {"jian", "jiang"}},
-      {"chuan", {&ime_fuzzy_c2ch, &ime_fuzzy_uan2uang}, {"chuan", "cuan", "chuang", "cuang"}},
+      {"zhan", {&pair.z2zh, &pair.an2ang}, {"zhan", "zan", "zhang", "zang"}},
+      {"zang", {&pair.z2zh, &pair.an2ang}, {"zang", "zhang", "zan", "zhan"}},
+      {"zhan", {&pair.an2ang}, {"zhan", "zhang"}},
+      {"zhan", {&pair.c2ch, &pair.s2sh}, {"zhan"}},
+      {"l", {&pair.l2n, &pair.l2r}, {"l", "n", "r"}},
+      {"lan", {&pair.l2n, &pair.an2ang}, {"lan", "nan", "lang", "nang"}},
+      {"nin", {&pair.l2n, &pair.in2ing}, {"nin", "lin", "ning", "ling"}},
+      {"r", {&pair.l2r}, {"r", "l"}},
+      {"zh", {&pair.z2zh, &pair.an2ang}, {"zh", "z"}},
+      {"z", {&pair.z2zh}, {"z"}},
+      {"ken", {&pair.k2g, &pair.en2eng}, {"ken", "gen", "keng", "geng"}},
+      {"hu", {&pair.f2h}, {"hu", "fu"}},
+      {"chi", {&pair.c2ch}, {"chi", "ci"}},
+      {"si", {&pair.s2sh}, {"si", "shi"}},
+      {"jian", {&pair.ian2iang, &pair.an2ang}, {"jian", "jiang"}},
+      {"chuan", {&pair.c2ch, &pair.uan2uang}, {"chuan", "cuan", "chuang", "cuang"}},
       // A variant longer than six letters has no slot and is left out.
-      {"zuangg", {&ime_fuzzy_z2zh}, {"zuangg"}},
+      {"zuangg", {&pair.z2zh}, {"zuangg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -79,15 +81,15 @@ TEST_F(FuzzyPinyin, ExpandsByTheEnabledPairs) {
 TEST_F(FuzzyPinyin, OnlyTheSyllableItselfWhileFuzzyPinyinIsOffOrTheEngineNotValid) {
   for (std::size_t i = 2; i < all_.size(); ++i) *all_[i] = 1;
   EXPECT_EQ(expand("zhan").size(), 4u);
-  ime_fuzzy_mode = 0;
+  ime_settings.fuzzy_mode = 0;
   EXPECT_EQ(expand("zhan"), std::vector<std::string>{"zhan"});
-  ime_fuzzy_mode = 1;
-  ime_valid = 0;
+  ime_settings.fuzzy_mode = 1;
+  ime_system.valid = 0;
   EXPECT_EQ(expand("zhan"), std::vector<std::string>{"zhan"});
 }
 
 TEST_F(FuzzyPinyin, NothingForAnEmptyOrOverlongInput) {
-  ime_fuzzy_z2zh = 1;
+  ime_settings.fuzzy.z2zh = 1;
   EXPECT_TRUE(expand("").empty());
   EXPECT_TRUE(expand("zhuangg").empty());
   int count = -1;

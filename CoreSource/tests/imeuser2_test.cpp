@@ -120,7 +120,7 @@ class UserPhraseTest : public ::testing::Test {
     ime_udb_free();
     ime_hzfreq_val = saved_hzfreq_val_;
     ime_freq_mode = 0;
-    ime_am_flag = 0;
+    ime_match.am_flag = 0;
   }
   fs::path udb() const { return home_.data_folder() / "udb.lib"; }
   fs::path lock_file() const { return ime_udb_lock_path(udb().string()); }
@@ -601,9 +601,9 @@ TEST_F(UserPhraseQueryTest, SpansSyllablesAndInitialsDecideWhatIsFound) {
   add({{"zhong", "guo", "ren"}, "中国人", "中國人", {}});
 
   type({"zhong", "guo", "ren"});
-  ime_am_flag = 0;
+  ime_match.am_flag = 0;
   EXPECT_EQ(found(0, 2), (std::multiset<std::string>{"中国人", "中国"}));
-  EXPECT_EQ(ime_am_flag & 1, 1) << "a phrase covers the whole span";
+  EXPECT_EQ(ime_match.am_flag & 1, 1) << "a phrase covers the whole span";
   EXPECT_EQ(found(1, 2), (std::multiset<std::string>{}));
   EXPECT_EQ(found(0, 0), (std::multiset<std::string>{})) << "one syllable is no phrase";
 
@@ -615,11 +615,11 @@ TEST_F(UserPhraseQueryTest, SpansSyllablesAndInitialsDecideWhatIsFound) {
   EXPECT_EQ(found(0, 1), (std::multiset<std::string>{}));
   type({"bei", "jin"});
   EXPECT_EQ(found(0, 1), (std::multiset<std::string>{}));
-  ime_fuzzy_mode = 1;
-  ime_fuzzy_in2ing = 1;
+  ime_settings.fuzzy_mode = 1;
+  ime_settings.fuzzy.in2ing = 1;
   EXPECT_EQ(found(0, 1), (std::multiset<std::string>{"北京"}));
-  ime_fuzzy_mode = 0;
-  ime_fuzzy_in2ing = 0;
+  ime_settings.fuzzy_mode = 0;
+  ime_settings.fuzzy.in2ing = 0;
 
   // A negative list code only counts.
   type({"zhong", "guo"});

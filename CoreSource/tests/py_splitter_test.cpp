@@ -34,13 +34,13 @@ class SplitterTest : public ::testing::Test {
     splitter_->finalize(splitter_);
     ASSERT_EQ(splitter_->init(splitter_), 0);
     ime_auto_mode = 0;
-    suggestted_mode = 0;
+    ime_match.suggestted_mode = 0;
   }
 
   void TearDown() override {
     splitter_->finalize(splitter_);
     ime_auto_mode = 0;
-    suggestted_mode = 0;
+    ime_match.suggestted_mode = 0;
     has_suggestted = 0;
     std::memcpy(ime_default_res, saved_default_res_, sizeof saved_default_res_);
     reset_engine_caches();
@@ -157,16 +157,16 @@ TEST_F(SplitterTest, TheSuggestionKeyTakesTheSuggestedSplit) {
   EXPECT_EQ(plain.syllables, "xian");
   EXPECT_EQ(has_suggestted, 1);
 
-  suggestted_mode = 1;
+  ime_match.suggestted_mode = 1;
   Split suggested = split_buffer("xian");
   EXPECT_EQ(suggested.result, 5);
   EXPECT_EQ(suggested.syllables, "xi'an");
   EXPECT_EQ(suggested.typed, "xi'an");
 
-  suggestted_mode = 2;  // pressed again: back to the plain split
+  ime_match.suggestted_mode = 2;  // pressed again: back to the plain split
   EXPECT_EQ(split_buffer("xian").syllables, "xian");
 
-  suggestted_mode = 1;  // letters without a suggestion keep their own split
+  ime_match.suggestted_mode = 1;  // letters without a suggestion keep their own split
   EXPECT_EQ(split_buffer("jineng").syllables, "ji'neng");
   EXPECT_EQ(has_suggestted, 0);
 }
@@ -248,12 +248,12 @@ TEST(SyllableTest, ValidityFollowsTheTableAndFuzzyPinyin) {
     EXPECT_EQ(ime_py_valid(c.text, QASplitOptions{true, true, true}), c.with_fuzzy_zcs);
   }
   // The settings' fuzzy pairs count only while fuzzy pinyin is on.
-  ime_fuzzy_z2zh = 1;
+  ime_settings.fuzzy.z2zh = 1;
   EXPECT_FALSE(QAIsValidPY("zuang", 5));
-  ime_fuzzy_mode = 1;
+  ime_settings.fuzzy_mode = 1;
   EXPECT_TRUE(QAIsValidPY("zuang", 5));
-  ime_fuzzy_mode = 0;
-  ime_fuzzy_z2zh = 0;
+  ime_settings.fuzzy_mode = 0;
+  ime_settings.fuzzy.z2zh = 0;
 
   EXPECT_TRUE(QAIsSM("zh", 2));
   EXPECT_TRUE(QAIsSM("w", 1));

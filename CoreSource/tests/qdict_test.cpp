@@ -114,7 +114,7 @@ class Conversation {
   }
   int query(ImeDict* dict, int first, int last) {
     ime_qrdb_reset(conversation_, IME_QRDB_ALL);
-    ime_current_pynum = conversation_->pynum;
+    ime_match.current_pynum = conversation_->pynum;
     return ime_dict_query(dict, 3, conversation_, tones, first, last, kList);
   }
   std::vector<std::string> words() {
@@ -439,8 +439,8 @@ TEST(DictFolder, ComputedSecondFormsComeFromTheConverterOrShowTheWord) {
     return std::string(reinterpret_cast<const char*>(candidate.thz), candidate.thlen);
   };
 
-  ime_conversation_t* saved = ime_current_convs;
-  ime_current_convs = c.operator->();
+  ime_conversation_t* saved = ime_match.current_convs;
+  ime_match.current_convs = c.operator->();
   EXPECT_EQ(traditional_text(), "中国");  // simplified mode: the converter is not asked
   c->mode |= IME_MODE_TRADITIONAL;
   EXPECT_EQ(traditional_text(), "中国");  // no converter running: the word, not "****"
@@ -453,7 +453,7 @@ TEST(DictFolder, ComputedSecondFormsComeFromTheConverterOrShowTheWord) {
     FakeConverter failing("003:Convert to Traditional Chinese failed!");
     EXPECT_EQ(traditional_text(), "中国");
   }
-  ime_current_convs = saved;
+  ime_match.current_convs = saved;
 }
 
 TEST(DictFolder, AccessoryLettersNarrowWordsByTheirCharactersCodes) {

@@ -79,10 +79,10 @@ ime_qrdb_entry_t entry_of(int type, int plen, std::int32_t matval, std::int32_t 
 class Sorting : public Lists {
  protected:
   void TearDown() override {
-    ime_mode = saved_mode_;
-    ime_plug_mode = saved_plug_;
-    ime_fill_count = saved_fill_;
-    ime_current_pynum = saved_pynum_;
+    ime_settings.mode = saved_mode_;
+    ime_match.plug_mode = saved_plug_;
+    ime_settings.fill_count = saved_fill_;
+    ime_match.current_pynum = saved_pynum_;
     Lists::TearDown();
   }
   // The ids of list `code` in order after sorting.
@@ -99,15 +99,15 @@ class Sorting : public Lists {
     return ids;
   }
 
-  int saved_mode_ = ime_mode;
-  int saved_plug_ = ime_plug_mode;
-  int saved_fill_ = ime_fill_count;
-  int saved_pynum_ = ime_current_pynum;
+  int saved_mode_ = ime_settings.mode;
+  int saved_plug_ = ime_match.plug_mode;
+  int saved_fill_ = ime_settings.fill_count;
+  int saved_pynum_ = ime_match.current_pynum;
 };
 
 TEST_F(Sorting, PutsResultsFirstThenLongerThenStrongerEntries) {
-  ime_mode = 0;
-  ime_fill_count = 0;
+  ime_settings.mode = 0;
+  ime_settings.fill_count = 0;
   // type, syllables, matval, freq, id
   std::vector<ime_qrdb_entry_t> entries = {
       entry_of(1, 1, 900, 5, 1),  entry_of(2, 2, 10, 1, 2),  entry_of(2, 2, 50, 1, 3),
@@ -121,24 +121,24 @@ TEST_F(Sorting, PutsResultsFirstThenLongerThenStrongerEntries) {
 }
 
 TEST_F(Sorting, ExtendedSearchPutsWordsCoveringTheRestBeforeLongerOnes) {
-  ime_mode = 0;
-  ime_fill_count = 1;
-  ime_current_pynum = 2;  // three syllables remain
+  ime_settings.mode = 0;
+  ime_settings.fill_count = 1;
+  ime_match.current_pynum = 2;  // three syllables remain
   std::vector<ime_qrdb_entry_t> entries = {entry_of(2, 2, 99, 0, 2), entry_of(2, 4, 1, 0, 4),
                                            entry_of(2, 3, 1, 0, 3), entry_of(2, 5, 1, 0, 5)};
   EXPECT_EQ(sorted(entries), (std::vector<int>{3, 5, 4, 2}));
-  ime_fill_count = 0;
+  ime_settings.fill_count = 0;
   EXPECT_EQ(sorted(entries), (std::vector<int>{5, 4, 3, 2}));
 }
 
 TEST_F(Sorting, CodeTableOrderIsByFrequencyAloneUntilItFallsBackToPinyin) {
   std::vector<ime_qrdb_entry_t> entries = {entry_of(2, 1, 9, 10, 1), entry_of(6, 0, -2, 30, 2),
                                            entry_of(2, 4, 1, 20, 3)};
-  ime_mode = 2;
-  ime_plug_mode = 0;
+  ime_settings.mode = 2;
+  ime_match.plug_mode = 0;
   EXPECT_EQ(sorted(entries), (std::vector<int>{2, 3, 1}));
-  ime_plug_mode = 1;
-  ime_fill_count = 0;
+  ime_match.plug_mode = 1;
+  ime_settings.fill_count = 0;
   EXPECT_EQ(sorted(entries), (std::vector<int>{2, 3, 1}));
   entries[1].type = 2;
   entries[1].plen = 1;

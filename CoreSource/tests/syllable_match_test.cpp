@@ -13,11 +13,11 @@ namespace {
 class Fuzzy {
  public:
   explicit Fuzzy(std::vector<int*> pairs) : pairs_(std::move(pairs)) {
-    ime_fuzzy_mode = 1;
+    ime_settings.fuzzy_mode = 1;
     for (int* pair : pairs_) *pair = 1;
   }
   ~Fuzzy() {
-    ime_fuzzy_mode = 0;
+    ime_settings.fuzzy_mode = 0;
     for (int* pair : pairs_) *pair = 0;
   }
 
@@ -55,23 +55,24 @@ TEST(SyllableMatch, WithoutFuzzyPinyinSyllablesMatchExactlyAndInitialsStandForTh
 
 TEST(SyllableMatch, FuzzyPairsCountOnlyWhenSwitchedOn) {
   {
-    Fuzzy fuzzy({&ime_fuzzy_z2zh, &ime_fuzzy_an2ang});
+    Fuzzy fuzzy({&ime_settings.fuzzy.z2zh, &ime_settings.fuzzy.an2ang});
     expect_cases({
         {"zong", "zhong", true}, {"zh", "zong", true}, {"zhan", "zhang", true}, {"zan", "zhang", true},
         {"zhen", "zheng", false}, {"can", "chan", false},
     });
   }
   {
-    Fuzzy fuzzy({&ime_fuzzy_l2n, &ime_fuzzy_f2h, &ime_fuzzy_in2ing, &ime_fuzzy_ian2iang});
+    Fuzzy fuzzy({&ime_settings.fuzzy.l2n, &ime_settings.fuzzy.f2h, &ime_settings.fuzzy.in2ing,
+                 &ime_settings.fuzzy.ian2iang});
     expect_cases({
         {"l", "nan", true}, {"lan", "nan", true}, {"f", "hua", true}, {"fa", "hua", false},
         {"xin", "xing", true}, {"jian", "jiang", true}, {"jian", "jiao", false},
     });
   }
   // A pair switched on while fuzzy pinyin itself is off does nothing.
-  ime_fuzzy_l2n = 1;
+  ime_settings.fuzzy.l2n = 1;
   expect_cases({{"lan", "nan", false}, {"l", "nan", false}});
-  ime_fuzzy_l2n = 0;
+  ime_settings.fuzzy.l2n = 0;
 }
 
 TEST(SyllableMatch, InitialsTypedAlone) {

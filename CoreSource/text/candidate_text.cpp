@@ -41,7 +41,7 @@ std::string_view field_text(const std::uint8_t (&field)[IME_TEXT_BYTES]) {
 }
 
 int shown_count(const ime_conversation_t* c) {
-  return std::min<int>(c->ncand, ime_convs_page_capacity(ime_page_size));
+  return std::min<int>(c->ncand, ime_convs_page_capacity(ime_settings.page_size));
 }
 
 int candidate_list_size(const ime_conversation_t* c) {
@@ -53,7 +53,7 @@ int candidate_list_size(const ime_conversation_t* c) {
 std::string page_of_pages(const ime_conversation_t* c) {
   char text[32];
   std::snprintf(text, sizeof text, "%d/%d", c->page + 1,
-                ime_page_count(candidate_list_size(c), ime_page_size));
+                ime_page_count(candidate_list_size(c), ime_settings.page_size));
   return text;
 }
 
@@ -74,18 +74,18 @@ std::string page_tail(const ime_conversation_t* c) {
   if (int tone = current_tone(c)) tail += std::string(" ") + kHeaderToneMarks[tone - 1];
   if (traditional(c)) tail += kTraditionalTag;
   tail += "{E}";
-  if (ime_mode == 1) tail += "{P}" + std::string(double_pinyin_keys()) + "{E}";
+  if (ime_settings.mode == 1) tail += "{P}" + std::string(double_pinyin_keys()) + "{E}";
   return tail;
 }
 
 }  // namespace
 
 std::string_view ime_candidate_text(const ime_conversation_t* c, const ime_query_result_t& cand) {
-  return ime_valid && traditional(c) ? field_text(cand.thz) : field_text(cand.hz);
+  return ime_system.valid && traditional(c) ? field_text(cand.thz) : field_text(cand.hz);
 }
 
 std::string_view ime_candidate_code_hint(const ime_conversation_t* c, const ime_query_result_t& cand) {
-  if (ime_mode != 2 || ime_plug_mode != 0) return {};
+  if (ime_settings.mode != 2 || ime_match.plug_mode != 0) return {};
   std::size_t code_length = std::min<std::size_t>(cand.plen, IME_MAX_SYLLABLES);
   std::size_t typed = std::min<std::size_t>(c->inoff, IME_MAX_KEYS);
   if (ime_plug_show_left && typed < code_length) {
@@ -160,6 +160,7 @@ std::optional<std::string> ime_candidate_buffer2(const ime_conversation_t* c) {
   }
   page.push_back(entry(kPlistTypePages, page_of_pages(c)));
   if (traditional(c)) page.push_back(entry(kPlistTypeTraditional, kTraditionalName));
-  if (ime_mode == 1) page.push_back(entry(kPlistTypeDoublePinyin, std::string(double_pinyin_keys())));
+  if (ime_settings.mode == 1)
+    page.push_back(entry(kPlistTypeDoublePinyin, std::string(double_pinyin_keys())));
   return plist::to_xml(plist::Value(std::move(page)));
 }

@@ -17,7 +17,7 @@ constexpr char kSeparator = '\'';
 bool in_mode(const ime_conversation_t* c, std::uint32_t flags) { return (c->mode & flags) != 0; }
 
 // The code table shows its keys as typed, unless they fell back to pinyin.
-bool code_table_shows_keys() { return ime_mode == 2 && ime_plug_mode != 1; }
+bool code_table_shows_keys() { return ime_settings.mode == 2 && ime_match.plug_mode != 1; }
 
 bool first_segment_is_outside(const ime_conversation_t* c) {
   return c->nseg > 0 && c->segs[0].type == IME_RESULT_OTHER;
@@ -70,7 +70,8 @@ class KeyWalk {
   void over_syllable(int index) {
     if (index < 0 || index >= IME_MAX_SYLLABLES) return;
     // Double pinyin types a syllable with its scheme keys, the other schemes with its letters.
-    const char(&keys)[IME_SYLLABLE_BYTES] = ime_mode == 1 ? c_->spy[index] : c_->rpy[index];
+    const char(&keys)[IME_SYLLABLE_BYTES] =
+        ime_settings.mode == 1 ? c_->spy[index] : c_->rpy[index];
     position_ = std::min<int>(position_ + static_cast<int>(syllable(keys).size()), end_);
     while (position_ < end_ && c_->inbuf[position_] == kSeparator) ++position_;
   }
@@ -139,7 +140,7 @@ std::optional<std::string> ime_marked_buffer2(const ime_conversation_t* c, int* 
     int last = ime_convs_syllable_count(c) - 1;
     bool wrote_separator = false;
     for (int i = c->pyoff; i <= last; ++i) {
-      std::string_view spelling = ime_mode == 0 ? syllable(c->rpy[i]) : syllable(c->py[i]);
+      std::string_view spelling = ime_settings.mode == 0 ? syllable(c->rpy[i]) : syllable(c->py[i]);
       text.append(toned(spelling, c->tones[i]));
       wrote_separator = separators;
       if (separators) text.append("'");
@@ -155,7 +156,7 @@ std::optional<std::string> ime_marked_buffer2(const ime_conversation_t* c, int* 
     }
   }
   int walked = walk.position();
-  if ((ime_mode == 0 || d_mode) && walked < cursor) {
+  if ((ime_settings.mode == 0 || d_mode) && walked < cursor) {
     text.append(std::string_view(c->inbuf + walked, cursor - walked));
   }
   *caret = text.str().empty() ? c->curpos : static_cast<int>(utf16_length(text.str()));

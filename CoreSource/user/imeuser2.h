@@ -38,7 +38,7 @@ int ime_udb_open();
 // initials, every syllable accepted (ime_udb_valid), every typed tone found in the phrase's
 // tone mask (a phrase without a known tone matches any), and the accessory letters when typed.
 // The entry's source is the UDBItem; freq 30000; matval the ranking half of its frequency.
-// Sets bit 0 of ime_am_flag when a phrase spans the whole first..last. A negative list code
+// Sets bit 0 of ime_match.am_flag when a phrase spans the whole first..last. A negative list code
 // only counts. Returns the number of matches.
 int ime_udb_query(ime_conversation_t* conversation, int first, int last, int list_code);
 // 1 when every typed syllable first..first + n - 1 accepts the phrase's syllable at the same

@@ -90,7 +90,7 @@ int ime_udb_query(ime_conversation_t* conversation, int first, int last, int lis
       if (!accessory_fits(conversation, *item)) continue;
       ++found;
       if (list_code < 0) continue;
-      if (end == last) ime_am_flag |= 1;
+      if (end == last) ime_match.am_flag |= 1;
       ime_qrdb_entry_t entry{};
       entry.type = IME_RESULT_USER_WORD;
       entry.plen = item->syllables;

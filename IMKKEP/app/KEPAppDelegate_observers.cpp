@@ -52,13 +52,13 @@ void KEPAppDelegate::unregisterObservers() {
 
 void KEPAppDelegate::daruzDictUpdated() {
   KEPLogAlways("IMKKEP: Receive a daruz cell dictionary update notification.");
-  std::lock_guard<std::mutex> lock(_handleLocker);
-  dict_needs_update = 1;
+  std::lock_guard<std::mutex> lock(gServer.handle_locker);
+  gServerRun.dict_needs_update = 1;
 }
 
 void KEPAppDelegate::udbReload() {
   KEPLogAlways("IMKKEP: Receive a udb database modified notification.");
-  std::lock_guard<std::mutex> lock(_handleLocker);
+  std::lock_guard<std::mutex> lock(gServer.handle_locker);
   KEPLogAlways("UDB database now reloading...");
   KEPReloadUserPhrases();
 }
@@ -67,7 +67,7 @@ void KEPAppDelegate::udbSave() {
   KEPLogAlways("IMKKEP: Receive a udb database save notification.");
   bool saved = false;
   {
-    std::lock_guard<std::mutex> lock(_handleLocker);
+    std::lock_guard<std::mutex> lock(gServer.handle_locker);
     KEPLogAlways("IMKKEP: UDB database now saving...");
     saved = KEPSaveUserPhrases();
   }

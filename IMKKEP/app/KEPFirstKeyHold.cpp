@@ -11,7 +11,7 @@ KEPFirstKeyHold::KEPFirstKeyHold(platform::RunLoop& loop, std::chrono::milliseco
   deadline_ = loop_.add_timer(longest, [this] { release(); });
   // The answer is written while the key's request is served; a timer posted then fires after it,
   // in the same turn of the loop.
-  gKeyAnswered = [this] {
+  gServer.key_answered = [this] {
     if (release_posted_) return;
     release_posted_ = true;
     release_timer_ = loop_.add_timer(std::chrono::milliseconds(0), [this] { release(); });
@@ -22,7 +22,7 @@ KEPFirstKeyHold::~KEPFirstKeyHold() {
   if (released_) return;
   loop_.cancel_timer(deadline_);
   if (release_posted_) loop_.cancel_timer(release_timer_);
-  gKeyAnswered = nullptr;
+  gServer.key_answered = nullptr;
   KEPSetCompanionLoop(nullptr);
 }
 
@@ -30,7 +30,7 @@ void KEPFirstKeyHold::release() {
   if (released_) return;
   released_ = true;
   loop_.cancel_timer(deadline_);
-  gKeyAnswered = nullptr;
+  gServer.key_answered = nullptr;
   // The loop first, so that anything a held check asks for goes there.
   KEPSetCompanionLoop(&loop_);
   held_.run_due();

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   // The input menu is filled before anything can set its check marks.
   KEPAppDelegate& delegate = KEPAppDelegate::shared();
   std::unique_ptr<KEPConvertEngine> engine = KEPConvertEngine::create(loop);
-  kConvertEngine = engine.get();
+  gServer.convert_engine = engine.get();
   delegate.registerObservers(loop);
   // The server's own windows answer the control port like every program's with windows.
   std::unique_ptr<platform::ui::ControlServer> controls =
@@ -103,6 +103,6 @@ int main(int argc, char** argv) {
   controls.reset();
   delegate.unregisterObservers();
   engine.reset();
-  kConvertEngine = nullptr;
+  gServer.convert_engine = nullptr;
   return IMEExitLostData() ? 1 : 0;
 }

@@ -26,7 +26,7 @@ void write_line(const char* format, va_list args) {
 void set_log_sink(LogSink sink) { current_sink = sink; }
 
 void KEPLog(const char* format, ...) {
-  if (_log_flag == 0) return;
+  if (gServer.log_flag == 0) return;
   va_list args;
   va_start(args, format);
   write_line(format, args);

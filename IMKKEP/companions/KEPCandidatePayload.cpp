@@ -28,7 +28,7 @@ bool server_setting(const char* key) {
 }
 
 std::string page_candidates(const ime_conversation_t* convs, std::string candidates) {
-  int shown = std::min<int>({convs->ncand, IME_MAX_PAGE_CANDIDATES, ime_page_size});
+  int shown = std::min<int>({convs->ncand, IME_MAX_PAGE_CANDIDATES, ime_settings.page_size});
   for (int i = 0; i < shown; ++i) {
     const ime_query_result_t& cand = convs->cands[i];
     if (!candidates.empty()) candidates += kCandidateSeparator;
@@ -70,10 +70,10 @@ void CandidateBuffer(const ime_conversation_t* convs, platform::plist::Dictionar
   payload.set("TONE", tone);
   payload.set("SHOW_PAGE", server_setting("ShowPage"));
   payload.set("PAGE", convs->page + 1);
-  payload.set("TOTAL_PAGE", ime_page_count(candidate_list_size(convs), ime_page_size));
+  payload.set("TOTAL_PAGE", ime_page_count(candidate_list_size(convs), ime_settings.page_size));
   bool traditional = (convs->mode & IME_MODE_TRADITIONAL) != 0;
   payload.set("TRADITIONAL", traditional && !server_setting("HideTraditionalTip"));
-  if (ime_mode == kDoublePinyinScheme) payload.set("SP", double_pinyin_display(convs));
+  if (ime_settings.mode == kDoublePinyinScheme) payload.set("SP", double_pinyin_display(convs));
 }
 
 }  // namespace imkkep

@@ -215,9 +215,9 @@ int KEPSendActiveMessage(KEPInputController* /*controller*/) {
   payload.setObject(std::string(platform::text::utf8_prefix(font ? font : "", kMaxFontNameBytes)),
                     "FONT_NAME");
   payload.setObject(ime_font_size, "FONT_SIZE");
-  payload.setObject(color_or(ime_candidate_fcolor, "000000"), "FOREGROUND_COLOR");
-  payload.setObject(color_or(ime_candidate_bcolor, "ffffff"), "BACKGROUND_COLOR");
-  payload.setObject(ime_mode, "IME_MODE");
+  payload.setObject(color_or(ime_settings.candidate_fcolor, "000000"), "FOREGROUND_COLOR");
+  payload.setObject(color_or(ime_settings.candidate_bcolor, "ffffff"), "BACKGROUND_COLOR");
+  payload.setObject(ime_settings.mode, "IME_MODE");
   payload.setObject(static_cast<std::int64_t>(getpid()), "PROCESS_ID");
   const char* skin = ime_setting_string("SkinPath");
   if (skin != nullptr && ime_setting_bool("EnableDaruzSkin", ImeSettingReader::Server)) {
@@ -255,7 +255,7 @@ int KEPSendVModeDown() { return SendMessageToUI2(kKEPSVModeKeyDown, {}); }
 int KEPSendVModeSelect() { return SendMessageToUI2(kKEPSVModeKeySelect, {}); }
 
 int KEPUpdateStatus() {
-  if (kUpdateFlag != 1) return 0;
+  if (gServerRun.update_flag != 1) return 0;
   ComData payload;
   payload.setObject(KEPGetStatus(), "STATUS");
   return SendComData(kKEPSUpdateStatus, payload);

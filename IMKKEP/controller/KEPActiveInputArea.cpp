@@ -38,14 +38,14 @@ void remember_suggestion(const ime_conversation_t* conversation) {
   if (selectedSuggestions == nullptr) return;
   const std::string keys(conversation->inbuf,
                          std::min<std::size_t>(conversation->inoff, IME_MAX_KEYS));
-  if (suggestted_mode > 0 && suggestted_mode % 2 == 1) {
+  if (ime_match.suggestted_mode > 0 && ime_match.suggestted_mode % 2 == 1) {
     selectedSuggestions->insert(keys);
   } else {
     selectedSuggestions->erase(keys);
   }
 }
 
-const char* suggestion_tip() { return suggestted_mode % 2 != 0 ? "\u00B2" : "\u00B9"; }
+const char* suggestion_tip() { return ime_match.suggestted_mode % 2 != 0 ? "\u00B2" : "\u00B9"; }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ int KEPUpdateActiveInputArea(KEPInputController* controller, int fix) {
   }
   if (text) {
     KEPLog("Marked buffer:[%s] (%d)", text->c_str(), caret);
-    if (ime_mode == 0 && has_suggestted != 0) {
+    if (ime_settings.mode == 0 && has_suggestted != 0) {
       if (fix != kShowMarkedText) {
         remember_suggestion(conversation);
       } else if (ime_config_get_bool("CloseSuggestionTip", 1) == 0) {
@@ -110,11 +110,11 @@ int KEPSendStringToClient(KEPInputController* controller, std::string_view text)
 
 void KEPSendAccText(std::string_view text) {
   // The panel is clicked between key events; the application it writes to must still be there.
-  if (gActiveSession == nullptr) {
+  if (gServerRun.active_session == nullptr) {
     KEPLog("No active application for the accessory text.");
     return;
   }
-  KEPSendStringToClient(gActiveSession, text);
+  KEPSendStringToClient(gServerRun.active_session, text);
 }
 
 }  // namespace imkkep

@@ -15,7 +15,7 @@ constexpr std::uint32_t kPairingBits = 0xFFFF0000u;
 void KEPSaveAppInputState(const std::string& application, const ime_conversation_t* c) {
   if (application.empty()) return;
   KEPLog("Now keep %s state :%x, %x", application.c_str(), c->iflag, c->sflag);
-  AppInputState& state = kAppState[application];
+  AppInputState& state = gServerRun.app_state[application];
   state.iflag = c->iflag;
   state.sflag = c->sflag;
   state.switch_flag = c->switch_flag;
@@ -26,8 +26,8 @@ void KEPSaveAppInputState(const std::string& application, const ime_conversation
 }
 
 bool KEPRestoreAppInputState(const std::string& application, ime_conversation_t* c) {
-  const auto found = kAppState.find(application);
-  if (application.empty() || found == kAppState.end()) {
+  const auto found = gServerRun.app_state.find(application);
+  if (application.empty() || found == gServerRun.app_state.end()) {
     KEPLog("No entry read from %s", application.c_str());
     return false;
   }

@@ -85,16 +85,16 @@ bool is_scheme_key_here(int ch, int typed) {
 }
 
 int match_in_scheme(ime_conversation_t* c, int key) {
-  switch (ime_mode) {
+  switch (ime_settings.mode) {
     case 0: return ime_convs_match(c, key);
     case 1: return ime_convs_match_sp(c, key);
     case 2: {
-      if (ime_plug_mode == 1 && (is_digit(key) || key == IME_KEY_SPACE)) {
+      if (ime_match.plug_mode == 1 && (is_digit(key) || key == IME_KEY_SPACE)) {
         return ime_convs_match(c, key);
       }
       c->mode &= ~IME_MODE_SENTENCE;
       const int result = ime_convs_match_plug(c, key);
-      if (result == IME_MATCH_RETRY && ime_plug_mode != 0 && c->inbuf[0] != 'i' &&
+      if (result == IME_MATCH_RETRY && ime_match.plug_mode != 0 && c->inbuf[0] != 'i' &&
           c->inbuf[0] != 'u') {
         return ime_convs_match(c, IME_KEY_RETRY);
       }
@@ -113,14 +113,15 @@ int confirming_key(const ime_conversation_t* c) {
 // Punctuation typed while composing is held back and the composition is committed first,
 // except where the punctuation continues what is typed (a web address, a scheme key).
 std::optional<int> held_back_punctuation(const ime_conversation_t* c, int ch) {
-  if (!setting("PunctConfirm", 1) || ime_mode == 2) return std::nullopt;
+  if (!setting("PunctConfirm", 1) || ime_settings.mode == 2) return std::nullopt;
   if (ch == ' ' || ch == '\'' || ch == '@') return std::nullopt;
   if ((c->mode & (IME_MODE_D | IME_MODE_U | IME_MODE_V)) != 0) return std::nullopt;
-  if (IsPageUpChar(ch, 0, pageup_mask) || IsPageDownChar(ch, 0, pagedown_mask)) {
+  if (IsPageUpChar(ch, 0, gServerRun.pageup_mask) ||
+      IsPageDownChar(ch, 0, gServerRun.pagedown_mask)) {
     return std::nullopt;
   }
   if (!is_printable(ch) || is_lower(ch) || is_upper(ch) || is_digit(ch)) return std::nullopt;
-  if (ime_mode == 1 && is_scheme_key_here(ch, c->inoff)) return std::nullopt;
+  if (ime_settings.mode == 1 && is_scheme_key_here(ch, c->inoff)) return std::nullopt;
   if (ContinuesWebPrefix(typed_syllables(c), ch)) return std::nullopt;
   return ch;
 }
@@ -159,7 +160,7 @@ bool symbol_without_composition(KEPInputController* controller, int ch, std::uin
     record_key(c, ch);
     return false;
   };
-  if (switch_mode == static_cast<int>(kCapsLockFlag)) {
+  if (gServer.switch_mode == static_cast<int>(kCapsLockFlag)) {
     const bool light = controller->client().caps_lock_on();
     KEPLog("Check the led light....[%d]", light ? 1 : 0);
     if (light != setting("ReverseCapsLock", 0)) return pass();
@@ -213,7 +214,7 @@ void show_composition(KEPInputController* controller) {
 // key held back goes in after the committed text.
 bool drive_engine(KEPInputController* controller, int code, std::optional<int> held) {
   ime_conversation_t* c = controller->conversation();
-  if (++inputCount > kInputCountWrap) inputCount = 0;
+  if (++gServerRun.input_count > kInputCountWrap) gServerRun.input_count = 0;
   int result = match_in_scheme(c, code);
   if (result == IME_MATCH_NOT_MINE) return false;
   if (held) {
@@ -238,7 +239,7 @@ bool drive_engine(KEPInputController* controller, int code, std::optional<int> h
   if (result == IME_MATCH_COMMITTED || c->inoff == 0) {
     ime_convs_reset(c);
     hide_windows(controller);
-  } else if (c->pynum != IME_PY_NOT_SPLIT || ime_mode == IME_SCHEME_CODE_TABLE) {
+  } else if (c->pynum != IME_PY_NOT_SPLIT || ime_settings.mode == IME_SCHEME_CODE_TABLE) {
     // A code table's keys are never split into syllables, yet its answers are a page too.
     show_composition(controller);
   }
@@ -256,9 +257,9 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
     KEPLog("Do not hanlde [4]");
     return false;
   }
-  if (silent_mode == 0 && !composing && ch == ' ' &&
-      (mf == 0 || mf == static_cast<std::uint64_t>(switch_mode)) && c->full_width_space != 0 &&
-      c->roman_mode == 0) {
+  if (gServer.silent_mode == 0 && !composing && ch == ' ' &&
+      (mf == 0 || mf == static_cast<std::uint64_t>(gServer.switch_mode)) &&
+      c->full_width_space != 0 && c->roman_mode == 0) {
     KEPSendStringToClient(controller, kFullWidthSpace);
     return true;
   }
@@ -271,7 +272,7 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
       default: break;
     }
   }
-  if (silent_mode == 0 && c->full_width_char != 0) {
+  if (gServer.silent_mode == 0 && c->full_width_char != 0) {
     KEPLog("Full character output..");
     if (composing) {
       clear_composition(controller);
@@ -285,13 +286,15 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
     KEPSendStringToClient(controller, *symbol);
     return true;
   }
-  if (silent_mode != 0 || c->roman_mode != 0) {
+  if (gServer.silent_mode != 0 || c->roman_mode != 0) {
     record_key(c, ch);
-    if (silent_mode != 0 && composing) ime_convs_reset(c);
-    if (!is_lower(ch) || silent_mode != 0 || switch_mode == static_cast<int>(kShiftFlag)) {
+    if (gServer.silent_mode != 0 && composing) ime_convs_reset(c);
+    if (!is_lower(ch) || gServer.silent_mode != 0 ||
+        gServer.switch_mode == static_cast<int>(kShiftFlag)) {
       return false;
     }
-    const bool upper = switch_mode == static_cast<int>(kCapsLockFlag) && (mf & kShiftFlag) != 0;
+    const bool upper =
+        gServer.switch_mode == static_cast<int>(kCapsLockFlag) && (mf & kShiftFlag) != 0;
     KEPSendStringToClient(controller, std::string(1, static_cast<char>(upper ? ch - 32 : ch)));
     return true;
   }
@@ -313,7 +316,7 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
     else KEPSendVModeDown();
     return true;
   }
-  if (ime_mode != 2 && composing && setting("PunctSelect", 0)) {
+  if (ime_settings.mode != 2 && composing && setting("PunctSelect", 0)) {
     if (key_ch == ';') key_ch = '2';
     else if (key_ch == '\'') key_ch = '3';
     else if (key_ch == '`') key_ch = '\'';
@@ -322,7 +325,7 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
   const long long since = static_cast<long long>(c->keytime.tv_sec) * 1000000 + c->keytime.tv_usec;
   ime_duration = now_microseconds(&now) - since;
 
-  if (ime_mode != 2 && (c->mode & kStringModes) == 0 && is_lower(key_ch) && composing &&
+  if (ime_settings.mode != 2 && (c->mode & kStringModes) == 0 && is_lower(key_ch) && composing &&
       c->page < 2 && c->lastkey == '.' &&
       !((c->mode & IME_MODE_V) != 0 && !list_has_entries(c, IME_LIST_CANDIDATES))) {
     match_in_scheme(c, IME_KEY_COMMIT_RAW);
@@ -333,14 +336,14 @@ bool KEPHandleInput(KEPInputController* controller, int ch, std::uint16_t kc, st
 
   KeyMappingState state;
   state.composing = composing;
-  state.double_pinyin = ime_mode == 1;
+  state.double_pinyin = ime_settings.mode == 1;
   state.mode = c->mode;
   state.candidates_in_list1 = list_has_entries(c, IME_LIST_PHRASES);
   state.candidates_in_list3 = list_has_entries(c, IME_LIST_CANDIDATES);
   state.tone_control = setting("ToneControl", 0);
-  state.pageup_mask = pageup_mask;
-  state.pagedown_mask = pagedown_mask;
-  state.smart_web_prefixes = ime_valid != 0 && ime_smart_www != 0;
+  state.pageup_mask = gServerRun.pageup_mask;
+  state.pagedown_mask = gServerRun.pagedown_mask;
+  state.smart_web_prefixes = ime_system.valid != 0 && ime_smart_www != 0;
   const std::string syllables = typed_syllables(c);
   state.syllables = syllables;
   const MappedKey mapped =

@@ -56,7 +56,7 @@ std::unique_ptr<KEPInputController> KEPInputController::create(platform::imk::Cl
     return nullptr;
   }
   ime_conversation_t* c = controller->_convsHandle;
-  kConvsTable.try_emplace(table_key(c), ConversationHandle{c});
+  gServerRun.convs_table.try_emplace(table_key(c), ConversationHandle{c});
   c->switch_flag = 0;
   c->iflag = kFreshConversation;
   if (client.info().can_override_keyboard) {
@@ -71,25 +71,26 @@ KEPInputController::KEPInputController(platform::imk::Client& client) : client_(
 KEPInputController::~KEPInputController() {
   stopBeingActive();
   if (_convsHandle != nullptr) {
-    kConvsTable.erase(table_key(_convsHandle));
+    gServerRun.convs_table.erase(table_key(_convsHandle));
     ime_free_conversation(&_convsHandle);
   }
 }
 
 void KEPInputController::stopBeingActive() {
-  if (gActiveSession == this) gActiveSession = nullptr;
-  if (_convsHandle != nullptr && ime_current_convs == _convsHandle) ime_current_convs = nullptr;
+  if (gServerRun.active_session == this) gServerRun.active_session = nullptr;
+  if (_convsHandle != nullptr && ime_match.current_convs == _convsHandle)
+    ime_match.current_convs = nullptr;
 }
 
 void KEPInputController::activateServer(platform::imk::Client& client) {
   inProcessing = false;
-  if (gActiveSession == this) {
+  if (gServerRun.active_session == this) {
     KEPLog("Active server %p is equal to current. Ignore...", static_cast<void*>(this));
     return;
   }
-  gActiveSession = this;
+  gServerRun.active_session = this;
   KEPLog("=======> Activate server:%p", static_cast<void*>(this));
-  if (kConvsTable.size() > kConversationTableWarning) {
+  if (gServerRun.convs_table.size() > kConversationTableWarning) {
     KEPLogAlways("IMKKEP: Conversation handle table is over %zu objects.",
                  kConversationTableWarning);
   }
@@ -100,15 +101,16 @@ void KEPInputController::activateServer(platform::imk::Client& client) {
   firstStartup = false;
 
   const platform::imk::ClientInfo& info = client.info();
-  kCurrentProcessName = info.application_path;
-  gActiveArch = info.application_path.empty() || info.word_width != 32 ? kProcessor64
-                                                                       : kProcessor32;
-  KEPLog("Activate server:%p in %s", static_cast<void*>(this),
-         kCurrentProcessName.empty() ? "NULL" : kCurrentProcessName.c_str());
-  ime_current_convs = _convsHandle;
+  gServerRun.current_process_name = info.application_path;
+  gServerRun.active_arch =
+      info.application_path.empty() || info.word_width != 32 ? kProcessor64 : kProcessor32;
+  KEPLog(
+      "Activate server:%p in %s", static_cast<void*>(this),
+      gServerRun.current_process_name.empty() ? "NULL" : gServerRun.current_process_name.c_str());
+  ime_match.current_convs = _convsHandle;
 
   ime_conversation_t* c = _convsHandle;
-  if (setting("KeepWindowState", 0)) KEPRestoreAppInputState(kCurrentProcessName, c);
+  if (setting("KeepWindowState", 0)) KEPRestoreAppInputState(gServerRun.current_process_name, c);
   if (c->iflag == kFreshConversation) {
     KEPLog("Initialize the handle %p iflag...", static_cast<void*>(c));
     c->iflag = 0;
@@ -138,16 +140,16 @@ void KEPInputController::applyEnglishModeAtActivation(platform::imk::Client& cli
   const bool light = client.caps_lock_on();
   const bool typing = c->inoff > 0;
   const bool reverse = setting("ReverseCapsLock", 0);
-  KEPLog("Activate switch=%d, space=%d punct=%d char=%d roman=%d.", switch_mode,
+  KEPLog("Activate switch=%d, space=%d punct=%d char=%d roman=%d.", gServer.switch_mode,
          c->full_width_space, c->full_width_punct, c->full_width_char, c->roman_mode);
-  if (switch_mode == kSwitchCapsLock) {
+  if (gServer.switch_mode == kSwitchCapsLock) {
     const bool caps_means_english = light && !typing;
     const bool english = reverse ? !caps_means_english : caps_means_english;
     KEPLog(english ? "Caps lock is on.. set to english mode." : "Caps lock is off.. set to Chinese mode.");
     KEPSetEnglishMode2(c, english ? 1 : 0);
     // With Caps Lock reversed, punctuation is full-width only while the light is on.
     if (reverse && c->full_width_punct != 0 && (!light || typing)) c->full_width_punct = 0;
-  } else if (switch_mode == kSwitchShift) {
+  } else if (gServer.switch_mode == kSwitchShift) {
     KEPSetEnglishMode2(c, c->roman_mode);
   }
 }
@@ -169,14 +171,14 @@ void KEPInputController::showPendingComposition() {
 
 void KEPInputController::applySilentList(const platform::imk::ClientInfo& info) {
   KEPLog("Check the current KeepSilent list...");
-  silent_mode = 0;
+  gServer.silent_mode = 0;
   const char* lists = ime_config_get_string("SilentLists", "");
   if (setting("KeepSilent", 0) && lists != nullptr && *lists != '\0' &&
       !info.application_path.empty()) {
     const SilentVerdict verdict = KEPCheckSilentList(
         lists, info.application_path, info.bundle_identifier, setting("CounterSilentList", 0));
-    silent_mode = verdict.silent ? 1 : 0;
-    if (verdict.by_bundle_identifier) kCurrentProcessName = verdict.listed_path;
+    gServer.silent_mode = verdict.silent ? 1 : 0;
+    if (verdict.by_bundle_identifier) gServerRun.current_process_name = verdict.listed_path;
     if (verdict.silent) {
       const std::string& name =
           verdict.listed_path.empty() ? info.application_path : verdict.listed_path;

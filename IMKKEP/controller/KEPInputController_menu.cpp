@@ -31,7 +31,7 @@ std::vector<platform::imk::MenuItem> KEPInputController::menu() {
 
 void KEPInputController::invokeMenuItem(int tag, platform::imk::Client& /*client*/) {
   // A menu action changes the engine's modes as a key would.
-  std::lock_guard<std::mutex> lock(_handleLocker);
+  std::lock_guard<std::mutex> lock(gServer.handle_locker);
   KEPInputMenu::shared().perform(tag, *this);
 }
 
@@ -40,7 +40,7 @@ void KEPInputController::applyModesToMenu() {
   KEPSetFullPunctMode(c, c->full_width_punct);
   KEPSetFullCharMode(c, c->full_width_char);
   KEPSetMenuItemOn(kMenuTradOutput, (c->mode & IME_MODE_TRADITIONAL) != 0);
-  KEPSetMenuItemOn(kMenuSilent, silent_mode != 0);
+  KEPSetMenuItemOn(kMenuSilent, gServer.silent_mode != 0);
   KEPSetPinyinMode(this);
   KEPApplyMenuShortcuts();
 }
@@ -74,12 +74,12 @@ void KEPInputController::setRomanMode(platform::ui::MenuItem& /*sender*/) {
 }
 
 void KEPInputController::setTradOutput(platform::ui::MenuItem& /*sender*/) {
-  if (ime_switch_big5 != 0) KEPSwitchSimplTrad(ime_current_convs);
+  if (ime_switch_big5 != 0) KEPSwitchSimplTrad(ime_match.current_convs);
   endMenuAction();
 }
 
 void KEPInputController::setInputScheme(int scheme) {
-  ime_mode = scheme;
+  ime_settings.mode = scheme;
   KEPSetPinyinMode(this);
   setInputMode = scheme;
   endMenuAction();
@@ -99,16 +99,16 @@ void KEPInputController::setPlugMode(platform::ui::MenuItem& /*sender*/) {
 }
 
 void KEPInputController::setSilentMode(platform::ui::MenuItem& /*sender*/) {
-  const int was_silent = silent_mode;
-  silent_mode = silent_mode == 0 ? 1 : 0;
+  const int was_silent = gServer.silent_mode;
+  gServer.silent_mode = gServer.silent_mode == 0 ? 1 : 0;
   if (was_silent != 0) {
-    PostGrowlLocalizedString("Silent Mode", kCurrentProcessName, "GO_NORMAL_MODE",
+    PostGrowlLocalizedString("Silent Mode", gServerRun.current_process_name, "GO_NORMAL_MODE",
                              " Back to input mode.");
   } else {
-    PostGrowlLocalizedString("Silent Mode", kCurrentProcessName, "GO_SILENT_MODE",
+    PostGrowlLocalizedString("Silent Mode", gServerRun.current_process_name, "GO_SILENT_MODE",
                              " enter silent mode.");
   }
-  KEPSetMenuItemOn(kMenuSilent, silent_mode != 0);
+  KEPSetMenuItemOn(kMenuSilent, gServer.silent_mode != 0);
   endMenuAction();
 }
 

@@ -52,8 +52,8 @@ void apply_status(const platform::plist::Dictionary& message) {
   const platform::plist::Dictionary* status =
       status_value != nullptr ? status_value->as_dictionary() : nullptr;
   if (status == nullptr) return;
-  ime_conversation_t* c = gActiveSession->conversation();
-  kUpdateFlag = 0;
+  ime_conversation_t* c = gServerRun.active_session->conversation();
+  gServerRun.update_flag = 0;
   if (const platform::plist::Value* v = status->find(kStatusFullWidthPunct)) {
     KEPSetFullPunctMode(c, flag(*v) ? 1 : 0);
   }
@@ -72,10 +72,10 @@ void apply_status(const platform::plist::Dictionary& message) {
     KEPSetFullCharMode(c, flag(*v) ? 1 : 0);
   }
   if (const platform::plist::Value* v = status->find(kStatusPinyin)) {
-    ime_mode = flag(*v) ? 0 : 1;
-    KEPSetPinyinMode(gActiveSession);
+    ime_settings.mode = flag(*v) ? 0 : 1;
+    KEPSetPinyinMode(gServerRun.active_session);
   }
-  kUpdateFlag = 1;
+  gServerRun.update_flag = 1;
 }
 
 void set_typed_keys(ime_conversation_t* c, std::string_view keys) {
@@ -96,7 +96,7 @@ void apply_vmode_choice(const platform::plist::Dictionary& message) {
   const platform::plist::Value* value = message.find("VALUE");
   const platform::plist::Array* texts = value != nullptr ? value->as_array() : nullptr;
   if (texts == nullptr) return;
-  ime_conversation_t* c = gActiveSession->conversation();
+  ime_conversation_t* c = gServerRun.active_session->conversation();
   if ((c->mode & IME_MODE_V) == 0) return;
   const platform::plist::Value* key_value = message.find("KEY");
   const platform::plist::Data* key = key_value != nullptr ? key_value->as_data() : nullptr;
@@ -134,9 +134,9 @@ void apply_vmode_choice(const platform::plist::Dictionary& message) {
   if (added == 0) return;
   ime_convs_build_result(c, IME_BUILD_LIST);
   ime_convs_page(c, c->page);
-  KEPSendInputText(gActiveSession, ime_candidate_buffer(c), kReuseStoredPosition);
-  KEPHideVModeWindow(gActiveSession);
-  KEPUpdateActiveInputArea(gActiveSession, kShowMarkedText);
+  KEPSendInputText(gServerRun.active_session, ime_candidate_buffer(c), kReuseStoredPosition);
+  KEPHideVModeWindow(gServerRun.active_session);
+  KEPUpdateActiveInputArea(gServerRun.active_session, kShowMarkedText);
 }
 
 // The declared length, when the 9 length bytes are decimal digits (leading blanks allowed).
@@ -156,7 +156,7 @@ std::optional<std::size_t> declared_length(std::string_view digits) {
 
 // V-mode text typed in the window: it becomes the typed keys, its last character a key.
 void apply_vmode_text(std::string_view data) {
-  ime_conversation_t* c = gActiveSession->conversation();
+  ime_conversation_t* c = gServerRun.active_session->conversation();
   if (data.empty() || (c->mode & IME_MODE_V) == 0) return;
   if (data.size() < kVModeTextOffset ||
       data.substr(kLengthDigits, kVModeMark.size()) != kVModeMark) {
@@ -171,8 +171,9 @@ void apply_vmode_text(std::string_view data) {
     return;
   }
   const std::size_t kept = *n - 4;
-  set_typed_keys(c, std::string(1, ime_mode == 0 ? 'v' : 'V') + std::string(text.substr(0, kept)));
-  KEPHandleInput(gActiveSession, static_cast<unsigned char>(text[kept]), 0, 0);
+  set_typed_keys(
+      c, std::string(1, ime_settings.mode == 0 ? 'v' : 'V') + std::string(text.substr(0, kept)));
+  KEPHandleInput(gServerRun.active_session, static_cast<unsigned char>(text[kept]), 0, 0);
 }
 
 }  // namespace
@@ -180,7 +181,8 @@ void apply_vmode_text(std::string_view data) {
 void KEPHandleWindowMessage(std::int32_t id, std::string_view data) {
   if (id != kKEPSUpdateStatus && id != kKEPSVModeMatched && id != kVModeTextMessage) return;
   // A window message that arrives after its controller has gone has nobody to act on.
-  if (gActiveSession == nullptr || gActiveSession->conversation() == nullptr) return;
+  if (gServerRun.active_session == nullptr || gServerRun.active_session->conversation() == nullptr)
+    return;
   if (id == kVModeTextMessage) {
     apply_vmode_text(data);
     return;

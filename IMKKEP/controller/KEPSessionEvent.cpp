@@ -48,7 +48,7 @@ bool KEPSessionKey(KEPInputController* controller, int ch, std::uint16_t kc, std
     KEPLog("Do not handle the key.");
     return false;
   }
-  if (switch_mode == static_cast<int>(kShiftFlag)) {
+  if (gServer.switch_mode == static_cast<int>(kShiftFlag)) {
     if (c->inoff == 0 && mf == kCapsLockFlag) {
       KEPLog("Do not handle [2]");
       return false;
@@ -92,14 +92,14 @@ bool KEPSessionEvent(KEPInputController* controller, const platform::imk::Event&
 bool KEPInputController::handleEvent(const platform::imk::Event& event,
                                      platform::imk::Client& client) {
   const bool handled = handleEventOnce(event, client);
-  if (gKeyAnswered) gKeyAnswered();
+  if (gServer.key_answered) gServer.key_answered();
   return handled;
 }
 
 bool KEPInputController::handleEventOnce(const platform::imk::Event& event,
                                          platform::imk::Client& client) {
   inProcessing = true;
-  if (kConvertEngine == nullptr ||
+  if (gServer.convert_engine == nullptr ||
       (event.type != EventType::KeyDown && event.type != EventType::FlagsChanged)) {
     inProcessing = false;
     return false;
@@ -110,7 +110,7 @@ bool KEPInputController::handleEventOnce(const platform::imk::Event& event,
          static_cast<unsigned>(event.modifier_flags));
   bool handled = false;
   {
-    std::lock_guard<std::mutex> lock(_handleLocker);
+    std::lock_guard<std::mutex> lock(gServer.handle_locker);
     if (c->iflag == kFreshConversation) {
       c->iflag = 0;
       if (ime_config_get_bool("ProportionalWidthPunctation", 0) == 0) c->full_width_punct = 1;

@@ -94,7 +94,7 @@ bool KEPSessionFlagsChanged(KEPInputController* controller, const Event& event, 
   const std::uint64_t side = event.modifier_flags & kSideBits;
   const std::uint64_t mf = event.modifier_flags & kDeviceIndependentFlags;
   const std::uint16_t kc = event.key_code;
-  if (_log_flag != 0) {
+  if (gServer.log_flag != 0) {
     if (const std::string down = side_keys_down(side); !down.empty()) {
       KEPLog("Modifier keys down: %s.", down.c_str());
     }
@@ -113,9 +113,9 @@ bool KEPSessionFlagsChanged(KEPInputController* controller, const Event& event, 
   }
 
   if ((mf & kCommandFlag) != 0) return false;
-  const bool caps_switch = switch_mode == static_cast<int>(kCapsLockFlag);
-  const bool shift_switch = switch_mode == static_cast<int>(kShiftFlag);
-  if (mf == static_cast<std::uint64_t>(switch_mode)) {
+  const bool caps_switch = gServer.switch_mode == static_cast<int>(kCapsLockFlag);
+  const bool shift_switch = gServer.switch_mode == static_cast<int>(kShiftFlag);
+  if (mf == static_cast<std::uint64_t>(gServer.switch_mode)) {
     KEPLog("The changer is match the switcher key.[%x,%x,%x]", static_cast<unsigned>(mf),
            static_cast<unsigned>(controller->lastModifier), static_cast<unsigned>(kc));
     const std::uint64_t last = controller->lastModifier;

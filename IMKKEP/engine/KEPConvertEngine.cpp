@@ -30,7 +30,7 @@ int KEPSetEngineResources() {
 void KEPReadLogFlag() {
   const std::string& folder = QAGetAppSupportPathString();
   std::error_code error;
-  _log_flag = !folder.empty() && std::filesystem::exists(folder + "/__debug", error) ? 1 : 0;
+  gServer.log_flag = !folder.empty() && std::filesystem::exists(folder + "/__debug", error) ? 1 : 0;
 }
 
 void MyLogFunc(const char* line) {

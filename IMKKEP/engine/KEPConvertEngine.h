@@ -60,10 +60,10 @@ bool IMEExitLostData();
 // Points the engine's resource lookup at the server bundle (default settings, V-mode table),
 // then at the engine's own shipped tables. 0, or -1 when the folder cannot be named.
 int KEPSetEngineResources();
-// Sets _log_flag from the file "__debug" in the data folder.
+// Sets gServer.log_flag from the file "__debug" in the data folder.
 void KEPReadLogFlag();
 // The engine's log hook: its error lines always join the server's log, the others only while
-// _log_flag is set.
+// gServer.log_flag is set.
 void MyLogFunc(const char* line);
 
 }  // namespace imkkep

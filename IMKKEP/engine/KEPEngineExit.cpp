@@ -44,7 +44,7 @@ bool exit_lost_data = false;
 bool IMEExitLostData() { return exit_lost_data; }
 
 void IMEExit() {
-  if (!ime_system_inited) return;
+  if (!ime_system.inited) return;
   exit_lost_data = false;
   // The settings are gone once released.
   if (ime_setting_bool("AutoSwitchBack", ImeSettingReader::Server) != 0) {
@@ -58,8 +58,8 @@ void IMEExit() {
     exit_lost_data = true;
   }
   ime_unload_hzdb();
-  kConvsTable.clear();
-  kAppState.clear();
+  gServerRun.convs_table.clear();
+  gServerRun.app_state.clear();
   ime_release_acc();
   ime_close_phrase();
 
@@ -76,9 +76,8 @@ void IMEExit() {
   QAVModeRelease();
   QASplitter* splitter = QAGetPYSplitter();
   splitter->finalize(splitter);
-  ime_current_convs = nullptr;
-  ime_valid = 0;
-  ime_system_inited = 0;
+  ime_match.current_convs = nullptr;
+  ime_system = {};
 }
 
 }  // namespace imkkep

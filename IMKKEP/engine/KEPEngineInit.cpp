@@ -47,11 +47,9 @@ void reset_engine_globals() {
   kIMEConfigureDictionary = nullptr;
   ime_udb_free();
   ime_close_phrase();
-  ime_page_size = 6;
+  ime_settings = {};
+  ime_settings.mode = -1;
   ime_hzfreq_val = 9;
-  ime_mode = -1;
-  ime_candidate_fcolor[0] = '\0';
-  ime_candidate_bcolor[0] = '\0';
 }
 
 // The hanzi counters belong to one hanzi database: a user's hzdb.info that is missing or
@@ -97,7 +95,6 @@ int KEPCopyDefaultSettings(const std::string& folder) {
 }
 
 int IMEInit() {
-  kUpdateFlag = 1;
   KEPResetServerState();
   reset_engine_globals();
 
@@ -113,12 +110,12 @@ int IMEInit() {
     return -2;
   }
   // From here on there is something for IMEExit to release.
-  ime_system_inited = 1;
+  ime_system.inited = 1;
   KEPLog("TAV %s installed.", full_convert_installed() ? "is" : "is not");
   KEPLaunchStartupCompanions();
   KEPCopyDefaultSettings(folder);
 
-  suggestted_mode = 0;
+  ime_match.suggestted_mode = 0;
   ime_test_platform();
   if (ime_load_py() != 0) {
     KEPLogAlways("Load py failed!");
@@ -133,13 +130,12 @@ int IMEInit() {
     KEPLogAlways("Load hz freq object failed!");
     return -1;
   }
-  ime_valid = 1;
+  ime_system.valid = 1;
   ime_load_suggestion();
   if (ime_load_hzdb() != 0) {
     KEPLogAlways("Load hanzi db failed!");
     return -1;
   }
-  dict_needs_update = 1;
   kUDBNeedsReload = 1;
   return 0;
 }

@@ -58,7 +58,7 @@ int switch_mode_of(int switch_key) {
 
 // Whether any composition still shows candidates; its dictionary entries must outlive it.
 const ConversationHandle* conversation_with_candidates() {
-  for (const auto& [key, handle] : kConvsTable) {
+  for (const auto& [key, handle] : gServerRun.convs_table) {
     if (handle.convs != nullptr && handle.convs->ncand > 0) return &handle;
   }
   return nullptr;
@@ -79,7 +79,7 @@ int reload_dictionaries() {
     KEPLogAlways("Load dictionary failed!");
     return -1;
   }
-  dict_needs_update = 0;
+  gServerRun.dict_needs_update = 0;
   return 0;
 }
 
@@ -131,17 +131,17 @@ int IMEReload() {
   IMEConfigLoad();
   ime_config_reload();
   ime_load_punct();
-  pageup_mask = ime_setting_int("PageUpMask", ImeSettingReader::Server);
-  pagedown_mask = ime_setting_int("PageDownMask", ImeSettingReader::Server);
+  gServerRun.pageup_mask = ime_setting_int("PageUpMask", ImeSettingReader::Server);
+  gServerRun.pagedown_mask = ime_setting_int("PageDownMask", ImeSettingReader::Server);
   // Dictionaries that failed to open leave the ones in use; the rest of the reload goes on.
-  const int result = dict_needs_update && reload_dictionaries() != 0 ? -1 : 0;
+  const int result = gServerRun.dict_needs_update && reload_dictionaries() != 0 ? -1 : 0;
   const bool phrases_failed = kUDBNeedsReload && reload_user_phrases() != 0;
   KEPCheckCellDictUpdater(/*at_startup=*/false);
   KEPLaunchSentenceParser();
   if (phrases_failed) return -1;
-  switch_mode = switch_mode_of(ime_switch_key);
+  gServer.switch_mode = switch_mode_of(ime_switch_key);
   if (reload_listener()) reload_listener()();
-  ime_valid = 1;
+  ime_system.valid = 1;
   return result;
 }
 

@@ -144,12 +144,13 @@ std::optional<PlugSchemeLine> ParsePlugSchemeLine(std::string_view line) {
 
 int KEPSetPinyinMode(KEPInputController* controller) {
   for (int tag : {kMenuPinyin, kMenuDoublePinyin, kMenuPlug}) KEPSetMenuItemOn(tag, false);
-  if (ime_mode == kDoublePinyin && !load_double_pinyin()) ime_mode = kFullPinyin;
-  if (ime_mode == kCodeTable && !open_code_table()) ime_mode = kFullPinyin;
-  if (ime_mode != kDoublePinyin && ime_mode != kCodeTable) ime_mode = kFullPinyin;
-  KEPSetMenuItemOn(ime_mode == kDoublePinyin ? kMenuDoublePinyin
-                   : ime_mode == kCodeTable  ? kMenuPlug
-                                             : kMenuPinyin,
+  if (ime_settings.mode == kDoublePinyin && !load_double_pinyin()) ime_settings.mode = kFullPinyin;
+  if (ime_settings.mode == kCodeTable && !open_code_table()) ime_settings.mode = kFullPinyin;
+  if (ime_settings.mode != kDoublePinyin && ime_settings.mode != kCodeTable)
+    ime_settings.mode = kFullPinyin;
+  KEPSetMenuItemOn(ime_settings.mode == kDoublePinyin ? kMenuDoublePinyin
+                   : ime_settings.mode == kCodeTable  ? kMenuPlug
+                                                      : kMenuPinyin,
                    true);
   // Fallbacks too: the window must show the scheme the engine really uses.
   KEPSendActiveMessage(controller);

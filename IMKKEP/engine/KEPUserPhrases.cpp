@@ -40,7 +40,7 @@ bool refers_to_user_phrases(ime_conversation_t* c) {
 }  // namespace
 
 void KEPEndCompositionsWithUserPhrases() {
-  for (auto& [key, handle] : kConvsTable) {
+  for (auto& [key, handle] : gServerRun.convs_table) {
     if (handle.convs != nullptr && refers_to_user_phrases(handle.convs)) {
       KEPLog("Conversation 0x%08lx holds user phrases; its composition ends.",
              static_cast<unsigned long>(key));

@@ -36,7 +36,7 @@ class AccessoryPanelTest : public KeyRoadTest {
   void TearDown() override {
     accessory_.reset();
     // A silent application of a test must not leave the server silent for the next.
-    imkkep::silent_mode = 0;
+    imkkep::gServer.silent_mode = 0;
     KeyRoadTest::TearDown();
   }
 

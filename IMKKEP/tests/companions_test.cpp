@@ -214,7 +214,7 @@ TEST_F(CompanionLauncher, StartsAProgramOnceAndBringsItForwardWhenAskedAgain) {
 
 TEST_F(CompanionLauncher, AMissingProgramFailsWithTheSystemsReasonLoggedOnce) {
   ServerLogCapture::lines().clear();
-  imkkep::_log_flag = 0;  // the failure is logged whatever the flag
+  imkkep::gServer.log_flag = 0;  // the failure is logged whatever the flag
   EXPECT_EQ(imkkep::KEPLaunchApp("KepMissingProgram.app"), ENOENT);
   EXPECT_EQ(imkkep::KEPLaunchApp("KepMissingProgram.app"), ENOENT);
   const auto failures = std::count_if(
@@ -233,7 +233,7 @@ TEST_F(CompanionLauncher, AnUpdaterThatCannotBeStartedIsAnnouncedOnceNotAtEveryR
   platform::plist::Dictionary settings = settings_with("DaruzDictAutoUpdate", true);
   const platform::plist::Dictionary* saved = kIMEConfigureDictionary;
   kIMEConfigureDictionary = &settings;
-  imkkep::_log_flag = 0;
+  imkkep::gServer.log_flag = 0;
   ServerLogCapture::lines().clear();
   for (int reload = 0; reload < 3; ++reload) imkkep::KEPCheckCellDictUpdater(/*at_startup=*/false);
   kIMEConfigureDictionary = saved;
@@ -425,7 +425,7 @@ TEST_F(CellDictUpdater, AReloadLogsItsDecisionWhateverTheLogSetting) {
   const fs::file_time_type loaded = fs::last_write_time(settings_file);
   write_settings(data_folder(), settings_with("DaruzDictAutoUpdate", true));
   fs::last_write_time(settings_file, loaded + std::chrono::seconds(2));
-  imkkep::_log_flag = 0;
+  imkkep::gServer.log_flag = 0;
   ASSERT_EQ(imkkep::IMEReload(), 0);
   EXPECT_EQ(launched_names(), (Names{"KepCellDictUpdater", "IMKKEPSentenceParser"}));
   EXPECT_TRUE(ServerLogCapture::logged("Launching KepCellDictUpdater.app..."));

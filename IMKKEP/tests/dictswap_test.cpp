@@ -34,7 +34,7 @@ class DictSwapTest : public host_test::StagedEngine {
  protected:
   void TearDown() override {
     imkkep::set_dictionary_swap_observer(nullptr);
-    imkkep::kConvsTable.clear();
+    imkkep::gServerRun.convs_table.clear();
     host_test::StagedEngine::TearDown();
   }
 
@@ -78,7 +78,7 @@ class DictSwapTest : public host_test::StagedEngine {
   // A reload with a dictionary update pending, as after the updater's notification.
   int reload_with_update() {
     ServerLogCapture::lines().clear();
-    imkkep::dict_needs_update = 1;
+    imkkep::gServerRun.dict_needs_update = 1;
     return imkkep::IMEReload();
   }
 
@@ -87,7 +87,7 @@ class DictSwapTest : public host_test::StagedEngine {
     ime_convs_reset(convs_);
     type("qiling");
     bool found = false;
-    for (int i = 0; i < convs_->ncand && i < ime_page_size; ++i) {
+    for (int i = 0; i < convs_->ncand && i < ime_settings.page_size; ++i) {
       found = found || word.word == reinterpret_cast<const char*>(convs_->cands[i].hz);
     }
     ime_convs_reset(convs_);
@@ -120,7 +120,7 @@ TEST_F(DictSwapTest, AStagedFolderReplacesItsDictionaryOnceItsBuildIsDone) {
 
     ASSERT_EQ(reload_with_update(), 0);
     EXPECT_TRUE(ServerLogCapture::logged("Checking " + staged.string()));
-    EXPECT_EQ(imkkep::dict_needs_update, 0);
+    EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 0);
     if (c.locked) {
       EXPECT_EQ(listing(), (std::vector<std::string>{".foo", c.staged, "foo"}));
       EXPECT_EQ(engine_test::read_file(staged / "origin"), kNewOrigin);
@@ -239,18 +239,18 @@ TEST_F(DictSwapTest, ACompositionWithCandidatesPutsTheSwapOff) {
   stage_rebuild("foo", "__new__foo");
   type("zhong");
   ASSERT_GT(convs_->ncand, 0);
-  imkkep::kConvsTable[reinterpret_cast<std::uintptr_t>(convs_)] = {convs_};
+  imkkep::gServerRun.convs_table[reinterpret_cast<std::uintptr_t>(convs_)] = {convs_};
 
   ASSERT_EQ(reload_with_update(), 0);
   EXPECT_TRUE(logged_containing("Update suspended."));
-  EXPECT_EQ(imkkep::dict_needs_update, 1);
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 1);
   EXPECT_TRUE(fs::exists(dictionaries() / "__new__foo"));
   EXPECT_EQ(origin_of("foo"), kOldOrigin);
 
   ime_convs_reset(convs_);
   ServerLogCapture::lines().clear();
   ASSERT_EQ(imkkep::IMEReload(), 0);
-  EXPECT_EQ(imkkep::dict_needs_update, 0);
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 0);
   EXPECT_FALSE(fs::exists(dictionaries() / "__new__foo"));
   EXPECT_EQ(origin_of("foo"), kNewOrigin);
   EXPECT_TRUE(offered(kNewWord));
@@ -267,22 +267,22 @@ TEST_F(DictSwapTest, AFailedLoadKeepsTheOpenDictionariesAndTheRestOfTheReloadRun
   ASSERT_TRUE(fs::remove(counters));
   fs::create_directory(counters);
   imkkep::kUDBNeedsReload = 1;
-  ime_valid = 0;
+  ime_system.valid = 0;
 
   EXPECT_EQ(reload_with_update(), -1);
   EXPECT_TRUE(ServerLogCapture::logged("Load dictionary failed!"));
-  EXPECT_EQ(imkkep::dict_needs_update, 1);
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 1);
   EXPECT_EQ(std::vector<ImeDict*>(ime_dict_pool, ime_dict_pool + ime_dict_count), open);
   // The old folder is gone from the disk, but the open set still reads it.
   EXPECT_EQ(origin_of("foo"), kNewOrigin);
   EXPECT_TRUE(offered(kOldWord));
   EXPECT_TRUE(ServerLogCapture::logged("Loading the user database...."));
   EXPECT_EQ(imkkep::kUDBNeedsReload, 0);
-  EXPECT_EQ(ime_valid, 1);
+  EXPECT_EQ(ime_system.valid, 1);
 
   fs::remove(counters);
   EXPECT_EQ(imkkep::IMEReload(), 0);
-  EXPECT_EQ(imkkep::dict_needs_update, 0);
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 0);
   EXPECT_TRUE(offered(kNewWord));
 }
 

@@ -31,7 +31,7 @@ class FirstKeyHold : public ::testing::Test {
   }
   void TearDown() override {
     imkkep::KEPSetCompanionLoop(nullptr);
-    imkkep::gKeyAnswered = nullptr;
+    imkkep::gServer.key_answered = nullptr;
     kIMEConfigureDictionary = saved_;
     companions_test::clear();
   }
@@ -65,13 +65,13 @@ TEST_F(FirstKeyHold, ChecksWaitForTheFirstKeysAnswerThenRunFromTheLoopAsPosted) 
   EXPECT_FALSE(hold.released());
 
   // The key's answer is written while the loop serves it; the checks follow in that turn.
-  ASSERT_TRUE(imkkep::gKeyAnswered);
-  imkkep::gKeyAnswered();
+  ASSERT_TRUE(imkkep::gServer.key_answered);
+  imkkep::gServer.key_answered();
   EXPECT_TRUE(companions_test::launches().empty()) << "started before the answer went back";
   run_until_launched(2);
   EXPECT_EQ(companions_test::launched_names(), (Names{"KepCellDictUpdater", "KEPUpdater"}));
   EXPECT_TRUE(hold.released());
-  EXPECT_FALSE(imkkep::gKeyAnswered) << "later keys are not told to anybody";
+  EXPECT_FALSE(imkkep::gServer.key_answered) << "later keys are not told to anybody";
 
   // Released, a check is no longer held: the loop runs it once it is free.
   imkkep::KEPLaunchSoftwareUpdater();
@@ -94,9 +94,9 @@ TEST_F(FirstKeyHold, EndedBeforeItLetGoItDropsWhatItHeld) {
     {
       imkkep::KEPFirstKeyHold hold(loop_, 10min);
       ask_both();
-      if (key_answered) imkkep::gKeyAnswered();  // its release waits for the loop's turn
+      if (key_answered) imkkep::gServer.key_answered();  // its release waits for the loop's turn
     }
-    EXPECT_FALSE(imkkep::gKeyAnswered);
+    EXPECT_FALSE(imkkep::gServer.key_answered);
     loop_.run_for(50ms);
     EXPECT_TRUE(companions_test::launches().empty()) << key_answered;
   }
@@ -110,11 +110,11 @@ class KeyAnsweredHook : public keyroad_test::KeyRoadTest {};
 // The controllers tell of every key event they were asked about.
 TEST_F(KeyAnsweredHook, EveryKeyEventIsToldOnceAnswered) {
   int told = 0;
-  imkkep::gKeyAnswered = [&] { ++told; };
+  imkkep::gServer.key_answered = [&] { ++told; };
   keyroad_test::FakeClient client;
   imkkep::KEPInputController& controller = open(client);
   const std::vector<bool> answers = type(controller, client, "ni<space>");
-  imkkep::gKeyAnswered = nullptr;
+  imkkep::gServer.key_answered = nullptr;
   EXPECT_EQ(told, static_cast<int>(answers.size()));
   EXPECT_EQ(answers.size(), 3u);
 }

@@ -67,7 +67,7 @@ TEST_F(AppInputStateTest, QuoteAndBracketPairingStaysWithItsOwnText) {
 
 TEST_F(AppInputStateTest, NothingIsSavedWithoutAName) {
   imkkep::KEPSaveAppInputState("", editor_);
-  EXPECT_TRUE(imkkep::kAppState.empty());
+  EXPECT_TRUE(imkkep::gServerRun.app_state.empty());
   EXPECT_FALSE(imkkep::KEPRestoreAppInputState("", editor_));
 }
 

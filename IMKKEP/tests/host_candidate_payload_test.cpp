@@ -46,7 +46,7 @@ class CandidateBufferTest : public host_test::StagedEngine {
   }
   std::vector<std::string> page_texts(bool traditional) {
     std::vector<std::string> texts;
-    for (int i = 0; i < convs_->ncand && i < ime_page_size; ++i) {
+    for (int i = 0; i < convs_->ncand && i < ime_settings.page_size; ++i) {
       texts.push_back(text_of(traditional ? convs_->cands[i].thz : convs_->cands[i].hz));
     }
     return texts;
@@ -76,7 +76,7 @@ TEST_F(CandidateBufferTest, CarriesTheMarkedTextAndThePageJoinedBySeparators) {
 TEST_F(CandidateBufferTest, ShowsNoMoreCandidatesThanThePageSizeInForce) {
   type("zhong");
   ASSERT_GT(convs_->ncand, 3);
-  ime_page_size = 3;
+  ime_settings.page_size = 3;
   EXPECT_EQ(split_candidates(*key(payload(), "CANDIDATES").as_string()).size(), 3u);
 }
 
@@ -107,7 +107,7 @@ TEST_F(CandidateBufferTest, WithoutMarkedTextTheListStartsWithAQuestionMark) {
 
 TEST_F(CandidateBufferTest, DoublePinyinShowsTheKeyDisplayUnlessHidden) {
   type("zhong");
-  ime_mode = 1;
+  ime_settings.mode = 1;
   std::snprintf(ime_sp_buffer, sizeof ime_sp_buffer, "%s", "vs");
   EXPECT_EQ(key(payload(), "SP").string_value(), "vs");
   settings_.set("HideDPDisplay", true);
@@ -124,8 +124,8 @@ class TotalPageTest : public ::testing::TestWithParam<PageCountCase> {};
 
 TEST_P(TotalPageTest, CountsPagesOfTheMergedListWithSixAPage) {
   engine_test::ScratchHome home;
-  int saved_page_size = ime_page_size;
-  ime_page_size = 6;
+  int saved_page_size = ime_settings.page_size;
+  ime_settings.page_size = 6;
   ime_conversation_t* convs = nullptr;
   ASSERT_EQ(ime_new_conversation(&convs), 0);
   ime_qrdb_entry_t entry{};
@@ -136,7 +136,7 @@ TEST_P(TotalPageTest, CountsPagesOfTheMergedListWithSixAPage) {
   imkkep::CandidateBuffer(convs, sent);
   EXPECT_EQ(key(sent, "TOTAL_PAGE").integer_value(), GetParam().pages);
   ime_free_conversation(&convs);
-  ime_page_size = saved_page_size;
+  ime_settings.page_size = saved_page_size;
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, TotalPageTest,

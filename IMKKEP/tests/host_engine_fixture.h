@@ -25,12 +25,12 @@ class ServerLogCapture {
  public:
   ServerLogCapture() {
     lines().clear();
-    imkkep::_log_flag = 1;
+    imkkep::gServer.log_flag = 1;
     imkkep::set_log_sink(&ServerLogCapture::collect);
   }
   ~ServerLogCapture() {
     imkkep::set_log_sink(nullptr);
-    imkkep::_log_flag = 0;
+    imkkep::gServer.log_flag = 0;
   }
   ServerLogCapture(const ServerLogCapture&) = delete;
   ServerLogCapture& operator=(const ServerLogCapture&) = delete;
@@ -76,13 +76,13 @@ class StagedEngine : public ServerHome {
     ASSERT_NE(kIMEConfigureDictionary, nullptr);
     settings_ = *kIMEConfigureDictionary;
     kIMEConfigureDictionary = &settings_;
-    ime_mode = 0;
+    ime_settings.mode = 0;
     ASSERT_EQ(ime_new_conversation(&convs_), 0);
     ime_convs_reset(convs_);
   }
   void TearDown() override {
     // Matching made it the engine's current conversation.
-    if (ime_current_convs == convs_) ime_current_convs = nullptr;
+    if (ime_match.current_convs == convs_) ime_match.current_convs = nullptr;
     ime_free_conversation(&convs_);
     ServerHome::TearDown();
   }

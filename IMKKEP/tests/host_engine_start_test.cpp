@@ -31,10 +31,33 @@ TEST_F(EngineStartTest, StartsOnTheShippedDataAndCopiesTheDefaultSettings) {
   EXPECT_EQ(engine_test::read_file(data_folder() / "imkkep.plist"),
             engine_test::read_file(kServerResources / "imkkep.plist"));
   EXPECT_EQ(fs::file_size(data_folder() / "hzfreq.db"), 960000u);
-  EXPECT_EQ(ime_mode, -1) << "the scheme is chosen at the first activation";
-  EXPECT_EQ(imkkep::dict_needs_update, 1) << "dictionaries wait for the first reload";
+  EXPECT_EQ(ime_settings.mode, -1) << "the scheme is chosen at the first activation";
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 1) << "dictionaries wait for the first reload";
   EXPECT_EQ(ime_udb_loaded, 0) << "so do the user phrases";
   EXPECT_TRUE(ServerLogCapture::logged("TAV is installed.")) << "the staged root ships the sentence service";
+}
+
+// Whatever an earlier run of the engine left, a start begins from the defaults.
+TEST_F(EngineStartTest, EveryStartBeginsFromTheDefaults) {
+  ime_settings.page_size = 3;
+  ime_settings.fill_count = 0;
+  ime_settings.fuzzy.l2n = 1;
+  std::strcpy(ime_settings.candidate_fcolor, "123456");
+  imkkep::gServerRun.pageup_mask = 2;
+  imkkep::gServerRun.update_flag = 0;
+  imkkep::gServerRun.input_count = 42;
+  imkkep::gServerRun.app_state["/Applications/Earlier.app"].roman_mode = 1;
+  imkkep::gServerRun.current_process_name = "/Applications/Earlier.app";
+  ASSERT_EQ(imkkep::IMEInit(), 0);
+  EXPECT_EQ(ime_settings.page_size, 6);
+  EXPECT_EQ(ime_settings.fill_count, 1);
+  EXPECT_EQ(ime_settings.fuzzy.l2n, 0);
+  EXPECT_STREQ(ime_settings.candidate_fcolor, "");
+  EXPECT_EQ(imkkep::gServerRun.pageup_mask, 7);
+  EXPECT_EQ(imkkep::gServerRun.update_flag, 1);
+  EXPECT_EQ(imkkep::gServerRun.input_count, 0);
+  EXPECT_TRUE(imkkep::gServerRun.app_state.empty());
+  EXPECT_EQ(imkkep::gServerRun.current_process_name, "");
 }
 
 TEST_F(EngineStartTest, KeepsTheUsersOwnSettingsFile) {
@@ -46,8 +69,8 @@ TEST_F(EngineStartTest, KeepsTheUsersOwnSettingsFile) {
   ASSERT_TRUE(platform::plist::save_atomic(data_folder() / "imkkep.plist", mine, error));
   ASSERT_EQ(imkkep::IMEInit(), 0);
   ASSERT_EQ(imkkep::IMEReload(), 0);
-  EXPECT_EQ(imkkep::pageup_mask, 3);
-  EXPECT_EQ(imkkep::pagedown_mask, 7) << "a key the file leaves out takes its default";
+  EXPECT_EQ(imkkep::gServerRun.pageup_mask, 3);
+  EXPECT_EQ(imkkep::gServerRun.pagedown_mask, 7) << "a key the file leaves out takes its default";
 }
 
 TEST_F(EngineStartTest, LeavesASettingsLinkToNothingAsItIs) {
@@ -62,7 +85,7 @@ TEST_F(EngineStartTest, LeavesASettingsLinkToNothingAsItIs) {
   EXPECT_FALSE(fs::exists(data_folder() / "moved-away.plist")) << "nor was one made behind it";
   EXPECT_TRUE(ServerLogCapture::logged("The settings file '" + settings.string() +
                                        "' is a link to nothing; it is left as it is."));
-  EXPECT_EQ(imkkep::pagedown_mask, 7) << "the server types with its defaults";
+  EXPECT_EQ(imkkep::gServerRun.pagedown_mask, 7) << "the server types with its defaults";
 }
 
 struct HanziVersionCase {
@@ -123,7 +146,7 @@ TEST_F(EngineStartTest, TheSameSettingsFileIsReadOnce) {
   ServerLogCapture::lines().clear();
   ASSERT_EQ(imkkep::IMEReload(), 0);
   EXPECT_FALSE(ServerLogCapture::logged("Date is same, bypass loading..."));
-  EXPECT_EQ(imkkep::pagedown_mask, 2);
+  EXPECT_EQ(imkkep::gServerRun.pagedown_mask, 2);
 }
 
 TEST_F(EngineStartTest, AnUnreadableSettingsFileKeepsTheSettingsInForce) {
@@ -138,13 +161,13 @@ TEST_F(EngineStartTest, AnUnreadableSettingsFileKeepsTheSettingsInForce) {
   const auto start = fs::last_write_time(file);
   write_settings(platform::plist::to_xml(mine), start + std::chrono::seconds(2));
   ASSERT_EQ(imkkep::IMEReload(), 0);
-  ASSERT_EQ(imkkep::pagedown_mask, 2);
+  ASSERT_EQ(imkkep::gServerRun.pagedown_mask, 2);
 
   // Half written: the settings in force stay.
   write_settings("<?xml version=\"1.0\"?><plist><dict><key>PageDo", start + std::chrono::seconds(4));
   ASSERT_EQ(imkkep::IMEReload(), 0);
   ASSERT_NE(kIMEConfigureDictionary, nullptr);
-  EXPECT_EQ(imkkep::pagedown_mask, 2);
+  EXPECT_EQ(imkkep::gServerRun.pagedown_mask, 2);
   EXPECT_TRUE(ServerLogCapture::logged("Load configure dictionary from '" + file.string() +
                                        "' failed! (not a property list)"));
 
@@ -152,7 +175,7 @@ TEST_F(EngineStartTest, AnUnreadableSettingsFileKeepsTheSettingsInForce) {
   mine.set("PageDownMask", 3);
   write_settings(platform::plist::to_xml(mine), start + std::chrono::seconds(4));
   ASSERT_EQ(imkkep::IMEReload(), 0);
-  EXPECT_EQ(imkkep::pagedown_mask, 3);
+  EXPECT_EQ(imkkep::gServerRun.pagedown_mask, 3);
 }
 
 TEST_F(EngineStartTest, ReloadingTheUserPhrasesEndsCompositionsThatShowThem) {
@@ -165,7 +188,7 @@ TEST_F(EngineStartTest, ReloadingTheUserPhrasesEndsCompositionsThatShowThem) {
   for (ime_conversation_t* c : {shows_user_word, other}) {
     std::memcpy(c->inbuf, "ni", 2);
     c->inoff = 2;
-    imkkep::kConvsTable[reinterpret_cast<std::uintptr_t>(c)] = {c};
+    imkkep::gServerRun.convs_table[reinterpret_cast<std::uintptr_t>(c)] = {c};
   }
   ime_qrdb_entry_t user_word{};
   user_word.type = IME_RESULT_USER_WORD;
@@ -178,7 +201,7 @@ TEST_F(EngineStartTest, ReloadingTheUserPhrasesEndsCompositionsThatShowThem) {
   EXPECT_EQ(ime_qrdb_count(shows_user_word, IME_LIST_PHRASES), 0);
   EXPECT_EQ(other->inoff, 2) << "a composition without user phrases goes on";
 
-  imkkep::kConvsTable.clear();
+  imkkep::gServerRun.convs_table.clear();
   ime_free_conversation(&shows_user_word);
   ime_free_conversation(&other);
 }
@@ -188,18 +211,18 @@ TEST_F(EngineStartTest, DictionariesWaitWhileACompositionShowsCandidates) {
   ime_conversation_t* busy = nullptr;
   ASSERT_EQ(ime_new_conversation(&busy), 0);
   busy->ncand = 3;
-  imkkep::kConvsTable[reinterpret_cast<std::uintptr_t>(busy)] = {busy};
+  imkkep::gServerRun.convs_table[reinterpret_cast<std::uintptr_t>(busy)] = {busy};
 
   EXPECT_EQ(imkkep::IMEReload(), 0);
-  EXPECT_EQ(imkkep::dict_needs_update, 1);
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 1);
   EXPECT_TRUE(ServerLogCapture::logged("IMKKEP: Dictionary needs update."));
   EXPECT_FALSE(ServerLogCapture::logged("IMKKEP: Dictionary update now start...."));
 
   busy->ncand = 0;
   EXPECT_EQ(imkkep::IMEReload(), 0);
-  EXPECT_EQ(imkkep::dict_needs_update, 0);
+  EXPECT_EQ(imkkep::gServerRun.dict_needs_update, 0);
   EXPECT_TRUE(ServerLogCapture::logged("IMKKEP: Dictionary update now start...."));
-  imkkep::kConvsTable.clear();
+  imkkep::gServerRun.convs_table.clear();
   ime_free_conversation(&busy);
 }
 
@@ -232,16 +255,16 @@ TEST_F(EngineExitTest, PowerOffWritesTheUserPhrasesOnce) {
 TEST_F(EngineStartTest, TheEnginesLinesJoinTheLogOnlyWhenDebugging) {
   imkkep::MyLogFunc("engine line");
   EXPECT_TRUE(ServerLogCapture::logged("engine line"));
-  imkkep::_log_flag = 0;
+  imkkep::gServer.log_flag = 0;
   imkkep::MyLogFunc("hidden line");
   EXPECT_FALSE(ServerLogCapture::logged("hidden line"));
 
   ASSERT_EQ(imkkep::IMEInit(), 0);
   imkkep::KEPReadLogFlag();
-  EXPECT_EQ(imkkep::_log_flag, 0);
+  EXPECT_EQ(imkkep::gServer.log_flag, 0);
   engine_test::write_file(data_folder() / "__debug", "");
   imkkep::KEPReadLogFlag();
-  EXPECT_EQ(imkkep::_log_flag, 1);
+  EXPECT_EQ(imkkep::gServer.log_flag, 1);
 }
 
 TEST_F(EngineStartTest, TheSilentModeNoticeReadsTheServersStrings) {

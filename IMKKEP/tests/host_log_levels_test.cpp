@@ -23,7 +23,7 @@ class ServerLogLevelsTest : public ::testing::Test {
     collected().clear();
     saved_func_ = ime_log_func;
     saved_level_ = ime_debug_level;
-    saved_flag_ = imkkep::_log_flag;
+    saved_flag_ = imkkep::gServer.log_flag;
     ime_log_func = imkkep::MyLogFunc;
     ime_debug_level = 1;
     imkkep::set_log_sink([](const char* line) { collected().emplace_back(line); });
@@ -32,7 +32,7 @@ class ServerLogLevelsTest : public ::testing::Test {
     imkkep::set_log_sink(nullptr);
     ime_log_func = saved_func_;
     ime_debug_level = saved_level_;
-    imkkep::_log_flag = saved_flag_;
+    imkkep::gServer.log_flag = saved_flag_;
   }
 
   ime_log_func_t saved_func_ = nullptr;
@@ -52,7 +52,7 @@ TEST_F(ServerLogLevelsTest, EngineErrorsAreAlwaysLoggedTheRestOnlyWithTheSwitch)
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " switch " << c.switch_on);
     collected().clear();
-    imkkep::_log_flag = c.switch_on;
+    imkkep::gServer.log_flag = c.switch_on;
     imelog(c.level, "udb_store.cpp", 43, "Write udb.lib failed![%s]", "/home/u/udb.lib: File too large");
     if (c.logged) {
       ASSERT_EQ(collected().size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(ServerLogLevelsTest, EngineErrorsAreAlwaysLoggedTheRestOnlyWithTheSwitch)
 }
 
 TEST_F(ServerLogLevelsTest, OnlyTheErrorPrefixMarksAnError) {
-  imkkep::_log_flag = 0;
+  imkkep::gServer.log_flag = 0;
   for (const char* line : {"ERROR|x.cpp|1|kept", "ERRORS|x.cpp|1|not an error", "INFO|ERROR|1|no",
                            "DEBUG|x.cpp|1|ERROR|no", "", "ERROR"}) {
     imkkep::MyLogFunc(line);

@@ -19,7 +19,7 @@ class QuietTypingTest : public KeyRoadTest {
     KeyRoadTest::SetUp();
     saved_func_ = ime_log_func;
     ime_log_func = imkkep::MyLogFunc;  // as the server program sets it
-    imkkep::_log_flag = 0;
+    imkkep::gServer.log_flag = 0;
     // No sentence service runs here; one that cannot be reached is an outage, logged once,
     // not a per-key line.
     set_setting("EnableTAV", platform::plist::Value(false));

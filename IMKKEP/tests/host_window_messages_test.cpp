@@ -28,14 +28,14 @@ class WindowMessagesTest : public ::testing::Test {
   void SetUp() override {
     engine_test::reset_engine_caches();
     kIMEConfigureDictionary = &settings_;
-    saved_mode_ = ime_mode;
-    ime_mode = 0;
-    imkkep::kUpdateFlag = 1;
+    saved_mode_ = ime_settings.mode;
+    ime_settings.mode = 0;
+    imkkep::gServerRun.update_flag = 1;
   }
   void TearDown() override {
     kIMEConfigureDictionary = nullptr;
-    ime_mode = saved_mode_;
-    imkkep::kUpdateFlag = 1;
+    ime_settings.mode = saved_mode_;
+    imkkep::gServerRun.update_flag = 1;
     engine_test::reset_engine_caches();
   }
 
@@ -120,10 +120,10 @@ TEST_F(WindowMessagesTest, ANoticeForAPathHoldingAColonIsOneTheWindowShows) {
 
 TEST_F(WindowMessagesTest, StatusGoesOutOnlyWhileNotApplyingTheWindowsOwnChange) {
   FakeCandidateWindow window;
-  imkkep::kUpdateFlag = 0;
+  imkkep::gServerRun.update_flag = 0;
   EXPECT_EQ(imkkep::KEPUpdateStatus(), 0);
-  imkkep::kUpdateFlag = 1;
-  ime_mode = 1;
+  imkkep::gServerRun.update_flag = 1;
+  ime_settings.mode = 1;
   EXPECT_EQ(imkkep::KEPUpdateStatus(), 0);
   std::optional<WindowMessage> status = window.message(0);
   ASSERT_TRUE(status);
@@ -150,8 +150,8 @@ TEST_F(WindowMessagesTest, ActivationCarriesTheAppearanceAndTheServersProcess) {
   settings_.set("EnableDaruzSkin", true);
   settings_.set("SkinLayout", 1);
   ime_candidate_alpha = 80;
-  ime_candidate_fcolor[0] = '\0';
-  ime_candidate_bcolor[0] = '\0';
+  ime_settings.candidate_fcolor[0] = '\0';
+  ime_settings.candidate_bcolor[0] = '\0';
   ASSERT_EQ(imkkep::KEPSendActiveMessage(nullptr), 0);
   std::optional<WindowMessage> sent = window.message(0);
   ASSERT_TRUE(sent);

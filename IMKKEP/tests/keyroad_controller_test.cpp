@@ -9,10 +9,11 @@
 namespace keyroad_test {
 namespace {
 
-using imkkep::gActiveSession;
+using imkkep::gServerRun;
 
 bool active(const imkkep::KEPInputController& controller) {
-  return gActiveSession == &controller && ime_current_convs == controller.conversation();
+  return gServerRun.active_session == &controller &&
+         ime_match.current_convs == controller.conversation();
 }
 
 TEST_F(KeyRoadTest, ActivationNamesTheClientAndItsWordWidth) {
@@ -20,15 +21,15 @@ TEST_F(KeyRoadTest, ActivationNamesTheClientAndItsWordWidth) {
   wide.info_.application_path = "/Applications/Wide.app";
   imkkep::KEPInputController& first = open(wide);
   EXPECT_TRUE(active(first));
-  EXPECT_EQ(imkkep::kCurrentProcessName, "/Applications/Wide.app");
-  EXPECT_EQ(imkkep::gActiveArch, 0x1000007);
+  EXPECT_EQ(imkkep::gServerRun.current_process_name, "/Applications/Wide.app");
+  EXPECT_EQ(imkkep::gServerRun.active_arch, 0x1000007);
 
   FakeClient narrow(32);
   narrow.info_.application_path = "/Applications/Narrow.app";
   imkkep::KEPInputController& second = open(narrow);
   EXPECT_TRUE(active(second));
-  EXPECT_EQ(imkkep::gActiveArch & 0x1000000, 0);
-  EXPECT_NE(imkkep::gActiveArch, 0);
+  EXPECT_EQ(imkkep::gServerRun.active_arch & 0x1000000, 0);
+  EXPECT_NE(imkkep::gServerRun.active_arch, 0);
   // A fresh conversation starts with Chinese punctuation.
   EXPECT_EQ(second.conversation()->iflag, 0u);
   EXPECT_EQ(second.conversation()->full_width_punct, 1);
@@ -54,16 +55,16 @@ TEST_F(KeyRoadTest, ALeavingControllerIsNoLongerTheActiveOne) {
   FakeClient client;
   imkkep::KEPInputController& controller = open(client);
   controller.deactivateServer(client, platform::imk::DeactivationReason::FocusMoved, {});
-  EXPECT_EQ(gActiveSession, nullptr);
-  EXPECT_EQ(ime_current_convs, nullptr);
+  EXPECT_EQ(gServerRun.active_session, nullptr);
+  EXPECT_EQ(ime_match.current_convs, nullptr);
   // Coming back is a new activation, not a repeat of the last one.
   controller.activateServer(client);
   EXPECT_TRUE(active(controller));
 
   controllers_.clear();
-  EXPECT_EQ(gActiveSession, nullptr);
-  EXPECT_EQ(ime_current_convs, nullptr);
-  EXPECT_TRUE(imkkep::kConvsTable.empty());
+  EXPECT_EQ(gServerRun.active_session, nullptr);
+  EXPECT_EQ(ime_match.current_convs, nullptr);
+  EXPECT_TRUE(imkkep::gServerRun.convs_table.empty());
 }
 
 TEST_F(KeyRoadTest, DestroyingAnotherControllerLeavesTheActiveOne) {
@@ -73,7 +74,7 @@ TEST_F(KeyRoadTest, DestroyingAnotherControllerLeavesTheActiveOne) {
   imkkep::KEPInputController& second = open(second_client);
   controllers_.erase(controllers_.begin());
   EXPECT_TRUE(active(second));
-  EXPECT_EQ(imkkep::kConvsTable.size(), 1u);
+  EXPECT_EQ(imkkep::gServerRun.convs_table.size(), 1u);
 }
 
 TEST_F(KeyRoadTest, ComposedStringHandsOverTheTextAndEmptiesTheComposition) {
@@ -151,7 +152,7 @@ TEST_F(KeyRoadTest, FullWidthSpaceIsTheIdeographicSpace) {
 TEST_F(KeyRoadTest, NoKeyIsHandledWithoutTheEngine) {
   FakeClient client;
   imkkep::KEPInputController& controller = open(client);
-  imkkep::kConvertEngine = nullptr;
+  imkkep::gServer.convert_engine = nullptr;
   EXPECT_EQ(type(controller, client, "ni"), std::vector<bool>(2, false));
   EXPECT_FALSE(controller.inProcessing);
 }

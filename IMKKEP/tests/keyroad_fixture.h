@@ -59,12 +59,12 @@ class KeyRoadTest : public ::testing::Test {
     ASSERT_NE(kIMEConfigureDictionary, nullptr);
     settings_ = *kIMEConfigureDictionary;
     kIMEConfigureDictionary = &settings_;
-    imkkep::kConvertEngine = engine_.get();
+    imkkep::gServer.convert_engine = engine_.get();
   }
 
   void TearDown() override {
     controllers_.clear();
-    imkkep::kConvertEngine = nullptr;
+    imkkep::gServer.convert_engine = nullptr;
     engine_.reset();
     imkkep::IMEExit();
     imkkep::set_log_sink(nullptr);

@@ -94,11 +94,11 @@ TEST_F(KeyRoadTest, FullWidthCharactersReplaceEveryPrintableKey) {
     controller.invokeMenuItem(imkkep::kMenuFullWidthRoman, client);
     ASSERT_EQ(controller.conversation()->full_width_char, 1);
     controller.conversation()->roman_mode = k.english ? 1 : 0;
-    imkkep::silent_mode = k.silent ? 1 : 0;
+    imkkep::gServer.silent_mode = k.silent ? 1 : 0;
     EXPECT_EQ(type(controller, client, k.keys), k.answers);
     EXPECT_EQ(client.inserted(), k.inserted);
     EXPECT_EQ(client.marked(), "");
-    imkkep::silent_mode = 0;
+    imkkep::gServer.silent_mode = 0;
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(ModesTest, ASilentApplicationGetsItsKeysAsTyped) {
     FakeClient client;
     client.info_.application_path = k.application;
     imkkep::KEPInputController& controller = open(client);
-    EXPECT_EQ(imkkep::silent_mode, k.silent ? 1 : 0);
+    EXPECT_EQ(imkkep::gServer.silent_mode, k.silent ? 1 : 0);
     EXPECT_EQ(imkkep::IMEGetMenuItem(1009)->state, k.silent ? 1 : 0);
     EXPECT_EQ(type(controller, client, "a"), std::vector<bool>{!k.silent});
     controller.deactivateServer(client, DeactivationReason::FocusMoved, {});

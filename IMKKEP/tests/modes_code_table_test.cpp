@@ -80,7 +80,7 @@ TEST_F(CodeTableSchemeTest, OnlyAFiveFieldLineInTheTableFolderOpensATable) {
     imkkep::KEPInputController& controller = open(client);
     controller.invokeMenuItem(imkkep::kMenuPlug, client);
     // No table of that name was built, so none opens: full pinyin in the end either way.
-    EXPECT_EQ(ime_mode, 0);
+    EXPECT_EQ(ime_settings.mode, 0);
     EXPECT_TRUE(imkkep::KEPMenuItemOn(imkkep::kMenuPinyin));
     EXPECT_FALSE(imkkep::KEPMenuItemOn(imkkep::kMenuPlug));
     EXPECT_EQ(ime_plug_any_char, k.options_read ? '?' : '\0');
@@ -102,7 +102,7 @@ TEST_F(CodeTableSchemeTest, TheCodeTableItemTypesCodesOfACompiledTable) {
   FakeClient client;
   imkkep::KEPInputController& controller = open(client);
   controller.invokeMenuItem(imkkep::kMenuPlug, client);
-  ASSERT_EQ(ime_mode, 2);
+  ASSERT_EQ(ime_settings.mode, 2);
   EXPECT_TRUE(imkkep::KEPMenuItemOn(imkkep::kMenuPlug));
   type(controller, client, "ab<space>ba<space>");
   EXPECT_EQ(client.inserted(), (std::vector<std::string>{"式", "大"}));

@@ -10,13 +10,13 @@ namespace keyroad_test {
 class ModesTest : public KeyRoadTest {
  protected:
   void TearDown() override {
-    ime_mode = saved_scheme_;
-    imkkep::silent_mode = 0;
+    ime_settings.mode = saved_scheme_;
+    imkkep::gServer.silent_mode = 0;
     KeyRoadTest::TearDown();
   }
 
  private:
-  int saved_scheme_ = ime_mode;
+  int saved_scheme_ = ime_settings.mode;
 };
 
 }  // namespace keyroad_test

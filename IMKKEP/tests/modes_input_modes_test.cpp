@@ -92,9 +92,9 @@ TEST_F(ModesTest, PinyinStatusIsFalseOnlyInDoublePinyin) {
   imkkep::KEPInputController& controller = open(client);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.scheme);
-    ime_mode = k.scheme;
+    ime_settings.mode = k.scheme;
     imkkep::KEPSetPinyinMode(&controller);
-    EXPECT_EQ(ime_mode, k.scheme);
+    EXPECT_EQ(ime_settings.mode, k.scheme);
     for (int tag : {imkkep::kMenuPinyin, imkkep::kMenuDoublePinyin, imkkep::kMenuPlug}) {
       EXPECT_EQ(KEPMenuItemOn(tag), tag == k.checked) << tag;
     }
@@ -107,7 +107,7 @@ TEST_F(ModesTest, DoublePinyinChosenFromTheMenuTypesWithItsScheme) {
   FakeClient client;
   imkkep::KEPInputController& controller = open(client);
   controller.invokeMenuItem(imkkep::kMenuDoublePinyin, client);
-  EXPECT_EQ(ime_mode, 1);
+  EXPECT_EQ(ime_settings.mode, 1);
   EXPECT_EQ(controller.setInputMode, 1);
   EXPECT_TRUE(KEPMenuItemOn(imkkep::kMenuDoublePinyin));
   type(controller, client, "vsgo<space>");
@@ -130,7 +130,7 @@ TEST_F(ModesTest, AnUnusableDoublePinyinSchemeFallsBackToFullPinyinAndSaysSo) {
     host_test::FakeCandidateWindow window;
     ASSERT_TRUE(window.serving());
     controller.invokeMenuItem(imkkep::kMenuDoublePinyin, client);
-    EXPECT_EQ(ime_mode, 0);
+    EXPECT_EQ(ime_settings.mode, 0);
     EXPECT_TRUE(KEPMenuItemOn(imkkep::kMenuPinyin));
     EXPECT_FALSE(KEPMenuItemOn(imkkep::kMenuDoublePinyin));
     // The scheme change sends only the activation message.
@@ -180,7 +180,7 @@ TEST_F(ModesTest, TheMenuListsTheModeItemsAndItsActionsActOnTheirController) {
   controller.invokeMenuItem(imkkep::kMenuTradOutput, client);
   EXPECT_EQ(c->mode, mode ^ IME_MODE_TRADITIONAL);
   controller.invokeMenuItem(imkkep::kMenuSilent, client);
-  EXPECT_EQ(imkkep::silent_mode, 1);
+  EXPECT_EQ(imkkep::gServer.silent_mode, 1);
   EXPECT_TRUE(KEPMenuItemOn(imkkep::kMenuSilent));
 }
 

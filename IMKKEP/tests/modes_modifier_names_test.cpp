@@ -23,10 +23,10 @@ class ModifierNamesLogTest : public ModesTest {
  protected:
   void SetUp() override {
     ModesTest::SetUp();
-    imkkep::_log_flag = 1;
+    imkkep::gServer.log_flag = 1;
   }
   void TearDown() override {
-    imkkep::_log_flag = 0;
+    imkkep::gServer.log_flag = 0;
     ModesTest::TearDown();
   }
   bool logged(const std::string& line) {

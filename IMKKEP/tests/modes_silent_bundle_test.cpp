@@ -46,12 +46,12 @@ TEST_F(SilentBundleTest, AnApplicationMatchedByItsBundleTakesTheListedPathAsItsN
   client.info_.application_path = "/tmp/elsewhere/editor";
   client.info_.bundle_identifier = "com.example.editor";
   imkkep::KEPInputController& controller = open(client);
-  EXPECT_EQ(imkkep::silent_mode, 1);
-  EXPECT_EQ(imkkep::kCurrentProcessName, bundle_.string());
+  EXPECT_EQ(imkkep::gServer.silent_mode, 1);
+  EXPECT_EQ(imkkep::gServerRun.current_process_name, bundle_.string());
   EXPECT_EQ(notice(), "Silent Mode:" + bundle_.string() + " enter silent mode.");
   // Leaving silent mode from the menu names the same application.
   controller.invokeMenuItem(kMenuSilent, client);
-  EXPECT_EQ(imkkep::silent_mode, 0);
+  EXPECT_EQ(imkkep::gServer.silent_mode, 0);
   EXPECT_EQ(notice(), "Silent Mode:" + bundle_.string() + " Back to input mode.");
 }
 
@@ -68,8 +68,8 @@ TEST_F(SilentBundleTest, OtherApplicationsKeepTheirOwnPath) {
     client.info_.application_path = c.path;
     client.info_.bundle_identifier = c.identifier;
     open(client).deactivateServer(client, platform::imk::DeactivationReason::FocusMoved, {});
-    EXPECT_EQ(imkkep::silent_mode, c.silent ? 1 : 0);
-    EXPECT_EQ(imkkep::kCurrentProcessName, c.path);
+    EXPECT_EQ(imkkep::gServer.silent_mode, c.silent ? 1 : 0);
+    EXPECT_EQ(imkkep::gServerRun.current_process_name, c.path);
   }
 }
 

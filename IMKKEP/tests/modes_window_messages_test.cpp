@@ -73,7 +73,7 @@ TEST_F(ModesTest, AStatusClickOnTheServersPortChangesTheActiveConversationWithou
   EXPECT_TRUE(imkkep::KEPMenuItemOn(imkkep::kMenuRoman));
   EXPECT_TRUE(imkkep::KEPMenuItemOn(imkkep::kMenuTradOutput));
   EXPECT_EQ(count_of(window.settled(), 113), 0u) << "the window's own change came back";
-  EXPECT_EQ(imkkep::kUpdateFlag, 1);
+  EXPECT_EQ(imkkep::gServerRun.update_flag, 1);
 }
 
 TEST_F(ModesTest, WindowMessagesWithoutAnActiveControllerAreDropped) {

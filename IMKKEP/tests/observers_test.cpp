@@ -90,11 +90,11 @@ class ServerObservers : public host_test::StagedEngine {
 };
 
 TEST_F(ServerObservers, AStagedDictionaryIsTakenInAtTheNextReload) {
-  ASSERT_EQ(imkkep::dict_needs_update, 0);
+  ASSERT_EQ(imkkep::gServerRun.dict_needs_update, 0);
   post("DARUZ_DICT_UPDATED", "KEP");  // another object: not for the server
   post("DARUZ_DICT_UPDATED", "IMKKEP");
   // The two reach the server in the order posted: once the second is in, so was the first.
-  ASSERT_TRUE(until([] { return imkkep::dict_needs_update == 1; }));
+  ASSERT_TRUE(until([] { return imkkep::gServerRun.dict_needs_update == 1; }));
   EXPECT_EQ(times_logged("IMKKEP: Receive a daruz cell dictionary update notification."), 1u)
       << "the notice for another object was taken";
 }
@@ -145,7 +145,7 @@ TEST_F(ServerObservers, AReloadOffersWhatTheManagerAddedAndEndsCompositionsShowi
   // A composition that shows the learned phrase cannot keep it across the reload.
   ime_convs_reset(convs_);
   type("zhongguo");
-  imkkep::kConvsTable[reinterpret_cast<std::uintptr_t>(convs_)] = {convs_};
+  imkkep::gServerRun.convs_table[reinterpret_cast<std::uintptr_t>(convs_)] = {convs_};
   bool shows_user_word = false;
   for (int i = 0; i < convs_->ncand; ++i) shows_user_word |= convs_->cands[i].type == 3;
   ASSERT_TRUE(shows_user_word);
@@ -154,7 +154,7 @@ TEST_F(ServerObservers, AReloadOffersWhatTheManagerAddedAndEndsCompositionsShowi
   ASSERT_TRUE(until([&] { return holds_user_phrase(added); }));
   EXPECT_TRUE(holds_user_phrase(text));
   EXPECT_EQ(convs_->ncand, 0) << "the composition showing a user phrase ended";
-  imkkep::kConvsTable.clear();
+  imkkep::gServerRun.convs_table.clear();
 }
 
 }  // namespace

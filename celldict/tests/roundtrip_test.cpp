@@ -45,7 +45,7 @@ class Typed {
   // The words found for all typed syllables, in list order.
   std::vector<std::string> words(ImeDict* dict) {
     ime_qrdb_reset(conversation_, IME_QRDB_ALL);
-    ime_current_pynum = count_ - 1;
+    ime_match.current_pynum = count_ - 1;
     ime_dict_query(dict, 0, conversation_, tones_, 0, count_ - 1, kList);
     std::vector<std::string> found;
     for (int i = 0; i < ime_qrdb_count(conversation_, kList); ++i) {
@@ -140,13 +140,13 @@ TEST(DictRoundTrip, SharedFoldedKeysAreToldApartBySyllables) {
       {"zhong'hu", 0, {}},
   };
   for (const Case& c : cases) {
-    ime_fuzzy_mode = c.fuzzy_f2h;
-    ime_fuzzy_f2h = c.fuzzy_f2h;
+    ime_settings.fuzzy_mode = c.fuzzy_f2h;
+    ime_settings.fuzzy.f2h = c.fuzzy_f2h;
     Typed typed(c.typed);
     EXPECT_EQ(as_set(typed.words(open.dict)), c.words) << c.typed << " fuzzy " << c.fuzzy_f2h;
   }
-  ime_fuzzy_mode = 0;
-  ime_fuzzy_f2h = 0;
+  ime_settings.fuzzy_mode = 0;
+  ime_settings.fuzzy.f2h = 0;
 }
 
 TEST(DictRoundTrip, ToneMasksFilterWordsWithTonesAndKeepThoseWithout) {
@@ -200,11 +200,11 @@ TEST(DictRoundTrip, ExtendedSearchOffersLongerWordsThatBeginWithTheInput) {
       {"zhong'hua'ren'min", 1, {"中华人民"}},
   };
   for (const Case& c : cases) {
-    ime_fill_count = c.fill_count;
+    ime_settings.fill_count = c.fill_count;
     Typed typed(c.typed);
     EXPECT_EQ(as_set(typed.words(open.dict)), c.words) << c.typed << " fill " << c.fill_count;
   }
-  ime_fill_count = 1;
+  ime_settings.fill_count = 1;
 
   Typed typed("zhong'hua'ren'min'gong");
   std::vector<std::string> words = typed.words(open.dict);

@@ -163,7 +163,7 @@ inline std::vector<Found> query(const fs::path& folder, const std::string& pinyi
   std::vector<int> tones(IME_MAX_SYLLABLES, 15);
   constexpr int kList = 1;
   ime_qrdb_reset(conversation, IME_QRDB_ALL);
-  ime_current_pynum = count - 1;
+  ime_match.current_pynum = count - 1;
   ime_dict_query(dict, 0, conversation, tones.data(), 0, count - 1, kList);
   for (int i = 0; i < ime_qrdb_count(conversation, kList); ++i) {
     ime_qrdb_entry_t* entry = nullptr;

@@ -28,7 +28,7 @@ void query_words(ImeDict* dict) {
   std::fill(std::begin(tones), std::end(tones), 15);
   for (int first = 0; first < 3; ++first) {
     ime_qrdb_reset(conversation, IME_QRDB_ALL);
-    ime_current_pynum = conversation->pynum;
+    ime_match.current_pynum = conversation->pynum;
     ime_dict_query(dict, 3, conversation, tones, first, 4, kList);
     for (int i = 0; i < ime_qrdb_count(conversation, kList); ++i) {
       ime_qrdb_entry_t* entry = nullptr;

@@ -301,7 +301,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The dictionaries are closed before the leak check at exit: Berkeley DB keeps their pages
   // where the checker cannot see them.
   std::atexit([] {
-    imkkep::kConvertEngine = nullptr;
+    imkkep::gServer.convert_engine = nullptr;
     engine.reset();
     imkkep::IMEExit();
   });
@@ -313,7 +313,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   settings.set("KeepSilent", true);
   settings.set("SilentLists", std::string("/opt/quiet"));
   kIMEConfigureDictionary = &settings;
-  imkkep::kConvertEngine = engine.get();
+  imkkep::gServer.convert_engine = engine.get();
   method = new imkkep::KEPInputMethod();
   return 0;
 }
@@ -325,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   platform::UniqueFd application_end(ends[1]);
-  imkkep::silent_mode = 0;
+  imkkep::gServer.silent_mode = 0;
   {
     platform::imk::ServerConnection connection(platform::UniqueFd(ends[0]), ::getpid(), *method);
     Application application(application_end.get(), parts[1]);

@@ -174,8 +174,8 @@ int run_build(const std::vector<std::string>& args) {
 
 // Prints list 1 after a query, best first as the code-table scheme sorts it.
 void print_candidates(ime_conversation_t* conversation) {
-  ime_mode = 2;
-  ime_plug_mode = 0;
+  ime_settings.mode = 2;
+  ime_match.plug_mode = 0;
   ime_qrdb_sort(conversation, kCandidateList);
   const int count = ime_qrdb_count(conversation, kCandidateList);
   for (int i = 0; i < count; ++i) {

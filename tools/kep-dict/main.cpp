@@ -253,7 +253,7 @@ int run_query(const std::string& folder, const std::string& pinyin) {
     tones[i] = (*syllables)[i].tone_mask;
   }
   conversation->pynum = static_cast<std::uint16_t>(count - 1);
-  ime_current_pynum = count - 1;
+  ime_match.current_pynum = count - 1;
   ime_dict_query(dict, 0, conversation, tones, 0, count - 1, 1);
 
   std::vector<ime_query_result_t> words;

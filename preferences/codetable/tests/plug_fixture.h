@@ -24,16 +24,16 @@ class PlugTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ime_new_conversation(&conversation_), 0);
-    saved_mode_ = ime_mode;
+    saved_mode_ = ime_settings.mode;
     saved_freq_mode_ = ime_freq_mode;
-    ime_mode = 2;
-    ime_plug_mode = 0;
+    ime_settings.mode = 2;
+    ime_match.plug_mode = 0;
     ime_plug_query_type = 0;
   }
   void TearDown() override {
     ime_plug_close();
     ime_free_conversation(&conversation_);
-    ime_mode = saved_mode_;
+    ime_settings.mode = saved_mode_;
     ime_freq_mode = saved_freq_mode_;
     ime_plug_query_type = 0;
   }

@@ -224,11 +224,11 @@ TEST_F(PlugTest, FrequencyOperationsCountTableAnswers) {
     EXPECT_EQ(extra_counts(), (std::vector<std::int64_t>{step.extra_count, 1}));  // 鹅 untouched
   }
 
-  ime_plug_mode = 1;
+  ime_match.plug_mode = 1;
   ime_inc_hzfreq(&record);
   ime_inc_hzfreq(&extra);
-  ime_plug_mode = 0;
-  ime_mode = 0;
+  ime_match.plug_mode = 0;
+  ime_settings.mode = 0;
   ime_inc_hzfreq(&record);
   ime_inc_hzfreq(&extra);
   EXPECT_EQ(QAFreqGetValue(ime_plug_obj->freq, 2), 0u);

@@ -29,7 +29,7 @@ bool select_double_pinyin(const std::string& name, std::string* error) {
     *error = "no double-pinyin scheme " + file + " among the engine's resources";
     return false;
   }
-  ime_mode = 1;
+  ime_settings.mode = 1;
   return true;
 }
 
@@ -56,8 +56,8 @@ bool select_code_table(const std::string& name, std::string folder, std::string*
   ime_plug_query_type = scheme->match_method;
   ime_plug_auto_fill = scheme->auto_confirm;
   ime_plug_show_left = scheme->show_left;
-  ime_plug_mode = 0;
-  ime_mode = 2;
+  ime_match.plug_mode = 0;
+  ime_settings.mode = 2;
   return true;
 }
 
@@ -68,7 +68,7 @@ bool select_input_scheme(const std::string& choice, const std::string& table_dir
   std::string ignored;
   if (error == nullptr) error = &ignored;
   if (choice == "full") {
-    ime_mode = 0;
+    ime_settings.mode = 0;
     return true;
   }
   const std::size_t colon = choice.find(':');
@@ -84,8 +84,8 @@ bool select_input_scheme(const std::string& choice, const std::string& table_dir
 
 void close_input_scheme() {
   ime_plug_close();
-  ime_plug_mode = 0;
-  ime_mode = 0;
+  ime_match.plug_mode = 0;
+  ime_settings.mode = 0;
 }
 
 }  // namespace kep_session

@@ -53,21 +53,21 @@ bool is_scheme_key_here(char key, int typed) {
 // In a code table the table's wildcard key is a code key even as the first key; otherwise a
 // code could never begin with it.
 bool starts_code(char key) {
-  return ime_mode == 2 && ime_plug_obj != nullptr && ime_plug_any_char != '\0' &&
+  return ime_settings.mode == 2 && ime_plug_obj != nullptr && ime_plug_any_char != '\0' &&
          key == ime_plug_any_char;
 }
 
 // The matcher of the scheme in force. A code the table does not know is typed again as pinyin,
 // and once it has been, the selection keys belong to the pinyin matcher.
 int match_in_scheme(ime_conversation_t* c, int key) {
-  if (ime_mode == 1) return ime_convs_match_sp(c, key);
-  if (ime_mode != 2) return ime_convs_match(c, key);
-  if (ime_plug_mode == 1 && ((key >= '0' && key <= '9') || key == IME_KEY_SPACE)) {
+  if (ime_settings.mode == 1) return ime_convs_match_sp(c, key);
+  if (ime_settings.mode != 2) return ime_convs_match(c, key);
+  if (ime_match.plug_mode == 1 && ((key >= '0' && key <= '9') || key == IME_KEY_SPACE)) {
     return ime_convs_match(c, key);
   }
   c->mode &= ~IME_MODE_SENTENCE;
   const int result = ime_convs_match_plug(c, key);
-  if (result == IME_MATCH_RETRY && ime_plug_mode == 1 && c->inbuf[0] != 'i' &&
+  if (result == IME_MATCH_RETRY && ime_match.plug_mode == 1 && c->inbuf[0] != 'i' &&
       c->inbuf[0] != 'u') {
     return ime_convs_match(c, IME_KEY_RETRY);
   }
@@ -110,7 +110,7 @@ std::string TypingSession::symbol_for(char key, bool after_composition) const {
 int TypingSession::engine_key(const Key& key) const {
   switch (key.kind) {
     case KeyKind::Character:
-      if (key.character == '0' && conversation_->inoff > 0 && ime_mode != 1 &&
+      if (key.character == '0' && conversation_->inoff > 0 && ime_settings.mode != 1 &&
           (conversation_->mode & (kStringModes | IME_MODE_ACCESSORY)) == 0) {
         return IME_KEY_ZERO;
       }
@@ -174,7 +174,8 @@ KeyOutcome TypingSession::type(const Key& key) {
   std::optional<char> held;
   int code = engine_key(key);
   // A code table takes punctuation as code keys; a double-pinyin scheme its own keys.
-  const bool scheme_key = ime_mode == 2 || (ime_mode == 1 && is_scheme_key_here(character, c->inoff));
+  const bool scheme_key =
+      ime_settings.mode == 2 || (ime_settings.mode == 1 && is_scheme_key_here(character, c->inoff));
   if (composing && key.kind == KeyKind::Character && confirms_composition(character) &&
       !scheme_key && (c->mode & kStringModes) == 0) {
     held = character;
@@ -206,14 +207,15 @@ void TypingSession::describe(KeyOutcome* outcome) const {
       outcome->caret = caret;
     }
   }
-  const bool traditional = ime_valid != 0 && (c->mode & IME_MODE_TRADITIONAL) != 0;
+  const bool traditional = ime_system.valid != 0 && (c->mode & IME_MODE_TRADITIONAL) != 0;
   for (int i = 0; i < c->ncand && i < ime_current_page_size(); ++i) {
     outcome->candidates.push_back(field_text(traditional ? c->cands[i].thz : c->cands[i].hz));
   }
   if (!outcome->candidates.empty()) {
     outcome->page = c->page + 1;
-    outcome->pages = ime_page_count(
-        ime_qrdb_count(const_cast<ime_conversation_t*>(c), IME_LIST_CANDIDATES), ime_page_size);
+    outcome->pages =
+        ime_page_count(ime_qrdb_count(const_cast<ime_conversation_t*>(c), IME_LIST_CANDIDATES),
+                       ime_settings.page_size);
   }
 }
 

@@ -221,10 +221,10 @@ TEST_F(WordCounters, PhraseQueriesTakeTheLongestSpansAndFlagAWholeCover) {
     SCOPED_TRACE(k.typed.size());
     std::memset(c_->py, 0, sizeof c_->py);
     split(k.typed);
-    ime_am_flag = 0;
+    ime_match.am_flag = 0;
     ime_qrdb_reset(c_, IME_LIST_PHRASES);
     EXPECT_EQ(ime_query_phrase(c_, 0, 0, c_->pynum, IME_LIST_PHRASES), k.whole);
-    EXPECT_EQ(ime_am_flag, k.am_flag);
+    EXPECT_EQ(ime_match.am_flag, k.am_flag);
     EXPECT_EQ(texts(IME_LIST_PHRASES), k.words);
   }
   // Spans outside the typed syllables and dictionaries not open find nothing.

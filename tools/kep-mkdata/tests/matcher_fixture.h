@@ -100,7 +100,7 @@ class MatcherTest : public ::testing::Test {
     ime_exit();
     kIMEConfigureDictionary = nullptr;
     ime_vmode_reset_for_testing();
-    ime_page_size = IME_DEFAULT_PAGE_SIZE;
+    ime_settings.page_size = IME_DEFAULT_PAGE_SIZE;
     ime_duration = 0;
   }
 

@@ -32,7 +32,7 @@ TEST_F(MatcherTest, APageHoldsThePageSizeHeldToOneToNine) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.setting);
-    ime_page_size = k.setting;
+    ime_settings.page_size = k.setting;
     ime_convs_reset(c_);
     type("zhong");
     std::vector<std::size_t> sizes;
@@ -78,7 +78,7 @@ TEST_F(MatcherTest, SelectingOnALaterPageTakesThatPagesCandidate) {
 }
 
 TEST_F(MatcherTest, ZeroTurnsToTheFirstPageWithASingleCharacter) {
-  ime_page_size = 1;
+  ime_settings.page_size = 1;
   type("zhongguoren");
   EXPECT_EQ(first(), "中国人");
   type("<zero>");

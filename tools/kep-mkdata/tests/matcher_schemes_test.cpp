@@ -29,10 +29,10 @@ class DoublePinyinTest : public MatcherTest {
     const std::filesystem::path scheme = root_.data_folder() / "tiny.spc";
     table_test::write_file(scheme, kScheme);
     ASSERT_EQ(ime_load_sp_config(scheme.c_str()), 0);
-    ime_mode = 1;
+    ime_settings.mode = 1;
   }
   void TearDown() override {
-    ime_mode = 0;
+    ime_settings.mode = 0;
     ime_sp_clear_schema();
     MatcherTest::TearDown();
   }
@@ -139,13 +139,13 @@ class CodeTableTest : public MatcherTest, public testing::WithParamInterface<int
  protected:
   void SetUp() override {
     MatcherTest::SetUp();
-    ime_mode = 2;
-    ime_plug_mode = 0;
+    ime_settings.mode = 2;
+    ime_match.plug_mode = 0;
   }
   void TearDown() override {
     ime_plug_close();
-    ime_mode = 0;
-    ime_plug_mode = 0;
+    ime_settings.mode = 0;
+    ime_match.plug_mode = 0;
     ime_plug_auto_fill = 0;
     ime_plug_query_type = 0;
     MatcherTest::TearDown();
@@ -177,12 +177,13 @@ class CodeTableTest : public MatcherTest, public testing::WithParamInterface<int
         key = named_key(keys.substr(at + 1, end - at - 1));
         at = end;
       }
-      if (ime_plug_mode == 1 && ((key >= '0' && key <= '9') || key == IME_KEY_SPACE)) {
+      if (ime_match.plug_mode == 1 && ((key >= '0' && key <= '9') || key == IME_KEY_SPACE)) {
         result = ime_convs_match(c_, key);
         continue;
       }
       result = ime_convs_match_plug(c_, key);
-      if (result == IME_MATCH_RETRY && ime_plug_mode == 1) result = ime_convs_match(c_, IME_KEY_RETRY);
+      if (result == IME_MATCH_RETRY && ime_match.plug_mode == 1)
+        result = ime_convs_match(c_, IME_KEY_RETRY);
     }
     return result;
   }
@@ -216,7 +217,7 @@ TEST_P(CodeTableTest, CodesAnswerAndASelectionCommits) {
 TEST_P(CodeTableTest, AMissIsGivenBackAndTypedAsPinyin) {
   open(kSource + "t 特\n");
   EXPECT_EQ(ime_convs_match_plug(c_, 'q'), IME_MATCH_RETRY);
-  EXPECT_EQ(ime_plug_mode, 1);
+  EXPECT_EQ(ime_match.plug_mode, 1);
   EXPECT_EQ(std::string(c_->inbuf, c_->inoff), "q");  // the keys stay for the pinyin retry
   ime_convs_reset(c_);
 
@@ -228,10 +229,10 @@ TEST_P(CodeTableTest, AMissIsGivenBackAndTypedAsPinyin) {
 
   // Back to a code the table knows: only its answers, none of the pinyin candidates before.
   type_code("ta");
-  ASSERT_EQ(ime_plug_mode, 1);
+  ASSERT_EQ(ime_match.plug_mode, 1);
   ASSERT_EQ(first(), "他");
   type_code("<bs>");
-  EXPECT_EQ(ime_plug_mode, 0);
+  EXPECT_EQ(ime_match.plug_mode, 0);
   EXPECT_EQ(page(), (std::vector<std::string>{"特"}));
   EXPECT_EQ(ime_qrdb_count(c_, IME_LIST_CANDIDATES), 1);
 }

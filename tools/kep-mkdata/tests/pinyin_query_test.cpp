@@ -67,8 +67,8 @@ TEST_F(QueryTest, AnInitialAloneFindsEverySyllableWithIt) {
 }
 
 TEST_F(QueryTest, FuzzyVariantsReachingTheSameRecordAddItOnce) {
-  ime_fuzzy_mode = 1;
-  ime_fuzzy_z2zh = 1;
+  ime_settings.fuzzy_mode = 1;
+  ime_settings.fuzzy.z2zh = 1;
   split({"zh"});
   // "zh" also stands for "z", whose scan covers every zh syllable again.
   EXPECT_EQ(ime_query_py_list(c_, 0, "zh", kHanzi), 5);
@@ -100,7 +100,7 @@ TEST_F(QueryTest, TonesClassesAndTablesNarrowTheQuery) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ime_qrdb_reset(c_, kHanzi);
-    ime_query_all = k.query_all;
+    ime_settings.query_all = k.query_all;
     c_->mode = k.traditional ? std::uint32_t{IME_MODE_TRADITIONAL} : 0u;
     EXPECT_EQ(ime_query_py_list(c_, k.tone, k.syllable, kHanzi), static_cast<int>(k.traditional_texts.size()));
     EXPECT_EQ(texts(kHanzi, true), k.traditional_texts);

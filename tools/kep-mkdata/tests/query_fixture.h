@@ -21,15 +21,15 @@ class QueryTest : public ::testing::Test {
     ASSERT_EQ(ime_init(), 0) << root_.log_text();
     ASSERT_EQ(ime_new_conversation(&c_), 0);
     ime_freq_mode = 0;
-    ime_query_all = 1;
-    ime_fuzzy_mode = 0;
+    ime_settings.query_all = 1;
+    ime_settings.fuzzy_mode = 0;
   }
   void TearDown() override {
     ime_free_conversation(&c_);
     ime_freq_mode = saved_freq_mode_;
-    ime_query_all = saved_query_all_;
-    ime_fuzzy_mode = saved_fuzzy_;
-    ime_fuzzy_z2zh = saved_z2zh_;
+    ime_settings.query_all = saved_query_all_;
+    ime_settings.fuzzy_mode = saved_fuzzy_;
+    ime_settings.fuzzy.z2zh = saved_z2zh_;
   }
 
   // Types the syllables as split.
@@ -64,9 +64,9 @@ class QueryTest : public ::testing::Test {
 
  private:
   int saved_freq_mode_ = ime_freq_mode;
-  int saved_query_all_ = ime_query_all;
-  int saved_fuzzy_ = ime_fuzzy_mode;
-  int saved_z2zh_ = ime_fuzzy_z2zh;
+  int saved_query_all_ = ime_settings.query_all;
+  int saved_fuzzy_ = ime_settings.fuzzy_mode;
+  int saved_z2zh_ = ime_settings.fuzzy.z2zh;
 };
 
 }  // namespace table_test

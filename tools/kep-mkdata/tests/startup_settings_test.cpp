@@ -19,15 +19,15 @@ class StartupSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_dictionary_ = kIMEConfigureDictionary;
-    saved_page_size_ = ime_page_size;
-    saved_fuzzy_mode_ = ime_fuzzy_mode;
+    saved_page_size_ = ime_settings.page_size;
+    saved_fuzzy_mode_ = ime_settings.fuzzy_mode;
     saved_font_size_ = ime_font_size;
     ime_vmode_reset_for_testing();
   }
   void TearDown() override {
     kIMEConfigureDictionary = saved_dictionary_;
-    ime_page_size = saved_page_size_;
-    ime_fuzzy_mode = saved_fuzzy_mode_;
+    ime_settings.page_size = saved_page_size_;
+    ime_settings.fuzzy_mode = saved_fuzzy_mode_;
     ime_font_size = saved_font_size_;
     ime_vmode_reset_for_testing();
   }
@@ -52,10 +52,10 @@ TEST_F(StartupSettingsTest, StartUpAppliesTheSettingsAndLoadsTheirTables) {
   ime_release_acc();
 
   ASSERT_EQ(ime_init(), 0) << root.log_text();
-  EXPECT_EQ(ime_page_size, 9);  // held to the page
-  EXPECT_EQ(ime_fuzzy_mode, 1);
+  EXPECT_EQ(ime_settings.page_size, 9);  // held to the page
+  EXPECT_EQ(ime_settings.fuzzy_mode, 1);
   EXPECT_EQ(ime_font_size, 20);
-  EXPECT_EQ(ime_valid, 1);
+  EXPECT_EQ(ime_system.valid, 1);
   ASSERT_NE(kAccCodeDict, nullptr);
   EXPECT_EQ(kAccCodeDict->count("行"), 1u);
   const ime_vmode_entry_t* greek = QAVModeGetItem("xl");
@@ -70,11 +70,11 @@ TEST_F(StartupSettingsTest, WithoutSettingsStartUpTakesTheDefaults) {
   EngineRoot root;
   root.put_tiny_tables();
   kIMEConfigureDictionary = nullptr;
-  ime_page_size = 3;
-  ime_fuzzy_mode = 1;
+  ime_settings.page_size = 3;
+  ime_settings.fuzzy_mode = 1;
   ASSERT_EQ(ime_init(), 0) << root.log_text();
-  EXPECT_EQ(ime_page_size, 6);
-  EXPECT_EQ(ime_fuzzy_mode, 0);
+  EXPECT_EQ(ime_settings.page_size, 6);
+  EXPECT_EQ(ime_settings.fuzzy_mode, 0);
   EXPECT_EQ(ime_font_size, 16);
 }
 

@@ -37,7 +37,7 @@ TEST(StartupTest, LoadsEveryTableAndLogsEachStep) {
     EXPECT_NE(found, std::string::npos) << step << " missing or out of order in\n" << log;
     at = found == std::string::npos ? at : found;
   }
-  EXPECT_EQ(ime_valid, 1);
+  EXPECT_EQ(ime_system.valid, 1);
   EXPECT_NE(ime_hzdb, nullptr);
   EXPECT_EQ(fs::file_size(root.data_folder() / "hzfreq.db"), 960000u);
   EXPECT_EQ(ime_freq_info.length, 960000);
@@ -212,12 +212,12 @@ TEST(StartupTest, StartUpReadsTheUserPhrasesAndSuggestionsAndExitWritesThePhrase
   ASSERT_EQ(ime_init(), 0) << root.log_text();
   ASSERT_EQ(ime_udb_items().size(), 1u);
 
-  suggestted_mode = 1;
+  ime_match.suggestted_mode = 1;
   char syllables[64];
   char typed[64];
   EXPECT_EQ(QASplitBuffer("xian", syllables, sizeof syllables, typed, sizeof typed), 5);
   EXPECT_STREQ(syllables, "xi'an");
-  suggestted_mode = 0;
+  ime_match.suggestted_mode = 0;
 
   // A use counted in memory reaches the file when the engine stops.
   const_cast<UDBItem*>(ime_udb_items()[0])->used = 9;
