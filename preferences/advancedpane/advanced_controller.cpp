@@ -61,7 +61,7 @@ void AdvancedPaneController::viewDidGo() {
   _keepSilent = _counterSilent = _assignSpaces = nullptr;
   _pageUp = {};
   _pageDown = {};
-  _loaded = false;
+  loaded_ = false;
 }
 
 void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
@@ -182,7 +182,7 @@ void AdvancedPaneController::setPageKey(PageDirection direction, int box) {
 }
 
 void AdvancedPaneController::loadPrefs(Dictionary& prefs) {
-  if (_loaded || paneView() == nullptr) return;
+  if (loaded_ || paneView() == nullptr) return;
   for (BoolSetting& setting : _settings) {
     const Value* value = prefs.find(setting.key);
     const std::optional<bool> stored = value != nullptr ? value->bool_value() : std::nullopt;
@@ -198,23 +198,17 @@ void AdvancedPaneController::loadPrefs(Dictionary& prefs) {
       silent != nullptr ? silent->string_value() : std::nullopt;
   _silentListApps = split_silent_list(stored.value_or(""));
   if (silentSheet_) silentSheet_->reload();
-  _loaded = true;
+  loaded_ = true;
 }
 
 void AdvancedPaneController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   for (const BoolSetting& setting : _settings) prefs.set(setting.key, Value(setting.box->is_on()));
   for (PageDirection direction : {PageDirection::Up, PageDirection::Down}) {
     prefs.set(page_mask_key(direction), Value(page_mask_of(boxes_of(direction))));
   }
   update_dock_binding(dock_preferences_file(), _assignSpaces->is_on());
   prefs.set(kSilentListsKey, Value(join_silent_list(_silentListApps)));
-}
-
-void AdvancedPaneController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
 }
 
 }  // namespace advpane

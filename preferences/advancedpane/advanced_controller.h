@@ -35,7 +35,6 @@ class AdvancedPaneController : public panekit::FixedPane {
   void setParentWindow(platform::ui::Window* window) override;
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // The actions of the pane's own controls.
   void keepSilent();
@@ -68,7 +67,6 @@ class AdvancedPaneController : public panekit::FixedPane {
   PageBoxes _pageUp{};
   PageBoxes _pageDown{};
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
   std::vector<std::string> _silentListApps;
 
   platform::RunLoop* loop_ = nullptr;

@@ -21,6 +21,7 @@
 #include "preferences/codetablepane/scheme_table.h"
 #include "preferences/host/pane_protocol.h"
 #include "preferences/panekit/fixed_pane.h"
+#include "preferences/panekit/pane_defaults.h"
 #include "preferences/panekit/pane_view.h"
 
 namespace codetablepane {
@@ -42,7 +43,6 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   void setParentWindow(platform::ui::Window* window) override;
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   int number_of_rows(const platform::ui::TableView& table) override;
   std::optional<std::string> object_value(const platform::ui::TableView& table,
@@ -74,7 +74,6 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   void addSchemeDidEnd(int return_code);
   void removeSchemeDidEnd(int return_code, const std::string& file);
   void info(const std::string& text);
-  platform::ui::UserDefaults* user_defaults();
   void stop_work();
 
   PCTView* _view = nullptr;
@@ -88,15 +87,14 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   platform::ui::Window* _parentWindow = nullptr;
   platform::RunLoop* loop_ = nullptr;
   std::vector<codetable::InstalledScheme> _schemes;
-  bool _loaded = false;
 
+  // Before the sheets, which keep a pointer to what it gives.
+  panekit::PaneDefaults defaults_;
   std::unique_ptr<BuildSheet> buildSheet_;
   std::unique_ptr<ExtraCodeSheet> codeSheet_;
   std::unique_ptr<platform::ui::OpenPanel> openPanel_;
   std::unique_ptr<platform::ui::Alert> question_;
   std::unique_ptr<platform::ui::Alert> alert_;
-  // Our own, when the program offers no user defaults of its own.
-  std::optional<platform::ui::UserDefaults> ownDefaults_;
 };
 
 }  // namespace codetablepane

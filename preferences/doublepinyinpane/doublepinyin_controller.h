@@ -89,7 +89,6 @@ class DoublePinyinController : public panekit::FixedPane, public platform::ui::T
   SchemeTextView* _content = nullptr;
   SchemeTable* _schemeList = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
   std::vector<SchemeRecord> _spcList;
 
   // Whether the editor holds the selected user scheme's text as read (or typed): false after a
@@ -99,8 +98,6 @@ class DoublePinyinController : public panekit::FixedPane, public platform::ui::T
   std::unique_ptr<platform::ui::Alert> question_;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
   std::optional<platform::ui::CellImage> checkImage_;
-  // Expires with the pane, for handlers that run later on the loop.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dpypane

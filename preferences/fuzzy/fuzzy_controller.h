@@ -28,7 +28,6 @@ class FuzzyController : public panekit::FixedPane {
   // Fills the controls once; later calls do nothing until reloadPrefs.
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // The action of the check box.
   void applyFuzzy();
@@ -43,7 +42,6 @@ class FuzzyController : public panekit::FixedPane {
   platform::ui::CheckBox* _applyFuzzy = nullptr;
   platform::ui::CheckBoxMatrix* _fuzzyItems = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
 };
 
 }  // namespace fuzzypane

@@ -50,7 +50,7 @@ void HotkeyController::viewDidGo() {
   _view = nullptr;
   _clearShortCut = nullptr;
   _hotfields.fill(nullptr);
-  _loaded = false;
+  loaded_ = false;
 }
 
 platform::ui::View* HotkeyController::paneView() {
@@ -96,9 +96,9 @@ void HotkeyController::build_view() {
 }
 
 void HotkeyController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
   const Value* stored = prefs.find(kMenuShortcutKey);
   // Only a text is a setting; anything else stored there counts as none.
   const std::optional<std::string> setting =
@@ -111,13 +111,7 @@ void HotkeyController::loadPrefs(Dictionary& prefs) {
 }
 
 void HotkeyController::savePrefs(Dictionary& prefs) {
-  if (_loaded) saveShortcuts(prefs);
-}
-
-void HotkeyController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
+  if (loaded_) saveShortcuts(prefs);
 }
 
 void HotkeyController::saveShortcuts(Dictionary& prefs) {

@@ -28,7 +28,6 @@ class HotkeyController : public panekit::FixedPane {
   // Fills the fields once; later calls do nothing until reloadPrefs.
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // Writes "MenuShortcut" from the fields.
   void saveShortcuts(platform::plist::Dictionary& prefs);
@@ -47,7 +46,6 @@ class HotkeyController : public panekit::FixedPane {
   // The fields, "hotkey1" (top) to "hotkey7", in the order of the setting's entries.
   std::array<HotField*, kShortcutCount> _hotfields{};
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
 };
 
 }  // namespace hotkeypane

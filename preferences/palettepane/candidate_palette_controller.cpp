@@ -117,7 +117,7 @@ void CandidatePaletteController::viewDidGo() {
   _colorSchemeList = nullptr;
   _foregroundColor = _backgroundColor = nullptr;
   _removeSchemeButton = nullptr;
-  _loaded = false;
+  loaded_ = false;
 }
 
 platform::ui::View* CandidatePaletteController::paneView() {
@@ -218,9 +218,9 @@ void CandidatePaletteController::build_view() {
 // --- Settings -----------------------------------------------------------------------------------
 
 void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
 
   const Value* stored_name = prefs.find("FontName");
   std::string name = kDefaultFontName;
@@ -299,7 +299,7 @@ void CandidatePaletteController::tell_schemes_unreadable() {
 }
 
 void CandidatePaletteController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   // A name typed and not yet entered is taken as the panel would on closing.
   if (_colorSchemeList != nullptr) _colorSchemeList->end_editing(true);
   std::string why;
@@ -327,12 +327,6 @@ void CandidatePaletteController::savePrefs(Dictionary& prefs) {
   }
 }
 
-void CandidatePaletteController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
-}
-
 // --- Actions ------------------------------------------------------------------------------------
 
 void CandidatePaletteController::show_font(const std::string& family, double size) {
@@ -350,10 +344,8 @@ void CandidatePaletteController::chooseFont() {
   }
   platform::ui::FontPanel& panel =
       platform::ui::FontPanel::shared(*_parentWindow->registry(), _parentWindow->program());
-  std::weak_ptr<bool> alive = alive_;
-  panel.set_target([this, alive](platform::ui::FontPanel&, const std::string& family, double size) {
-    if (!alive.expired()) changeFont(family, size);
-  });
+  fontTarget_ = panel.set_target(
+      [this](platform::ui::FontPanel&, const std::string& family, double size) { changeFont(family, size); });
   panel.open_showing(_candidateFont->family, _candidateFont->size_px);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/check_box_matrix.h"
 #include "platform/ui/colour_well.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/font_panel.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/popup_button.h"
 #include "platform/ui/radio_matrix.h"
@@ -46,7 +47,6 @@ class CandidatePaletteController : public panekit::FixedPane,
   void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // The actions.
   // Opens the program's font panel showing the chosen font.
@@ -114,15 +114,14 @@ class CandidatePaletteController : public panekit::FixedPane,
 
   std::optional<platform::gfx::Font> _candidateFont;
   std::unique_ptr<PalLoader> _palLoader;
-  bool _loaded = false;
   // A stored FontSize above the cap and an Opacity outside 0 to 100, shown held to their ranges
   // but written back as they were until the user changes the font or the opacity.
   std::optional<platform::plist::Value> keptFontSize_;
   std::optional<platform::plist::Value> keptOpacity_;
   bool schemesUnreadableTold_ = false;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
-  // Expires with the pane, for the font panel, which the program keeps longer.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The font panel tells the pane while this lives; the program keeps the panel longer.
+  platform::ui::FontPanel::Target fontTarget_;
 };
 
 }  // namespace palettepane
