@@ -29,7 +29,7 @@ struct BoxLook {
 }  // namespace
 
 AdvancedPaneController::AdvancedPaneController()
-    : FixedPane("ADVANCED_PANE_NAME", "AdvancedPreferences.png"),
+    : ViewPane("ADVANCED_PANE_NAME", "AdvancedPreferences.png"),
       _settings{{{"CloseSuggestionTip", false},
                  {kKeepSilentKey, false},
                  {"CounterSilentList", false},
@@ -44,24 +44,20 @@ AdvancedPaneController::AdvancedPaneController()
   loop_ = panekit::host_run_loop();
 }
 
-AdvancedPaneController::~AdvancedPaneController() {
+AdvancedPaneController::~AdvancedPaneController() { stop_work(); }
+
+void AdvancedPaneController::stop_work() {
   keySheet_.reset();
   silentSheet_.reset();
   pageAlert_.reset();
-  if (_view != nullptr) _view->release();
 }
 
-void AdvancedPaneController::viewDidGo() {
-  keySheet_.reset();
-  silentSheet_.reset();
-  pageAlert_.reset();
-  _view = nullptr;
+void AdvancedPaneController::forget_controls() {
   for (BoolSetting& setting : _settings) setting.box = nullptr;
   _customizeSilentListButton = nullptr;
   _keepSilent = _counterSilent = _assignSpaces = nullptr;
   _pageUp = {};
   _pageDown = {};
-  loaded_ = false;
 }
 
 void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
@@ -71,11 +67,6 @@ void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
   silentSheet_.reset();
   pageAlert_.reset();
   _parentWindow = window;
-}
-
-platform::ui::View* AdvancedPaneController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void AdvancedPaneController::build_view() {

@@ -29,15 +29,11 @@ constexpr double kHeight = 380;
 
 }  // namespace
 
-PCTController::PCTController() : FixedPane("PCT_PANE_NAME", "plugin_link.png") {
+PCTController::PCTController() : ViewPane("PCT_PANE_NAME", "plugin_link.png") {
   loop_ = panekit::host_run_loop();
 }
 
-PCTController::~PCTController() {
-  stop_work();
-  if (_view == nullptr) return;
-  _view->release();
-}
+PCTController::~PCTController() { stop_work(); }
 
 void PCTController::stop_work() {
   // The build sheet waits for its worker, which installs nothing once stopped.
@@ -48,19 +44,11 @@ void PCTController::stop_work() {
   openPanel_.reset();
 }
 
-void PCTController::viewDidGo() {
-  stop_work();
-  _view = nullptr;
+void PCTController::forget_controls() {
   _applyCodeTable = nullptr;
   _schemeList = nullptr;
   form_ = OptionForm();
   _addButton = _removeButton = _buildButton = _codeButton = nullptr;
-  loaded_ = false;
-}
-
-platform::ui::View* PCTController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void PCTController::setParentWindow(platform::ui::Window* window) { _parentWindow = window; }

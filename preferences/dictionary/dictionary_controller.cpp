@@ -42,17 +42,13 @@ std::optional<platform::ui::CellImage> pane_image(std::string_view name) {
 }  // namespace
 
 DictionaryController::DictionaryController()
-    : FixedPane("DICT_PANE_NAME", "Dictionary.png"),
+    : ViewPane("DICT_PANE_NAME", "Dictionary.png"),
       importPanel_({"DictionaryOpenPanel", {"dict", "scel"}, true, kLastImportDirKey},
                    [](const std::string& line) { celldict::update::updlog("%s", line.c_str()); }) {
   loop_ = panekit::host_run_loop();
 }
 
-DictionaryController::~DictionaryController() {
-  stop_work();
-  if (_view == nullptr) return;
-  _view->release();
-}
+DictionaryController::~DictionaryController() { stop_work(); }
 
 void DictionaryController::stop_work() {
   // Each waits for its worker, which removes whatever it had half built.
@@ -62,20 +58,12 @@ void DictionaryController::stop_work() {
   importPanel_.stop();
 }
 
-void DictionaryController::viewDidGo() {
-  stop_work();
-  _view = nullptr;
+void DictionaryController::forget_controls() {
   _dictList = nullptr;
   _checkForUpdates = nullptr;
   _hideUpdateWindow = nullptr;
   _updateNow = nullptr;
   _updateStatus = nullptr;
-  loaded_ = false;
-}
-
-platform::ui::View* DictionaryController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void DictionaryController::setParentWindow(platform::ui::Window* window) {

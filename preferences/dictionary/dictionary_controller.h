@@ -20,9 +20,8 @@
 #include "preferences/dictionary/update_run.h"
 #include "preferences/host/pane_protocol.h"
 #include "preferences/panekit/file_panel.h"
-#include "preferences/panekit/fixed_pane.h"
 #include "preferences/panekit/pane_defaults.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/view_pane.h"
 
 namespace dictpane {
 
@@ -36,14 +35,14 @@ inline constexpr const char* kDictUpdatedObject = "IMKKEP";
 class DictionaryController;
 using DictionaryView = panekit::PaneView<DictionaryController>;
 
-class DictionaryController : public panekit::FixedPane, public platform::ui::TableDataSource {
+class DictionaryController : public panekit::ViewPane<DictionaryController>,
+                             public platform::ui::TableDataSource {
  public:
   DictionaryController();
   ~DictionaryController() override;
   DictionaryController(const DictionaryController&) = delete;
   DictionaryController& operator=(const DictionaryController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override;
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
@@ -64,11 +63,9 @@ class DictionaryController : public panekit::FixedPane, public platform::ui::Tab
   void load();
   const std::vector<DictEntry>& dictionaries() const { return _dictArray; }
 
-  // The view went with the window that held it: running work is stopped and waited for.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
   void reload_table();
   bool ready() const;
   void importFileSelected(const std::filesystem::path& chosen);
@@ -77,9 +74,8 @@ class DictionaryController : public panekit::FixedPane, public platform::ui::Tab
   void importFinished(const celldict::update::ImportResult& result);
   void sheetDidEnd(const platform::notify::Notification& notification);
   void post_dictionaries_changed();
-  void stop_work();
+  void stop_work() override;
 
-  DictionaryView* _view = nullptr;
   platform::ui::TableView* _dictList = nullptr;
   platform::ui::CheckBox* _checkForUpdates = nullptr;
   platform::ui::CheckBox* _hideUpdateWindow = nullptr;

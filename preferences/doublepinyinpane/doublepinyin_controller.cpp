@@ -30,32 +30,23 @@ void log_line(const std::string& line) {
 
 }  // namespace
 
-DoublePinyinController::DoublePinyinController() : FixedPane("DPY_PANE_NAME", "DoublePinyin.png") {
+DoublePinyinController::DoublePinyinController() : ViewPane("DPY_PANE_NAME", "DoublePinyin.png") {
   loop_ = panekit::host_run_loop();
 }
 
-DoublePinyinController::~DoublePinyinController() {
+DoublePinyinController::~DoublePinyinController() { stop_work(); }
+
+void DoublePinyinController::stop_work() {
   question_.reset();
   errorAlert_.reset();
-  if (_view == nullptr) return;
-  _view->release();
 }
 
-void DoublePinyinController::viewDidGo() {
-  question_.reset();
-  errorAlert_.reset();
-  _view = nullptr;
+void DoublePinyinController::forget_controls() {
   _enableDoublePinyin = nullptr;
   _addSchemeButton = nullptr;
   _removeSchemeButton = nullptr;
   _content = nullptr;
   _schemeList = nullptr;
-  loaded_ = false;
-}
-
-platform::ui::View* DoublePinyinController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void DoublePinyinController::build_view() {

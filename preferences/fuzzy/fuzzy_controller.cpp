@@ -44,22 +44,11 @@ constexpr double kHeight = 170;
 
 }  // namespace
 
-FuzzyController::FuzzyController() : FixedPane("FUZZY_PANE_NAME", "Fuzzy.png") {}
+FuzzyController::FuzzyController() : ViewPane("FUZZY_PANE_NAME", "Fuzzy.png") {}
 
-FuzzyController::~FuzzyController() {
-  if (_view != nullptr) _view->release();
-}
-
-void FuzzyController::viewDidGo() {
-  _view = nullptr;
+void FuzzyController::forget_controls() {
   _applyFuzzy = nullptr;
   _fuzzyItems = nullptr;
-  loaded_ = false;
-}
-
-platform::ui::View* FuzzyController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void FuzzyController::build_view() {

@@ -40,22 +40,11 @@ void apply_entry(HotField& field, std::string_view entry) {
 
 }  // namespace
 
-HotkeyController::HotkeyController() : FixedPane("HOTKEY_PANE_NAME", "Hotkey.png") {}
+HotkeyController::HotkeyController() : ViewPane("HOTKEY_PANE_NAME", "Hotkey.png") {}
 
-HotkeyController::~HotkeyController() {
-  if (_view != nullptr) _view->release();
-}
-
-void HotkeyController::viewDidGo() {
-  _view = nullptr;
+void HotkeyController::forget_controls() {
   _clearShortCut = nullptr;
   _hotfields.fill(nullptr);
-  loaded_ = false;
-}
-
-platform::ui::View* HotkeyController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void HotkeyController::build_view() {

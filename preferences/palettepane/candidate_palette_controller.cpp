@@ -96,18 +96,16 @@ std::string usable_family(const std::string& name) {
 }  // namespace
 
 CandidatePaletteController::CandidatePaletteController()
-    : FixedPane("CANDIDATE_PANE_NAME", "CandidatePalette.png") {}
+    : ViewPane("CANDIDATE_PANE_NAME", "CandidatePalette.png") {}
 
-CandidatePaletteController::~CandidatePaletteController() {
+CandidatePaletteController::~CandidatePaletteController() { stop_work(); }
+
+void CandidatePaletteController::stop_work() {
   errorAlert_.reset();
   _colorSchemePanel.reset();
-  if (_view != nullptr) _view->release();
 }
 
-void CandidatePaletteController::viewDidGo() {
-  errorAlert_.reset();
-  _colorSchemePanel.reset();
-  _view = nullptr;
+void CandidatePaletteController::forget_controls() {
   _font = _fontSize = _opacityValue = nullptr;
   _colorScheme = _candidatesRow = nullptr;
   _opacity = nullptr;
@@ -117,12 +115,6 @@ void CandidatePaletteController::viewDidGo() {
   _colorSchemeList = nullptr;
   _foregroundColor = _backgroundColor = nullptr;
   _removeSchemeButton = nullptr;
-  loaded_ = false;
-}
-
-platform::ui::View* CandidatePaletteController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 // --- The view ---------------------------------------------------------------------------------

@@ -23,8 +23,7 @@
 #include "preferences/palettepane/pal_loader.h"
 #include "preferences/palettepane/pal_preview.h"
 #include "preferences/palettepane/scheme_table.h"
-#include "preferences/panekit/fixed_pane.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/view_pane.h"
 
 namespace palettepane {
 
@@ -34,7 +33,7 @@ inline constexpr const char* kDefaultScheme = "Default";
 class CandidatePaletteController;
 using CandidatePaletteView = panekit::PaneView<CandidatePaletteController>;
 
-class CandidatePaletteController : public panekit::FixedPane,
+class CandidatePaletteController : public panekit::ViewPane<CandidatePaletteController>,
                                    public SchemePane,
                                    public platform::ui::WindowDelegate {
  public:
@@ -43,7 +42,6 @@ class CandidatePaletteController : public panekit::FixedPane,
   CandidatePaletteController(const CandidatePaletteController&) = delete;
   CandidatePaletteController& operator=(const CandidatePaletteController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
@@ -74,11 +72,10 @@ class CandidatePaletteController : public panekit::FixedPane,
   // The scheme panel closes only while no name is being edited.
   bool window_should_close(platform::ui::Window& window) override;
 
-  // The view went with the window that held it.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
+  void stop_work() override;
   void build_scheme_panel();
   // The popup's items from the list, keeping the chosen scheme when it is still there.
   void rebuild_scheme_menu();
@@ -92,7 +89,6 @@ class CandidatePaletteController : public panekit::FixedPane,
   // Once per pane: the user's schemes file could not be read and is left alone.
   void tell_schemes_unreadable();
 
-  CandidatePaletteView* _view = nullptr;
   platform::ui::TextField* _font = nullptr;
   platform::ui::TextField* _fontSize = nullptr;
   platform::ui::TextField* _opacityValue = nullptr;

@@ -36,36 +36,26 @@ bool exists_unfollowed(const fs::path& path) {
 }  // namespace
 
 SkinController::SkinController()
-    : FixedPane("SKIN_PANE_NAME", "SkinDaruz.png"),
+    : ViewPane("SKIN_PANE_NAME", "SkinDaruz.png"),
       importPanel_({"SkinOpenPanel", {"ssf"}, true, kLastImportDirKey}, log_line) {
   loop_ = panekit::host_run_loop();
 }
 
-SkinController::~SkinController() {
+SkinController::~SkinController() { stop_work(); }
+
+void SkinController::stop_work() {
   importPanel_.stop();
   question_.reset();
   errorAlert_.reset();
-  if (_view == nullptr) return;
-  _view->release();
 }
 
-void SkinController::viewDidGo() {
-  importPanel_.stop();
-  question_.reset();
-  errorAlert_.reset();
-  _view = nullptr;
+void SkinController::forget_controls() {
   _skinList = nullptr;
   _enableDaruzSkin = nullptr;
   _addSkinButton = nullptr;
   _removeSkinButton = nullptr;
   _hideStatusBar = nullptr;
   _layout = nullptr;
-  loaded_ = false;
-}
-
-platform::ui::View* SkinController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void SkinController::build_view() {

@@ -18,9 +18,8 @@
 #include "platform/ui/table_view.h"
 #include "preferences/host/pane_protocol.h"
 #include "preferences/panekit/file_panel.h"
-#include "preferences/panekit/fixed_pane.h"
 #include "preferences/panekit/pane_defaults.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/view_pane.h"
 #include "preferences/skinpane/layout_box.h"
 #include "preferences/skinpane/skin_library.h"
 #include "preferences/skinpane/skin_table.h"
@@ -39,14 +38,14 @@ inline constexpr double kVerticalRowHeight = 188;
 class SkinController;
 using SkinView = panekit::PaneView<SkinController>;
 
-class SkinController : public panekit::FixedPane, public platform::ui::TableDataSource {
+class SkinController : public panekit::ViewPane<SkinController>,
+                       public platform::ui::TableDataSource {
  public:
   SkinController();
   ~SkinController() override;
   SkinController(const SkinController&) = delete;
   SkinController& operator=(const SkinController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
@@ -71,11 +70,10 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   void loadSkin();
   const std::vector<SkinRecord>& skins() const { return _skins; }
 
-  // The view went with the window that held it.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
+  void stop_work() override;
   bool vertical_layout() const;
   void select_layout(int item);
   void apply_row_height();
@@ -90,7 +88,6 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   void select_skin(const std::optional<std::filesystem::path>& skin);
   bool can_show_dialogs() const;
 
-  SkinView* _view = nullptr;
   SkinTable* _skinList = nullptr;
   platform::ui::CheckBox* _enableDaruzSkin = nullptr;
   platform::ui::Button* _addSkinButton = nullptr;
