@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/runtime_dir.h"
@@ -84,30 +85,55 @@ NotificationCenter& NotificationCenter::local() {
   return center;
 }
 
-ObserverId NotificationCenter::add_observer(std::string name, std::optional<std::string> object,
-                                            Observer observer) {
-  ObserverId id = next_id_++;
-  observers_.push_back(Entry{id, std::move(name), std::move(object),
-                             std::make_shared<Observer>(std::move(observer))});
-  return id;
+ObserverHandle::ObserverHandle(ObserverHandle&& other) noexcept
+    : list_(std::move(other.list_)), id_(std::exchange(other.id_, 0)) {}
+
+ObserverHandle& ObserverHandle::operator=(ObserverHandle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    list_ = std::move(other.list_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
 }
 
-void NotificationCenter::remove_observer(ObserverId id) {
-  std::erase_if(observers_, [id](const Entry& entry) { return entry.id == id; });
+void ObserverHandle::reset() {
+  if (std::shared_ptr<detail::ObserverList> list = list_.lock()) {
+    const std::uint64_t id = id_;
+    std::erase_if(list->entries, [id](const detail::ObserverEntry& entry) { return entry.id == id; });
+  }
+  list_.reset();
+  id_ = 0;
+}
+
+bool ObserverHandle::active() const {
+  const std::shared_ptr<detail::ObserverList> list = list_.lock();
+  return list && std::any_of(list->entries.begin(), list->entries.end(),
+                             [this](const detail::ObserverEntry& entry) { return entry.id == id_; });
+}
+
+ObserverHandle NotificationCenter::add_observer(std::string name, std::optional<std::string> object,
+                                                Observer observer) {
+  const std::uint64_t id = observers_->next_id++;
+  observers_->entries.push_back(detail::ObserverEntry{id, std::move(name), std::move(object),
+                                                      std::make_shared<Observer>(std::move(observer))});
+  return ObserverHandle(observers_, id);
 }
 
 void NotificationCenter::post(const Notification& notification) {
-  // Callbacks may change the list; deliver to those registered when the post began and
-  // still registered when their turn comes.
-  std::vector<std::pair<ObserverId, std::shared_ptr<Observer>>> due;
-  for (const Entry& entry : observers_) {
+  // Callbacks may change the list, or destroy this centre: deliver to those registered when
+  // the post began and still registered when their turn comes.
+  const std::shared_ptr<detail::ObserverList> list = observers_;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Observer>>> due;
+  for (const detail::ObserverEntry& entry : list->entries) {
     if (entry.name == notification.name && matches(entry.object, notification.object)) {
       due.emplace_back(entry.id, entry.callback);
     }
   }
   for (auto& [id, callback] : due) {
-    bool still_there = std::any_of(observers_.begin(), observers_.end(),
-                                   [id = id](const Entry& entry) { return entry.id == id; });
+    const bool still_there =
+        std::any_of(list->entries.begin(), list->entries.end(),
+                    [id = id](const detail::ObserverEntry& entry) { return entry.id == id; });
     if (still_there) (*callback)(notification);
   }
 }

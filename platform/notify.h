@@ -34,29 +34,63 @@ struct Notification {
 };
 
 using Observer = std::function<void(const Notification&)>;
-using ObserverId = std::uint64_t;
+
+namespace detail {
+struct ObserverEntry {
+  std::uint64_t id;
+  std::string name;
+  std::optional<std::string> object;
+  std::shared_ptr<Observer> callback;
+};
+struct ObserverList {
+  std::vector<ObserverEntry> entries;
+  std::uint64_t next_id = 1;
+};
+}  // namespace detail
+
+// An observer's registration: destroying (or resetting) the handle removes the observer, which
+// is then never called again, not even by a post under way. The handle may outlive its centre.
+// Used on the centre's thread.
+class [[nodiscard]] ObserverHandle {
+ public:
+  ObserverHandle() = default;
+  ObserverHandle(ObserverHandle&& other) noexcept;
+  ObserverHandle& operator=(ObserverHandle&& other) noexcept;
+  ObserverHandle(const ObserverHandle&) = delete;
+  ObserverHandle& operator=(const ObserverHandle&) = delete;
+  ~ObserverHandle() { reset(); }
+
+  void reset();
+  // Whether it still holds a registration in a living centre.
+  bool active() const;
+
+ private:
+  friend class NotificationCenter;
+  ObserverHandle(std::weak_ptr<detail::ObserverList> list, std::uint64_t id)
+      : list_(std::move(list)), id_(id) {}
+
+  std::weak_ptr<detail::ObserverList> list_;
+  std::uint64_t id_ = 0;
+};
 
 // Observers by name, optionally only for one object. Callbacks run synchronously in post(), in
-// the order they were added; they may add or remove observers.
+// the order they were added; they may add observers or drop handles.
 class NotificationCenter {
  public:
+  NotificationCenter() = default;
+  NotificationCenter(const NotificationCenter&) = delete;
+  NotificationCenter& operator=(const NotificationCenter&) = delete;
+
   // The program's own centre, for use on its main thread.
   static NotificationCenter& local();
 
-  ObserverId add_observer(std::string name, std::optional<std::string> object, Observer observer);
-  void remove_observer(ObserverId id);
+  // The observer is called until the returned handle goes.
+  ObserverHandle add_observer(std::string name, std::optional<std::string> object, Observer observer);
   void post(const Notification& notification);
-  std::size_t observer_count() const { return observers_.size(); }
+  std::size_t observer_count() const { return observers_->entries.size(); }
 
  private:
-  struct Entry {
-    ObserverId id;
-    std::string name;
-    std::optional<std::string> object;
-    std::shared_ptr<Observer> callback;
-  };
-  std::vector<Entry> observers_;
-  ObserverId next_id_ = 1;
+  std::shared_ptr<detail::ObserverList> observers_ = std::make_shared<detail::ObserverList>();
 };
 
 // Encodes a notification as one datagram; nullopt when the name is empty or a part is too long.
@@ -78,10 +112,9 @@ class DistributedCenter {
   DistributedCenter(const DistributedCenter&) = delete;
   DistributedCenter& operator=(const DistributedCenter&) = delete;
 
-  ObserverId add_observer(std::string name, std::optional<std::string> object, Observer observer) {
+  ObserverHandle add_observer(std::string name, std::optional<std::string> object, Observer observer) {
     return observers_.add_observer(std::move(name), std::move(object), std::move(observer));
   }
-  void remove_observer(ObserverId id) { observers_.remove_observer(id); }
 
  private:
   explicit DistributedCenter(RunLoop& loop) : loop_(loop) {}

@@ -32,7 +32,6 @@ KEPUpdaterController::KEPUpdaterController(Host host, UpdaterSettings settings)
 }
 
 KEPUpdaterController::~KEPUpdaterController() {
-  alive_.reset();
   abort_download_ = true;
   if (checker_.joinable()) checker_.join();
   join_worker();
@@ -96,9 +95,7 @@ bool KEPUpdaterController::window_should_close(platform::ui::Window& window) {
 }
 
 void KEPUpdaterController::post(std::function<void()> task) {
-  std::weak_ptr<bool> alive = alive_;
-  host_.loop.perform([this, alive, task = std::move(task)] {
-    if (alive.expired()) return;
+  tasks_.post([this, task = std::move(task)] {
     task();
     redisplay();
   });

@@ -21,6 +21,7 @@
 
 #include "platform/bundle.h"
 #include "platform/runloop.h"
+#include "platform/scoped_tasks.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/user_defaults.h"
 #include "platform/ui/window.h"
@@ -178,7 +179,9 @@ class KEPUpdaterController : private platform::ui::WindowDelegate {
   std::atomic<bool> abort_download_{false};
   std::thread checker_;
   std::thread worker_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Last, so it goes first, once the threads that post through it are joined: what they
+  // posted and did not run yet never runs.
+  platform::ScopedTasks tasks_{host_.loop};
 };
 
 }  // namespace kepupdater

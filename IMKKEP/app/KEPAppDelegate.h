@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "IMKKEP/base/KEPInputMenu.h"
 #include "IMKKEP/windows/KEPServerWindows.h"
@@ -71,7 +72,8 @@ class KEPAppDelegate {
   void showBlog();
 
   std::unique_ptr<platform::notify::DistributedCenter> distributed_;
-  platform::notify::ObserverId close_accessory_observer_ = 0;
+  platform::notify::ObserverHandle close_accessory_observer_;
+  std::vector<platform::notify::ObserverHandle> distributed_observers_;
   platform::RunLoop* companions_loop_ = nullptr;
   platform::RunLoop::SourceId companions_timer_ = 0;
   std::unique_ptr<KEPServerWindows> windows_;

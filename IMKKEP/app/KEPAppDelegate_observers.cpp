@@ -27,12 +27,12 @@ bool KEPAppDelegate::registerObservers(platform::RunLoop& loop) {
     KEPLogAlways("IMKKEP: Notifications cannot be received: %s", error.message().c_str());
     return false;
   }
-  distributed_->add_observer("DARUZ_DICT_UPDATED", "IMKKEP",
-                             [this](const platform::notify::Notification&) { daruzDictUpdated(); });
-  distributed_->add_observer("KEPUDBReload", "JEV",
-                             [this](const platform::notify::Notification&) { udbReload(); });
-  distributed_->add_observer("KEPUDBSave", "JEV",
-                             [this](const platform::notify::Notification&) { udbSave(); });
+  distributed_observers_.push_back(distributed_->add_observer(
+      "DARUZ_DICT_UPDATED", "IMKKEP", [this](const platform::notify::Notification&) { daruzDictUpdated(); }));
+  distributed_observers_.push_back(distributed_->add_observer(
+      "KEPUDBReload", "JEV", [this](const platform::notify::Notification&) { udbReload(); }));
+  distributed_observers_.push_back(distributed_->add_observer(
+      "KEPUDBSave", "JEV", [this](const platform::notify::Notification&) { udbSave(); }));
   return true;
 }
 
@@ -43,11 +43,9 @@ void KEPAppDelegate::unregisterObservers() {
   }
   companions_loop_ = nullptr;
   companions_timer_ = 0;
+  distributed_observers_.clear();
   distributed_.reset();
-  if (close_accessory_observer_ != 0) {
-    platform::notify::NotificationCenter::local().remove_observer(close_accessory_observer_);
-    close_accessory_observer_ = 0;
-  }
+  close_accessory_observer_.reset();
 }
 
 void KEPAppDelegate::daruzDictUpdated() {

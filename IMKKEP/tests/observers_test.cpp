@@ -30,9 +30,10 @@ class ServerObservers : public host_test::StagedEngine {
     std::error_code error;
     manager_ = platform::notify::DistributedCenter::create(loop_, error);
     ASSERT_TRUE(manager_) << error.message();
-    manager_->add_observer("KEPUDBSaved", "KEP",
-                           [this](const platform::notify::Notification&) { ++saved_; });
-    manager_->add_observer(kMark, "KEP", [this](const platform::notify::Notification&) { ++marks_; });
+    savedObserver_ = manager_->add_observer("KEPUDBSaved", "KEP",
+                                            [this](const platform::notify::Notification&) { ++saved_; });
+    markObserver_ =
+        manager_->add_observer(kMark, "KEP", [this](const platform::notify::Notification&) { ++marks_; });
   }
   void TearDown() override {
     manager_.reset();
@@ -84,6 +85,8 @@ class ServerObservers : public host_test::StagedEngine {
   engine_test::ScopedEnv runtime_env_{"KEP_RUNTIME_DIR", runtime_.path().string()};
   platform::RunLoop loop_;
   std::unique_ptr<platform::notify::DistributedCenter> manager_;
+  platform::notify::ObserverHandle savedObserver_;
+  platform::notify::ObserverHandle markObserver_;
   int saved_ = 0;
   int marks_ = 0;
   static constexpr const char* kMark = "KEPTestMark";

@@ -37,10 +37,10 @@ KepCellDictUpdaterController::~KepCellDictUpdaterController() {
 
 void KepCellDictUpdaterController::awakeFromNib(platform::notify::DistributedCenter* center) {
   if (center != nullptr) {
-    center->add_observer("UPDATE", std::string(kObservedObject),
-                         [this](const platform::notify::Notification&) { updateNow(); });
-    center->add_observer("SHUTDOWN", std::string(kObservedObject),
-                         [this](const platform::notify::Notification&) { shutdown(); });
+    updateObserver_ = center->add_observer("UPDATE", std::string(kObservedObject),
+                                           [this](const platform::notify::Notification&) { updateNow(); });
+    shutdownObserver_ = center->add_observer("SHUTDOWN", std::string(kObservedObject),
+                                             [this](const platform::notify::Notification&) { shutdown(); });
   }
   forceUpdate_ = false;
   checker_ = std::thread([this] { checker(); });

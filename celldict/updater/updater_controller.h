@@ -68,6 +68,9 @@ class KepCellDictUpdaterController {
   std::condition_variable wake_;
   std::atomic<int> completed_checks_{0};
   std::thread checker_;
+  // Last, so they go first: no notification reaches a controller on its way out.
+  platform::notify::ObserverHandle updateObserver_;
+  platform::notify::ObserverHandle shutdownObserver_;
 };
 
 }  // namespace kepcelldictupdater

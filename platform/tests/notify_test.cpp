@@ -1,6 +1,8 @@
 #include "platform/notify.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,11 +21,13 @@ using testing_support::PrivateRuntimeDir;
 TEST(NotificationCenterTest, ObserversGetTheirNameAndObjectOnly) {
   NotificationCenter center;
   std::vector<std::string> seen;
-  center.add_observer("DICT_UPDATED", std::string("IMKKEP"),
-                      [&](const Notification& n) { seen.push_back("object:" + n.object); });
-  center.add_observer("DICT_UPDATED", std::nullopt,
-                      [&](const Notification& n) { seen.push_back("any:" + n.object); });
-  center.add_observer("SHUTDOWN", std::nullopt, [&](const Notification&) { seen.push_back("shutdown"); });
+  const ObserverHandle for_object =
+      center.add_observer("DICT_UPDATED", std::string("IMKKEP"),
+                          [&](const Notification& n) { seen.push_back("object:" + n.object); });
+  const ObserverHandle for_any = center.add_observer(
+      "DICT_UPDATED", std::nullopt, [&](const Notification& n) { seen.push_back("any:" + n.object); });
+  const ObserverHandle other_name =
+      center.add_observer("SHUTDOWN", std::nullopt, [&](const Notification&) { seen.push_back("shutdown"); });
 
   center.post({"DICT_UPDATED", "IMKKEP"});
   center.post({"DICT_UPDATED", "OTHER"});
@@ -31,20 +35,65 @@ TEST(NotificationCenterTest, ObserversGetTheirNameAndObjectOnly) {
   EXPECT_EQ(seen, (std::vector<std::string>{"object:IMKKEP", "any:IMKKEP", "any:OTHER"}));
 }
 
-TEST(NotificationCenterTest, ObserverRemovedDuringAPostIsNotCalled) {
+TEST(NotificationCenterTest, ObserverWhoseHandleGoesDuringAPostIsNotCalled) {
   NotificationCenter center;
   int first = 0, second = 0;
-  ObserverId second_id = 0;
-  center.add_observer("N", std::nullopt, [&](const Notification&) {
+  ObserverHandle second_handle;
+  const ObserverHandle first_handle = center.add_observer("N", std::nullopt, [&](const Notification&) {
     ++first;
-    center.remove_observer(second_id);
+    second_handle = ObserverHandle();
   });
-  second_id = center.add_observer("N", std::nullopt, [&](const Notification&) { ++second; });
+  second_handle = center.add_observer("N", std::nullopt, [&](const Notification&) { ++second; });
   center.post({"N", ""});
   center.post({"N", ""});
   EXPECT_EQ(first, 2);
   EXPECT_EQ(second, 0);
   EXPECT_EQ(center.observer_count(), 1u);
+}
+
+// Each way a handle can go: its observer is removed and never called again.
+TEST(NotificationCenterTest, ADestroyedHandlesObserverIsNeverCalled) {
+  struct Case {
+    const char* what;
+    std::function<void(std::optional<ObserverHandle>& handle)> end;
+  };
+  const Case cases[] = {
+      {"destroyed", [](std::optional<ObserverHandle>& handle) { handle.reset(); }},
+      {"reset", [](std::optional<ObserverHandle>& handle) { handle->reset(); }},
+      {"assigned over", [](std::optional<ObserverHandle>& handle) { *handle = ObserverHandle(); }},
+      {"moved into one destroyed",
+       [](std::optional<ObserverHandle>& handle) { ObserverHandle taken = std::move(*handle); }},
+  };
+  for (const Case& c : cases) {
+    NotificationCenter center;
+    int calls = 0;
+    std::optional<ObserverHandle> handle =
+        center.add_observer("N", std::nullopt, [&](const Notification&) { ++calls; });
+    const ObserverHandle bystander = center.add_observer("N", std::nullopt, [](const Notification&) {});
+    center.post({"N", ""});
+    ASSERT_EQ(calls, 1) << c.what;
+    c.end(handle);
+    center.post({"N", ""});
+    EXPECT_EQ(calls, 1) << c.what;
+    EXPECT_EQ(center.observer_count(), 1u) << c.what;
+    EXPECT_TRUE(bystander.active()) << c.what;
+  }
+}
+
+TEST(NotificationCenterTest, AMovedHandleKeepsItsObserverAndMayOutliveTheCentre) {
+  int calls = 0;
+  ObserverHandle kept;
+  {
+    NotificationCenter center;
+    ObserverHandle made = center.add_observer("N", std::nullopt, [&](const Notification&) { ++calls; });
+    kept = std::move(made);
+    EXPECT_FALSE(made.active());
+    EXPECT_TRUE(kept.active());
+    center.post({"N", ""});
+    EXPECT_EQ(calls, 1);
+  }
+  EXPECT_FALSE(kept.active());
+  kept.reset();  // the centre is gone: nothing to remove, nothing touched
 }
 
 TEST(NotificationWireTest, RoundTripAndRefusals) {
@@ -83,8 +132,9 @@ pid_t spawn_observer(const Notification& wanted, int ready_fd) {
   std::error_code error;
   auto center = DistributedCenter::create(loop, error);
   bool received = false;
+  ObserverHandle observer;
   if (center) {
-    center->add_observer(wanted.name, wanted.object, [&](const Notification&) {
+    observer = center->add_observer(wanted.name, wanted.object, [&](const Notification&) {
       received = true;
       loop.stop();
     });
@@ -134,10 +184,11 @@ TEST(DistributedNotificationTest, ThePosterReceivesItsOwnNotificationOnItsLoop) 
   auto center = DistributedCenter::create(loop, error);
   ASSERT_TRUE(center) << error.message();
   std::vector<Notification> seen;
-  center->add_observer("SHUTDOWN", std::string("KEP_CELL_DICT_UPDATER"), [&](const Notification& n) {
-    seen.push_back(n);
-    loop.stop();
-  });
+  const ObserverHandle observer =
+      center->add_observer("SHUTDOWN", std::string("KEP_CELL_DICT_UPDATER"), [&](const Notification& n) {
+        seen.push_back(n);
+        loop.stop();
+      });
   EXPECT_EQ(post_distributed({"SHUTDOWN", "KEP_CELL_DICT_UPDATER"}, error),
             std::optional<std::size_t>(1));
   EXPECT_TRUE(seen.empty());  // delivered by the run loop, not inside post

@@ -56,15 +56,9 @@ void Animation::start() {
   started_ = RunLoop::Clock::now();
   const auto period = std::chrono::milliseconds(
       std::max<long long>(1, std::llround(1000.0 / frame_rate_)));
-  // A zero duration, or a start at 1, ends at the first mark, never inside start().
-  std::weak_ptr<bool> alive = alive_;
-  timer_ = loop_.add_timer(
-      period,
-      [this, alive] {
-        auto living = alive.lock();
-        if (living && *living) mark();
-      },
-      period);
+  // A zero duration, or a start at 1, ends at the first mark, never inside start(). The timer
+  // goes with the animation (stop() in the destructor), so it never marks a gone one.
+  timer_ = loop_.add_timer(period, [this] { mark(); }, period);
 }
 
 void Animation::stop() {

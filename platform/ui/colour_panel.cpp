@@ -63,15 +63,15 @@ void ColourPanel::set_colour(const gfx::Colour& colour) {
 std::string ColourPanel::take_answer(const DialogAnswers::Values& values) {
   const std::optional<std::array<int, 3>> components = colour_answer_components(values);
   if (!components) return "a colour is answered by three whole numbers from 0 to 255";
-  if (active_ == nullptr && !target_) return "the colour panel has no colour well or target";
+  // Held while it runs: the target may replace itself.
+  const Target target = target_.lock();
+  if (active_ == nullptr && (!target || !*target)) return "the colour panel has no colour well or target";
   set_colour(gfx::Colour{(*components)[0] / 255.0, (*components)[1] / 255.0,
                          (*components)[2] / 255.0, 1});
   if (active_) {
     active_->take_colour(colour_);
   } else {
-    // A copy: the target may replace itself.
-    ChangeColour target = target_;
-    target(*this);
+    (*target)(*this);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gfx/colour.h"
@@ -35,8 +36,14 @@ class ColourPanel : public SharedPanel {
   const gfx::Colour& colour() const { return colour_; }
   // Shows `colour`; no well or target is told.
   void set_colour(const gfx::Colour& colour);
-  // Told of a colour answered while no well is active; nullptr for none.
-  void set_target(ChangeColour target) { target_ = std::move(target); }
+  // Told of a colour answered while no well is active, while the returned handle lives (the
+  // panel outlives whoever set it) and no other target is set; nullptr for none.
+  using Target = std::shared_ptr<const ChangeColour>;
+  [[nodiscard]] Target set_target(ChangeColour target) {
+    Target held = std::make_shared<const ChangeColour>(std::move(target));
+    target_ = held;
+    return held;
+  }
   ColourWell* active_well() const { return active_; }
 
  protected:
@@ -55,7 +62,7 @@ class ColourPanel : public SharedPanel {
 
   gfx::Colour colour_{1, 1, 1, 1};
   ColourWell* active_ = nullptr;
-  ChangeColour target_;
+  std::weak_ptr<const ChangeColour> target_;
   TextField* hex_ = nullptr;
 };
 

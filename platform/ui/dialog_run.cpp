@@ -64,7 +64,8 @@ void DialogRun::finish(int return_code, const std::string& described, std::strin
   if (end_handler_) {
     EndHandler handler = std::move(end_handler_);
     end_handler_ = nullptr;
-    loop_.perform([handler = std::move(handler), return_code] { handler(return_code); });
+    // As for a sheet: a dialog destroyed before the task runs gives no answer.
+    ends_.post([handler = std::move(handler), return_code] { handler(return_code); });
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/runloop.h"
+#include "platform/scoped_tasks.h"
 #include "platform/ui/dialog_answers.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_registry.h"
@@ -37,7 +38,8 @@ class DialogRun {
              Answerer answer);
   // Takes no more answers, logs "<described> answered <answer> <how>" ("answered by default:
   // <answer>" for "by default"), hides the dialog and displays it, and tells of the end with
-  // `return_code`: through the sheet path, or to the end handler on the loop.
+  // `return_code`: through the sheet path, or to the end handler on the loop (unless the
+  // dialog is destroyed before).
   void finish(int return_code, const std::string& described, std::string_view answer,
               std::string_view how);
 
@@ -58,6 +60,7 @@ class DialogRun {
   RunLoop& loop_;
   std::string kind_;
   EndHandler end_handler_;
+  ScopedTasks ends_{loop_};
   DialogAnswers::WaiterId waiter_ = 0;
   bool finished_ = false;
   bool waiting_ = false;

@@ -117,11 +117,11 @@ std::string FontPanel::take_answer(const DialogAnswers::Values& values) {
   if (!size) return "a font is answered by a family and a size above 0 up to 1000";
   const std::string& family = values[0];
   if (!gfx::resolve_family(family)) return "no installed font family \"" + family + "\"";
-  if (!target_) return "the font panel has no target";
+  // Held while it runs: the target may replace itself.
+  const Target target = target_.lock();
+  if (!target || !*target) return "the font panel has no target";
   show_font(family, *size);
-  // A copy: the target may replace itself.
-  ChangeFont target = target_;
-  target(*this, family_, size_);
+  (*target)(*this, family_, size_);
   return {};
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ui/shared_panel.h"
@@ -34,8 +35,14 @@ class FontPanel : public SharedPanel {
   // Opens the panel showing `family` at `size` (a size that is not above 0 and finite shows
   // 12).
   void open_showing(std::string family, double size);
-  // Told of each font accepted; nullptr for none.
-  void set_target(ChangeFont target) { target_ = std::move(target); }
+  // Told of each font accepted while the returned handle lives (the panel outlives whoever set
+  // it) and no other target is set; nullptr for none.
+  using Target = std::shared_ptr<const ChangeFont>;
+  [[nodiscard]] Target set_target(ChangeFont target) {
+    Target held = std::make_shared<const ChangeFont>(std::move(target));
+    target_ = held;
+    return held;
+  }
 
  protected:
   std::string take_answer(const DialogAnswers::Values& values) override;
@@ -48,7 +55,7 @@ class FontPanel : public SharedPanel {
 
   std::string family_;
   double size_ = 12;
-  ChangeFont target_;
+  std::weak_ptr<const ChangeFont> target_;
   TextField* name_ = nullptr;
   SampleView* sample_ = nullptr;
 };

@@ -299,9 +299,10 @@ class Window {
   // task on the loop given to begin_sheet and in this order: `on_end` gets the code, the
   // parent's delegate is told (did_end_sheet), and kWindowDidEndSheetNotification is posted.
   // False when the window is not running as a sheet. Both run on the loop's thread; `loop`
-  // must outlive the sheet's run. A sheet destroyed while it runs ends nothing (its handler
-  // never runs); a parent destroyed while it carries a sheet leaves the sheet running on no
-  // window, and its end then tells no delegate.
+  // must outlive the sheet's run. A sheet destroyed while it runs, or before that task, ends
+  // nothing (its handler never runs), so its owner need not guard the handler; a parent
+  // destroyed while it carries a sheet leaves the sheet running on no window, and its end then
+  // tells no delegate.
   using SheetEndHandler = std::function<void(int return_code)>;
   bool begin_sheet(Window& parent, RunLoop& loop, SheetEndHandler on_end);
   // While it runs, a sheet stays where it hangs: a new frame keeps its size and is placed

@@ -88,7 +88,8 @@ bool Window::end_sheet(int return_code) {
   loop.perform([handler = std::move(handler), parent, parent_alive = std::move(parent_alive),
                 sheet = this, sheet_alive = alive_, parent_name = std::move(parent_name),
                 return_code] {
-    if (handler) handler(return_code);
+    // The handler belongs to the sheet: whoever destroyed the sheet wants no answer from it.
+    if (handler && *sheet_alive) handler(return_code);
     if (parent != nullptr && *parent_alive && *sheet_alive && parent->delegate_ != nullptr) {
       parent->delegate_->did_end_sheet(*parent, *sheet);
     }

@@ -29,7 +29,7 @@ struct BoxLook {
 }  // namespace
 
 AdvancedPaneController::AdvancedPaneController()
-    : FixedPane("ADVANCED_PANE_NAME", "AdvancedPreferences.png"),
+    : ViewPane("ADVANCED_PANE_NAME", "AdvancedPreferences.png"),
       _settings{{{"CloseSuggestionTip", false},
                  {kKeepSilentKey, false},
                  {"CounterSilentList", false},
@@ -44,24 +44,20 @@ AdvancedPaneController::AdvancedPaneController()
   loop_ = panekit::host_run_loop();
 }
 
-AdvancedPaneController::~AdvancedPaneController() {
+AdvancedPaneController::~AdvancedPaneController() { stop_work(); }
+
+void AdvancedPaneController::stop_work() {
   keySheet_.reset();
   silentSheet_.reset();
   pageAlert_.reset();
-  if (_view != nullptr) _view->release();
 }
 
-void AdvancedPaneController::viewDidGo() {
-  keySheet_.reset();
-  silentSheet_.reset();
-  pageAlert_.reset();
-  _view = nullptr;
+void AdvancedPaneController::forget_controls() {
   for (BoolSetting& setting : _settings) setting.box = nullptr;
   _customizeSilentListButton = nullptr;
   _keepSilent = _counterSilent = _assignSpaces = nullptr;
   _pageUp = {};
   _pageDown = {};
-  _loaded = false;
 }
 
 void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
@@ -71,11 +67,6 @@ void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
   silentSheet_.reset();
   pageAlert_.reset();
   _parentWindow = window;
-}
-
-platform::ui::View* AdvancedPaneController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void AdvancedPaneController::build_view() {
@@ -182,7 +173,7 @@ void AdvancedPaneController::setPageKey(PageDirection direction, int box) {
 }
 
 void AdvancedPaneController::loadPrefs(Dictionary& prefs) {
-  if (_loaded || paneView() == nullptr) return;
+  if (loaded_ || paneView() == nullptr) return;
   for (BoolSetting& setting : _settings) {
     const Value* value = prefs.find(setting.key);
     const std::optional<bool> stored = value != nullptr ? value->bool_value() : std::nullopt;
@@ -198,23 +189,17 @@ void AdvancedPaneController::loadPrefs(Dictionary& prefs) {
       silent != nullptr ? silent->string_value() : std::nullopt;
   _silentListApps = split_silent_list(stored.value_or(""));
   if (silentSheet_) silentSheet_->reload();
-  _loaded = true;
+  loaded_ = true;
 }
 
 void AdvancedPaneController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   for (const BoolSetting& setting : _settings) prefs.set(setting.key, Value(setting.box->is_on()));
   for (PageDirection direction : {PageDirection::Up, PageDirection::Down}) {
     prefs.set(page_mask_key(direction), Value(page_mask_of(boxes_of(direction))));
   }
   update_dock_binding(dock_preferences_file(), _assignSpaces->is_on());
   prefs.set(kSilentListsKey, Value(join_silent_list(_silentListApps)));
-}
-
-void AdvancedPaneController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
 }
 
 }  // namespace advpane

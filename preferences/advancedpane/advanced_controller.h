@@ -16,33 +16,27 @@
 #include "preferences/advancedpane/page_keys.h"
 #include "preferences/advancedpane/silent_list_sheet.h"
 #include "preferences/host/pane_protocol.h"
-#include "preferences/panekit/fixed_pane.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/view_pane.h"
 
 namespace advpane {
 
 class AdvancedPaneController;
 using AdvancedPaneView = panekit::PaneView<AdvancedPaneController>;
 
-class AdvancedPaneController : public panekit::FixedPane {
+class AdvancedPaneController : public panekit::ViewPane<AdvancedPaneController> {
  public:
   AdvancedPaneController();
   ~AdvancedPaneController() override;
   AdvancedPaneController(const AdvancedPaneController&) = delete;
   AdvancedPaneController& operator=(const AdvancedPaneController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override;
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // The actions of the pane's own controls.
   void keepSilent();
   void setPageKey(PageDirection direction, int box);
-
-  // The view went with the window that held it.
-  void viewDidGo();
 
  private:
   // A check box bound to a boolean setting.
@@ -52,14 +46,15 @@ class AdvancedPaneController : public panekit::FixedPane {
     platform::ui::CheckBox* box = nullptr;
   };
 
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
+  void stop_work() override;
   // The sheets hang from the preferences window: made on first use, once there is one; false
   // when there is none.
   bool make_sheets();
   void apply_keep_silent();
   PageBoxes& boxes_of(PageDirection direction);
 
-  AdvancedPaneView* _view = nullptr;
   std::array<BoolSetting, 11> _settings;
   platform::ui::Button* _customizeSilentListButton = nullptr;
   platform::ui::CheckBox* _keepSilent = nullptr;
@@ -68,7 +63,6 @@ class AdvancedPaneController : public panekit::FixedPane {
   PageBoxes _pageUp{};
   PageBoxes _pageDown{};
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
   std::vector<std::string> _silentListApps;
 
   platform::RunLoop* loop_ = nullptr;

@@ -114,11 +114,7 @@ void SilentListSheet::addAppToSilentList() {
   openPanel_->set_allows_multiple_selection(true);
   openPanel_->set_allowed_file_types({"app"});
   openPanel_->set_directory(platform::files::root() / "Applications");
-  // The answer comes through the run loop: by then the sheet may be gone.
-  std::weak_ptr<bool> alive = alive_;
-  const auto ended = [this, alive](int return_code) {
-    if (!alive.expired()) didChooseApps(return_code);
-  };
+  const auto ended = [this](int return_code) { didChooseApps(return_code); };
   if (!openPanel_->begin_sheet(panel_, ended)) openPanel_->begin(ended);
 }
 

@@ -63,8 +63,6 @@ class SilentListSheet : public platform::ui::TableDataSource {
   std::vector<std::string>& silentListApps_;
   std::unique_ptr<platform::ui::OpenPanel> openPanel_;
   MessageAlert alert_{"SilentListError"};
-  // Expires with the sheet, for the open panel's end that runs later on the loop.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace advpane

@@ -273,7 +273,8 @@ void BuildSheet::cancelBuild() {
 void BuildSheet::browserFile() {
   if (is_building() || (openPanel_ && openPanel_->is_running())) return;
   openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
-  openPanel_ = file_panel(parent_, loop_, "CodeTableSourcePanel", {"txt", "TXT"}, defaults_);
+  openPanel_ =
+      panekit::file_panel(parent_, loop_, file_panel_spec("CodeTableSourcePanel", {"txt", "TXT"}), defaults_);
   if (!openPanel_) return;
   openPanel_->begin_sheet(window_, [this](int return_code) { browserFileDidEnd(return_code); });
 }

@@ -29,15 +29,11 @@ constexpr double kHeight = 380;
 
 }  // namespace
 
-PCTController::PCTController() : FixedPane("PCT_PANE_NAME", "plugin_link.png") {
+PCTController::PCTController() : ViewPane("PCT_PANE_NAME", "plugin_link.png") {
   loop_ = panekit::host_run_loop();
 }
 
-PCTController::~PCTController() {
-  stop_work();
-  if (_view == nullptr) return;
-  _view->release();
-}
+PCTController::~PCTController() { stop_work(); }
 
 void PCTController::stop_work() {
   // The build sheet waits for its worker, which installs nothing once stopped.
@@ -48,19 +44,11 @@ void PCTController::stop_work() {
   openPanel_.reset();
 }
 
-void PCTController::viewDidGo() {
-  stop_work();
-  _view = nullptr;
+void PCTController::forget_controls() {
   _applyCodeTable = nullptr;
   _schemeList = nullptr;
   form_ = OptionForm();
   _addButton = _removeButton = _buildButton = _codeButton = nullptr;
-  _loaded = false;
-}
-
-platform::ui::View* PCTController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void PCTController::setParentWindow(platform::ui::Window* window) { _parentWindow = window; }
@@ -199,16 +187,16 @@ void PCTController::applyPCT() {
 // --- Settings -------------------------------------------------------------------------------
 
 void PCTController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
   _applyCodeTable->set_on(panekit::is_set(prefs, kEnablePlugKey));
   const Value* scheme = prefs.find(kCodeTableSchemeKey);
   loadScheme(scheme != nullptr ? scheme->string_value().value_or("") : "");
 }
 
 void PCTController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   const int row = selected_row();
   saveCurrentScheme(row);
   prefs.set(kEnablePlugKey, Value(_applyCodeTable->is_on() && row >= 0));
@@ -217,25 +205,6 @@ void PCTController::savePrefs(Dictionary& prefs) {
   } else {
     prefs.erase(kCodeTableSchemeKey);
   }
-}
-
-void PCTController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
-}
-
-platform::ui::UserDefaults* PCTController::user_defaults() {
-  if (kep_preferences_user_defaults != nullptr) {
-    if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
-  }
-  if (!ownDefaults_) {
-    const auto& host = panekit::host_bundle();
-    if (!host) return nullptr;
-    std::error_code error;
-    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
-  }
-  return ownDefaults_ ? &*ownDefaults_ : nullptr;
 }
 
 void PCTController::info(const std::string& text) {
@@ -248,7 +217,7 @@ void PCTController::buildCustomTable() {
   if (!ready() || (buildSheet_ && (buildSheet_->is_open() || buildSheet_->is_building()))) return;
   saveCurrentScheme(selected_row());
   buildSheet_.reset();
-  buildSheet_ = std::make_unique<BuildSheet>(*loop_, *_parentWindow, folder(), user_defaults(),
+  buildSheet_ = std::make_unique<BuildSheet>(*loop_, *_parentWindow, folder(), defaults_.get(),
                                              [this](const std::string& name) { loadScheme(name); });
   buildSheet_->open();
 }
@@ -258,7 +227,8 @@ void PCTController::buildCustomTable() {
 void PCTController::addScheme() {
   if (!ready() || (openPanel_ && openPanel_->is_running())) return;
   openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
-  openPanel_ = file_panel(*_parentWindow, *loop_, "CodeTableOpenPanel", {"pct", "PCT"}, user_defaults());
+  openPanel_ = panekit::file_panel(*_parentWindow, *loop_, file_panel_spec("CodeTableOpenPanel", {"pct", "PCT"}),
+                                   defaults_.get());
   if (!openPanel_) return;
   openPanel_->begin_sheet(*_parentWindow, [this](int return_code) { addSchemeDidEnd(return_code); });
 }
@@ -266,7 +236,7 @@ void PCTController::addScheme() {
 void PCTController::addSchemeDidEnd(int return_code) {
   if (return_code != platform::ui::kPanelOKReturn || !openPanel_ || openPanel_->urls().empty()) return;
   const std::filesystem::path chosen = openPanel_->urls().front();
-  remember_folder(*openPanel_, user_defaults());
+  remember_folder(*openPanel_, defaults_.get());
   const std::string target = folder();
   std::error_code error;
   if (target.empty() || !platform::files::make_directories(target, 0700, error)) {

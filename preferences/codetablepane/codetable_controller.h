@@ -20,8 +20,8 @@
 #include "preferences/codetablepane/option_form.h"
 #include "preferences/codetablepane/scheme_table.h"
 #include "preferences/host/pane_protocol.h"
-#include "preferences/panekit/fixed_pane.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/pane_defaults.h"
+#include "preferences/panekit/view_pane.h"
 
 namespace codetablepane {
 
@@ -31,18 +31,17 @@ inline constexpr const char* kCodeTableSchemeKey = "CodeTableScheme";
 class PCTController;
 using PCTView = panekit::PaneView<PCTController>;
 
-class PCTController : public panekit::FixedPane, public platform::ui::TableDataSource {
+class PCTController : public panekit::ViewPane<PCTController>,
+                      public platform::ui::TableDataSource {
  public:
   PCTController();
   ~PCTController() override;
   PCTController(const PCTController&) = delete;
   PCTController& operator=(const PCTController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override;
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   int number_of_rows(const platform::ui::TableView& table) override;
   std::optional<std::string> object_value(const platform::ui::TableView& table,
@@ -59,11 +58,9 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   void loadScheme(const std::string& name);
   const std::vector<codetable::InstalledScheme>& schemes() const { return _schemes; }
 
-  // The view went with the window that held it: running work is stopped and waited for.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
   bool ready() const;
   // The code-table folder of the current home; empty when HOME is not an absolute path.
   static std::string folder();
@@ -74,10 +71,8 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   void addSchemeDidEnd(int return_code);
   void removeSchemeDidEnd(int return_code, const std::string& file);
   void info(const std::string& text);
-  platform::ui::UserDefaults* user_defaults();
-  void stop_work();
+  void stop_work() override;
 
-  PCTView* _view = nullptr;
   platform::ui::CheckBox* _applyCodeTable = nullptr;
   SchemeTable* _schemeList = nullptr;
   OptionForm form_;
@@ -88,15 +83,14 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   platform::ui::Window* _parentWindow = nullptr;
   platform::RunLoop* loop_ = nullptr;
   std::vector<codetable::InstalledScheme> _schemes;
-  bool _loaded = false;
 
+  // Before the sheets, which keep a pointer to what it gives.
+  panekit::PaneDefaults defaults_;
   std::unique_ptr<BuildSheet> buildSheet_;
   std::unique_ptr<ExtraCodeSheet> codeSheet_;
   std::unique_ptr<platform::ui::OpenPanel> openPanel_;
   std::unique_ptr<platform::ui::Alert> question_;
   std::unique_ptr<platform::ui::Alert> alert_;
-  // Our own, when the program offers no user defaults of its own.
-  std::optional<platform::ui::UserDefaults> ownDefaults_;
 };
 
 }  // namespace codetablepane

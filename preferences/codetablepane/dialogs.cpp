@@ -1,6 +1,5 @@
 #include "preferences/codetablepane/dialogs.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "platform/ui/window_registry.h"
@@ -21,31 +20,11 @@ void run_alert(std::unique_ptr<platform::ui::Alert>& slot, platform::ui::Window&
   slot->run_modal();
 }
 
-std::unique_ptr<platform::ui::OpenPanel> file_panel(platform::ui::Window& parent, platform::RunLoop& loop,
-                                                    const std::string& name, std::vector<std::string> types,
-                                                    platform::ui::UserDefaults* defaults) {
-  if (parent.registry() == nullptr) return nullptr;
-  auto panel = std::make_unique<platform::ui::OpenPanel>(*parent.registry(), loop, parent.program(), name);
-  panel->set_can_choose_files(true);
-  panel->set_can_choose_directories(false);
-  panel->set_allows_multiple_selection(false);
-  panel->set_allowed_file_types(std::move(types));
-  std::optional<std::string> last;
-  if (defaults != nullptr) last = defaults->string(kLastPlugDirKey);
-  const char* home = std::getenv("HOME");
-  if (last && !last->empty()) {
-    panel->set_directory(*last);
-  } else if (home != nullptr && home[0] == '/') {
-    panel->set_directory(home);
-  }
-  return panel;
-}
-
 void remember_folder(const platform::ui::OpenPanel& panel, platform::ui::UserDefaults* defaults) {
-  if (defaults == nullptr) return;
-  defaults->set(kLastPlugDirKey, platform::plist::Value(panel.directory().string()));
   std::error_code error;
-  if (!defaults->synchronize(error)) pane_log("The folder of the open panel is not remembered: " + error.message());
+  if (!panekit::remember_folder(panel.directory(), kLastPlugDirKey, defaults, error)) {
+    pane_log("The folder of the open panel is not remembered: " + error.message());
+  }
 }
 
 }  // namespace codetablepane

@@ -10,6 +10,7 @@
 #include "platform/ui/open_panel.h"
 #include "platform/ui/user_defaults.h"
 #include "platform/ui/window.h"
+#include "preferences/panekit/file_panel.h"
 
 namespace codetablepane {
 
@@ -22,11 +23,10 @@ void run_alert(std::unique_ptr<platform::ui::Alert>& slot, platform::ui::Window&
                platform::RunLoop& loop, const std::string& name, const std::string& title_key,
                const std::string& text);
 
-// An open panel for one file of `types`, starting in LAST_PLUG_DIR of `defaults` (may be null),
-// else the home folder. nullptr when `parent` is in no registry.
-std::unique_ptr<platform::ui::OpenPanel> file_panel(platform::ui::Window& parent, platform::RunLoop& loop,
-                                                    const std::string& name, std::vector<std::string> types,
-                                                    platform::ui::UserDefaults* defaults);
+// The open panel named `name` for one file of `types`, starting in LAST_PLUG_DIR.
+inline panekit::FilePanelSpec file_panel_spec(std::string name, std::vector<std::string> types) {
+  return {std::move(name), std::move(types), false, kLastPlugDirKey};
+}
 
 // Keeps the folder the panel ended in as LAST_PLUG_DIR, written at once.
 void remember_folder(const platform::ui::OpenPanel& panel, platform::ui::UserDefaults* defaults);

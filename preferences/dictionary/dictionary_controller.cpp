@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 #include "celldict/update/staged_import.h"
@@ -42,52 +41,38 @@ std::optional<platform::ui::CellImage> pane_image(std::string_view name) {
 
 }  // namespace
 
-DictionaryController::DictionaryController() : FixedPane("DICT_PANE_NAME", "Dictionary.png") {
+DictionaryController::DictionaryController()
+    : ViewPane("DICT_PANE_NAME", "Dictionary.png"),
+      importPanel_({"DictionaryOpenPanel", {"dict", "scel"}, true, kLastImportDirKey},
+                   [](const std::string& line) { celldict::update::updlog("%s", line.c_str()); }) {
   loop_ = panekit::host_run_loop();
 }
 
-DictionaryController::~DictionaryController() {
-  stop_work();
-  auto& center = platform::notify::NotificationCenter::local();
-  if (panelEndObserver_ != 0) center.remove_observer(panelEndObserver_);
-  if (sheetEndObserver_ != 0) center.remove_observer(sheetEndObserver_);
-  if (_view == nullptr) return;
-  _view->release();
-}
+DictionaryController::~DictionaryController() { stop_work(); }
 
 void DictionaryController::stop_work() {
   // Each waits for its worker, which removes whatever it had half built.
   importSheet_.reset();
   updateRun_.reset();
   question_.reset();
-  openPanel_.reset();
+  importPanel_.stop();
 }
 
-void DictionaryController::viewDidGo() {
-  stop_work();
-  _view = nullptr;
+void DictionaryController::forget_controls() {
   _dictList = nullptr;
   _checkForUpdates = nullptr;
   _hideUpdateWindow = nullptr;
   _updateNow = nullptr;
   _updateStatus = nullptr;
-  _loaded = false;
-}
-
-platform::ui::View* DictionaryController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void DictionaryController::setParentWindow(platform::ui::Window* window) {
   if (window == _parentWindow) return;
-  auto& center = platform::notify::NotificationCenter::local();
-  if (sheetEndObserver_ != 0) center.remove_observer(sheetEndObserver_);
-  sheetEndObserver_ = 0;
+  sheetEndObserver_.reset();
   _parentWindow = window;
   if (window == nullptr) return;
   // What a sheet on the window did (an import, an update run) shows in the list afterwards.
-  sheetEndObserver_ = center.add_observer(
+  sheetEndObserver_ = platform::notify::NotificationCenter::local().add_observer(
       std::string(platform::ui::kWindowDidEndSheetNotification), window->name(),
       [this](const platform::notify::Notification& notification) { sheetDidEnd(notification); });
 }
@@ -190,9 +175,9 @@ std::optional<platform::ui::CellImage> DictionaryController::image_value(
 // --- Settings -------------------------------------------------------------------------------
 
 void DictionaryController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
   load();
   reload_table();
   _checkForUpdates->set_on(panekit::is_set(prefs, kAutoUpdateKey));
@@ -200,88 +185,22 @@ void DictionaryController::loadPrefs(Dictionary& prefs) {
 }
 
 void DictionaryController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   const bool update = _checkForUpdates->is_on();
   prefs.set(kAutoUpdateKey, Value(update));
   prefs.set(kHideUpdateWindowKey, Value(_hideUpdateWindow->is_on()));
   prefs.set(kAutoUpdatesKey, Value(update ? 1 : 0));
 }
 
-void DictionaryController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
-}
-
-platform::ui::UserDefaults* DictionaryController::user_defaults() {
-  if (kep_preferences_user_defaults != nullptr) {
-    if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
-  }
-  if (!ownDefaults_) {
-    const auto& host = host_bundle();
-    if (!host) return nullptr;
-    std::error_code error;
-    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
-  }
-  return ownDefaults_ ? &*ownDefaults_ : nullptr;
-}
-
 // --- Add ------------------------------------------------------------------------------------
 
 void DictionaryController::addDictionary() {
-  if (!ready() || (openPanel_ && openPanel_->is_running())) return;
-  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
-  openPanel_ = std::make_unique<platform::ui::OpenPanel>(
-      *_parentWindow->registry(), *loop_, _parentWindow->program(), "DictionaryOpenPanel");
-  openPanel_->set_can_choose_files(true);
-  openPanel_->set_can_choose_directories(true);
-  openPanel_->set_allows_multiple_selection(false);
-  openPanel_->set_allowed_file_types({"dict", "scel"});
-  std::optional<std::string> last;
-  if (platform::ui::UserDefaults* defaults = user_defaults()) last = defaults->string(kLastImportDirKey);
-  const char* home = std::getenv("HOME");
-  if (last && !last->empty()) {
-    openPanel_->set_directory(*last);
-  } else if (home != nullptr && home[0] == '/') {
-    openPanel_->set_directory(home);
-  }
-  auto& center = platform::notify::NotificationCenter::local();
-  if (panelEndObserver_ != 0) center.remove_observer(panelEndObserver_);
-  panelEndObserver_ = center.add_observer(
-      std::string(platform::ui::kWindowDidEndSheetNotification), std::nullopt,
-      [this](const platform::notify::Notification&) { importFileSelected(); });
-  std::weak_ptr<bool> alive = alive_;
-  if (!openPanel_->begin_sheet(*_parentWindow, [this, alive](int return_code) {
-        if (!alive.expired()) addDictionaryDidEnd(return_code);
-      })) {
-    center.remove_observer(panelEndObserver_);
-    panelEndObserver_ = 0;
-  }
+  if (!ready()) return;
+  importPanel_.begin(*_parentWindow, *loop_, defaults_.get(),
+                     [this](const fs::path& chosen) { importFileSelected(chosen); });
 }
 
-void DictionaryController::addDictionaryDidEnd(int return_code) {
-  _importFilename.reset();
-  _importDirectory.reset();
-  if (return_code == platform::ui::kPanelCancelReturn || !openPanel_ || openPanel_->urls().empty()) {
-    return;
-  }
-  _importFilename = openPanel_->urls().front();
-  _importDirectory = openPanel_->directory();
-}
-
-void DictionaryController::importFileSelected() {
-  platform::notify::NotificationCenter::local().remove_observer(panelEndObserver_);
-  panelEndObserver_ = 0;
-  if (!_importFilename || !_importDirectory) return;
-  const fs::path chosen = *_importFilename;
-  _importFilename.reset();
-  if (platform::ui::UserDefaults* defaults = user_defaults()) {
-    defaults->set(kLastImportDirKey, Value(_importDirectory->string()));
-    std::error_code error;
-    if (!defaults->synchronize(error)) {
-      celldict::update::updlog("The import folder is not remembered: %s", error.message().c_str());
-    }
-  }
+void DictionaryController::importFileSelected(const fs::path& chosen) {
   // The open panel takes the extensions in any letter case; so does what follows it.
   const std::string kind = lower_extension(chosen.filename().string());
   if (kind == "scel") {
@@ -313,10 +232,8 @@ void DictionaryController::removeDictionary() {
   question_->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
   question_->set_default_button("BUTTON_NO");
   // The question names its folder, not a row: the list may be rescanned before the answer.
-  std::weak_ptr<bool> alive = alive_;
-  question_->begin_sheet(*_parentWindow, [this, alive, path](int return_code) {
-    if (!alive.expired()) removeDictionaryDidEnd(return_code, path);
-  });
+  question_->begin_sheet(*_parentWindow,
+                         [this, path](int return_code) { removeDictionaryDidEnd(return_code, path); });
 }
 
 void DictionaryController::removeDictionaryDidEnd(int return_code, const fs::path& path) {
@@ -371,7 +288,7 @@ void DictionaryController::updateNow() {
   if (!ready() || (updateRun_ && updateRun_->is_running())) return;
   updateRun_.reset();
   updateRun_ = std::make_unique<UpdateRun>(*loop_, *_parentWindow, dictionary_folder(),
-                                           service_base_address(user_defaults()), _updateNow,
+                                           service_base_address(defaults_.get()), _updateNow,
                                            _updateStatus, _dictArray);
   updateRun_->start([this] { post_dictionaries_changed(); });
 }

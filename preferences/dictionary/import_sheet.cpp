@@ -217,10 +217,9 @@ void ImportSheet::show_failure(const std::string& reason) {
   // The line is short; the alert, which wraps, gives the reason whole.
   _importStatus->set_text(pane_string("IMPORT_FAILED"));
   redisplay();
-  std::weak_ptr<bool> alive = alive_;
   const bool shown = make_alert("DictionaryImportFailed", pane_string("IMPORT_FAILED"), why) &&
-                     alert_->begin([this, alive](int) {
-                       if (!alive.expired() && window_.is_sheet()) window_.end_sheet(0);
+                     alert_->begin([this](int) {
+                       if (window_.is_sheet()) window_.end_sheet(0);
                      });
   if (!shown && window_.is_sheet()) window_.end_sheet(0);
 }

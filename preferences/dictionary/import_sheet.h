@@ -98,8 +98,6 @@ class ImportSheet {
   std::unique_ptr<ControlsReporter> reporter_;
   std::thread worker_;
   bool cancelled_ = false;
-  // Expires with the sheet: the failure alert's answer reaches the loop after its click.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dictpane

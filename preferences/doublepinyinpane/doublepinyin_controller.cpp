@@ -30,32 +30,23 @@ void log_line(const std::string& line) {
 
 }  // namespace
 
-DoublePinyinController::DoublePinyinController() : FixedPane("DPY_PANE_NAME", "DoublePinyin.png") {
+DoublePinyinController::DoublePinyinController() : ViewPane("DPY_PANE_NAME", "DoublePinyin.png") {
   loop_ = panekit::host_run_loop();
 }
 
-DoublePinyinController::~DoublePinyinController() {
+DoublePinyinController::~DoublePinyinController() { stop_work(); }
+
+void DoublePinyinController::stop_work() {
   question_.reset();
   errorAlert_.reset();
-  if (_view == nullptr) return;
-  _view->release();
 }
 
-void DoublePinyinController::viewDidGo() {
-  question_.reset();
-  errorAlert_.reset();
-  _view = nullptr;
+void DoublePinyinController::forget_controls() {
   _enableDoublePinyin = nullptr;
   _addSchemeButton = nullptr;
   _removeSchemeButton = nullptr;
   _content = nullptr;
   _schemeList = nullptr;
-  _loaded = false;
-}
-
-platform::ui::View* DoublePinyinController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void DoublePinyinController::build_view() {
@@ -231,9 +222,9 @@ void DoublePinyinController::select_and_load(int row) {
 // --- Settings -----------------------------------------------------------------------------------
 
 void DoublePinyinController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
   _enableDoublePinyin->set_on(panekit::is_set(prefs, kEnableKey));
   _schemeList->end_editing(false);
 
@@ -260,7 +251,7 @@ void DoublePinyinController::loadPrefs(Dictionary& prefs) {
 }
 
 void DoublePinyinController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   // Closing the window is leaving the scheme too: what was typed is kept.
   _schemeList->end_editing(true);
   if (std::optional<std::string> why = write_selected()) {
@@ -275,14 +266,13 @@ void DoublePinyinController::savePrefs(Dictionary& prefs) {
 }
 
 void DoublePinyinController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
+  if (!loaded_) return;
   // The list is read again: what was typed goes to its file first.
   if (_view != nullptr) {
     _schemeList->end_editing(true);
     if (std::optional<std::string> why = write_selected()) log_line("Not written: " + *why);
   }
-  _loaded = false;
-  loadPrefs(prefs);
+  FixedPane::reloadPrefs(prefs);
 }
 
 // --- Rename, add, remove ------------------------------------------------------------------
@@ -338,11 +328,8 @@ void DoublePinyinController::removeScheme() {
   question_->add_button("BUTTON_NO", text("BUTTON_NO"));
   question_->add_button("BUTTON_YES", text("BUTTON_YES"));
   question_->set_default_button("BUTTON_NO");
-  // The answer comes through the run loop: by then the pane may be gone.
-  std::weak_ptr<bool> alive = alive_;
-  question_->begin_sheet(*_parentWindow, [this, alive, scheme](int return_code) {
-    if (!alive.expired()) deleteDidEnd(return_code, scheme);
-  });
+  question_->begin_sheet(*_parentWindow,
+                         [this, scheme](int return_code) { deleteDidEnd(return_code, scheme); });
 }
 
 void DoublePinyinController::deleteDidEnd(int return_code, const SchemeRecord& scheme) {

@@ -18,8 +18,7 @@
 #include "preferences/doublepinyinpane/scheme_table.h"
 #include "preferences/doublepinyinpane/scheme_text_view.h"
 #include "preferences/host/pane_protocol.h"
-#include "preferences/panekit/fixed_pane.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/view_pane.h"
 
 namespace dpypane {
 
@@ -29,14 +28,14 @@ inline constexpr const char* kSchemeKey = "SPC";
 class DoublePinyinController;
 using DoublePinyinView = panekit::PaneView<DoublePinyinController>;
 
-class DoublePinyinController : public panekit::FixedPane, public platform::ui::TableDataSource {
+class DoublePinyinController : public panekit::ViewPane<DoublePinyinController>,
+                               public platform::ui::TableDataSource {
  public:
   DoublePinyinController();
   ~DoublePinyinController() override;
   DoublePinyinController(const DoublePinyinController&) = delete;
   DoublePinyinController& operator=(const DoublePinyinController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
@@ -59,11 +58,10 @@ class DoublePinyinController : public panekit::FixedPane, public platform::ui::T
   void addScheme();
   void removeScheme();
 
-  // The view went with the window that held it.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
+  void stop_work() override;
   bool is_on() const;
   bool is_user_row(int row) const;
   // Before the selection leaves the selected row: its text written when it is the user's;
@@ -82,14 +80,12 @@ class DoublePinyinController : public panekit::FixedPane, public platform::ui::T
   void deleteDidEnd(int return_code, const SchemeRecord& scheme);
   void show_error(const std::string& message);
 
-  DoublePinyinView* _view = nullptr;
   platform::ui::CheckBox* _enableDoublePinyin = nullptr;
   platform::ui::Button* _addSchemeButton = nullptr;
   platform::ui::Button* _removeSchemeButton = nullptr;
   SchemeTextView* _content = nullptr;
   SchemeTable* _schemeList = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
   std::vector<SchemeRecord> _spcList;
 
   // Whether the editor holds the selected user scheme's text as read (or typed): false after a
@@ -99,8 +95,6 @@ class DoublePinyinController : public panekit::FixedPane, public platform::ui::T
   std::unique_ptr<platform::ui::Alert> question_;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
   std::optional<platform::ui::CellImage> checkImage_;
-  // Expires with the pane, for handlers that run later on the loop.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace dpypane

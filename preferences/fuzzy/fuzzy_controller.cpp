@@ -44,22 +44,11 @@ constexpr double kHeight = 170;
 
 }  // namespace
 
-FuzzyController::FuzzyController() : FixedPane("FUZZY_PANE_NAME", "Fuzzy.png") {}
+FuzzyController::FuzzyController() : ViewPane("FUZZY_PANE_NAME", "Fuzzy.png") {}
 
-FuzzyController::~FuzzyController() {
-  if (_view != nullptr) _view->release();
-}
-
-void FuzzyController::viewDidGo() {
-  _view = nullptr;
+void FuzzyController::forget_controls() {
   _applyFuzzy = nullptr;
   _fuzzyItems = nullptr;
-  _loaded = false;
-}
-
-platform::ui::View* FuzzyController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void FuzzyController::build_view() {
@@ -89,28 +78,22 @@ void FuzzyController::build_view() {
 void FuzzyController::applyFuzzy() { _fuzzyItems->set_enabled(_applyFuzzy->is_on()); }
 
 void FuzzyController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
   _applyFuzzy->set_on(panekit::is_set(prefs, kEnableKey));
   applyFuzzy();
   for (const FuzzyPair& pair : kPairs) {
     _fuzzyItems->set_on(pair.row, pair.column, panekit::is_set(prefs, pair.key));
   }
-  _loaded = true;
+  loaded_ = true;
 }
 
 void FuzzyController::savePrefs(Dictionary& prefs) {
-  if (!_loaded) return;
+  if (!loaded_) return;
   prefs.set(kEnableKey, Value(_applyFuzzy->is_on()));
   for (const FuzzyPair& pair : kPairs) {
     prefs.set(pair.key, Value(_fuzzyItems->is_on(pair.row, pair.column)));
   }
-}
-
-void FuzzyController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
 }
 
 }  // namespace fuzzypane

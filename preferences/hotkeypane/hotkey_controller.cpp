@@ -40,22 +40,11 @@ void apply_entry(HotField& field, std::string_view entry) {
 
 }  // namespace
 
-HotkeyController::HotkeyController() : FixedPane("HOTKEY_PANE_NAME", "Hotkey.png") {}
+HotkeyController::HotkeyController() : ViewPane("HOTKEY_PANE_NAME", "Hotkey.png") {}
 
-HotkeyController::~HotkeyController() {
-  if (_view != nullptr) _view->release();
-}
-
-void HotkeyController::viewDidGo() {
-  _view = nullptr;
+void HotkeyController::forget_controls() {
   _clearShortCut = nullptr;
   _hotfields.fill(nullptr);
-  _loaded = false;
-}
-
-platform::ui::View* HotkeyController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void HotkeyController::build_view() {
@@ -96,9 +85,9 @@ void HotkeyController::build_view() {
 }
 
 void HotkeyController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
   const Value* stored = prefs.find(kMenuShortcutKey);
   // Only a text is a setting; anything else stored there counts as none.
   const std::optional<std::string> setting =
@@ -111,13 +100,7 @@ void HotkeyController::loadPrefs(Dictionary& prefs) {
 }
 
 void HotkeyController::savePrefs(Dictionary& prefs) {
-  if (_loaded) saveShortcuts(prefs);
-}
-
-void HotkeyController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
+  if (loaded_) saveShortcuts(prefs);
 }
 
 void HotkeyController::saveShortcuts(Dictionary& prefs) {

@@ -96,18 +96,16 @@ std::string usable_family(const std::string& name) {
 }  // namespace
 
 CandidatePaletteController::CandidatePaletteController()
-    : FixedPane("CANDIDATE_PANE_NAME", "CandidatePalette.png") {}
+    : ViewPane("CANDIDATE_PANE_NAME", "CandidatePalette.png") {}
 
-CandidatePaletteController::~CandidatePaletteController() {
+CandidatePaletteController::~CandidatePaletteController() { stop_work(); }
+
+void CandidatePaletteController::stop_work() {
   errorAlert_.reset();
   _colorSchemePanel.reset();
-  if (_view != nullptr) _view->release();
 }
 
-void CandidatePaletteController::viewDidGo() {
-  errorAlert_.reset();
-  _colorSchemePanel.reset();
-  _view = nullptr;
+void CandidatePaletteController::forget_controls() {
   _font = _fontSize = _opacityValue = nullptr;
   _colorScheme = _candidatesRow = nullptr;
   _opacity = nullptr;
@@ -117,12 +115,6 @@ void CandidatePaletteController::viewDidGo() {
   _colorSchemeList = nullptr;
   _foregroundColor = _backgroundColor = nullptr;
   _removeSchemeButton = nullptr;
-  _loaded = false;
-}
-
-platform::ui::View* CandidatePaletteController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 // --- The view ---------------------------------------------------------------------------------
@@ -218,9 +210,9 @@ void CandidatePaletteController::build_view() {
 // --- Settings -----------------------------------------------------------------------------------
 
 void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
 
   const Value* stored_name = prefs.find("FontName");
   std::string name = kDefaultFontName;
@@ -299,7 +291,7 @@ void CandidatePaletteController::tell_schemes_unreadable() {
 }
 
 void CandidatePaletteController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   // A name typed and not yet entered is taken as the panel would on closing.
   if (_colorSchemeList != nullptr) _colorSchemeList->end_editing(true);
   std::string why;
@@ -327,12 +319,6 @@ void CandidatePaletteController::savePrefs(Dictionary& prefs) {
   }
 }
 
-void CandidatePaletteController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
-}
-
 // --- Actions ------------------------------------------------------------------------------------
 
 void CandidatePaletteController::show_font(const std::string& family, double size) {
@@ -350,10 +336,8 @@ void CandidatePaletteController::chooseFont() {
   }
   platform::ui::FontPanel& panel =
       platform::ui::FontPanel::shared(*_parentWindow->registry(), _parentWindow->program());
-  std::weak_ptr<bool> alive = alive_;
-  panel.set_target([this, alive](platform::ui::FontPanel&, const std::string& family, double size) {
-    if (!alive.expired()) changeFont(family, size);
-  });
+  fontTarget_ = panel.set_target(
+      [this](platform::ui::FontPanel&, const std::string& family, double size) { changeFont(family, size); });
   panel.open_showing(_candidateFont->family, _candidateFont->size_px);
 }
 

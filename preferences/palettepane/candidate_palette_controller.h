@@ -14,6 +14,7 @@
 #include "platform/ui/check_box_matrix.h"
 #include "platform/ui/colour_well.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/font_panel.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/popup_button.h"
 #include "platform/ui/radio_matrix.h"
@@ -22,8 +23,7 @@
 #include "preferences/palettepane/pal_loader.h"
 #include "preferences/palettepane/pal_preview.h"
 #include "preferences/palettepane/scheme_table.h"
-#include "preferences/panekit/fixed_pane.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/view_pane.h"
 
 namespace palettepane {
 
@@ -33,7 +33,7 @@ inline constexpr const char* kDefaultScheme = "Default";
 class CandidatePaletteController;
 using CandidatePaletteView = panekit::PaneView<CandidatePaletteController>;
 
-class CandidatePaletteController : public panekit::FixedPane,
+class CandidatePaletteController : public panekit::ViewPane<CandidatePaletteController>,
                                    public SchemePane,
                                    public platform::ui::WindowDelegate {
  public:
@@ -42,11 +42,9 @@ class CandidatePaletteController : public panekit::FixedPane,
   CandidatePaletteController(const CandidatePaletteController&) = delete;
   CandidatePaletteController& operator=(const CandidatePaletteController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   // The actions.
   // Opens the program's font panel showing the chosen font.
@@ -74,11 +72,10 @@ class CandidatePaletteController : public panekit::FixedPane,
   // The scheme panel closes only while no name is being edited.
   bool window_should_close(platform::ui::Window& window) override;
 
-  // The view went with the window that held it.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
+  void stop_work() override;
   void build_scheme_panel();
   // The popup's items from the list, keeping the chosen scheme when it is still there.
   void rebuild_scheme_menu();
@@ -92,7 +89,6 @@ class CandidatePaletteController : public panekit::FixedPane,
   // Once per pane: the user's schemes file could not be read and is left alone.
   void tell_schemes_unreadable();
 
-  CandidatePaletteView* _view = nullptr;
   platform::ui::TextField* _font = nullptr;
   platform::ui::TextField* _fontSize = nullptr;
   platform::ui::TextField* _opacityValue = nullptr;
@@ -114,15 +110,14 @@ class CandidatePaletteController : public panekit::FixedPane,
 
   std::optional<platform::gfx::Font> _candidateFont;
   std::unique_ptr<PalLoader> _palLoader;
-  bool _loaded = false;
   // A stored FontSize above the cap and an Opacity outside 0 to 100, shown held to their ranges
   // but written back as they were until the user changes the font or the opacity.
   std::optional<platform::plist::Value> keptFontSize_;
   std::optional<platform::plist::Value> keptOpacity_;
   bool schemesUnreadableTold_ = false;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
-  // Expires with the pane, for the font panel, which the program keeps longer.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The font panel tells the pane while this lives; the program keeps the panel longer.
+  platform::ui::FontPanel::Target fontTarget_;
 };
 
 }  // namespace palettepane

@@ -22,6 +22,18 @@ class FixedPane : public preferences::PreferencePane {
   std::optional<std::string> paneToolTip() override { return pane_tool_tip(); }
   bool allowsHorizontalResizing() override { return false; }
   bool allowsVerticalResizing() override { return false; }
+  // A pane showing the settings reads them again; one not showing them yet reads them when
+  // it shows.
+  void reloadPrefs(platform::plist::Dictionary& prefs) override {
+    if (!loaded_) return;
+    loaded_ = false;
+    loadPrefs(prefs);
+  }
+
+ protected:
+  // Whether the pane's controls show the settings: set by its loadPrefs, cleared when its view
+  // goes.
+  bool loaded_ = false;
 
  private:
   std::string name_key_;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include "platform/files.h"
@@ -36,41 +35,30 @@ bool exists_unfollowed(const fs::path& path) {
 
 }  // namespace
 
-SkinController::SkinController() : FixedPane("SKIN_PANE_NAME", "SkinDaruz.png") {
+SkinController::SkinController()
+    : ViewPane("SKIN_PANE_NAME", "SkinDaruz.png"),
+      importPanel_({"SkinOpenPanel", {"ssf"}, true, kLastImportDirKey}, log_line) {
   loop_ = panekit::host_run_loop();
 }
 
-SkinController::~SkinController() {
-  openPanel_.reset();
+SkinController::~SkinController() { stop_work(); }
+
+void SkinController::stop_work() {
+  importPanel_.stop();
   question_.reset();
   errorAlert_.reset();
-  if (panelEndObserver_ != 0) platform::notify::NotificationCenter::local().remove_observer(panelEndObserver_);
-  if (_view == nullptr) return;
-  _view->release();
 }
 
-void SkinController::viewDidGo() {
-  openPanel_.reset();
-  question_.reset();
-  errorAlert_.reset();
-  _view = nullptr;
+void SkinController::forget_controls() {
   _skinList = nullptr;
   _enableDaruzSkin = nullptr;
   _addSkinButton = nullptr;
   _removeSkinButton = nullptr;
   _hideStatusBar = nullptr;
   _layout = nullptr;
-  _loaded = false;
-}
-
-platform::ui::View* SkinController::paneView() {
-  if (_view == nullptr) build_view();
-  return _view;
 }
 
 void SkinController::build_view() {
-  _importFilename.reset();
-  _importDirectory.reset();
   std::string why;
   if (!ensure_skin_folder(skin_folder(), &why)) log_line("No skin folder: " + why);
 
@@ -211,9 +199,9 @@ std::optional<platform::ui::CellImage> SkinController::image_value(const platfor
 // --- Settings -----------------------------------------------------------------------------------
 
 void SkinController::loadPrefs(Dictionary& prefs) {
-  if (_loaded) return;
+  if (loaded_) return;
   if (paneView() == nullptr) return;
-  _loaded = true;
+  loaded_ = true;
   _chosenRemoved = false;
 
   const Value* layout = prefs.find(kSkinLayoutKey);
@@ -236,7 +224,7 @@ void SkinController::loadPrefs(Dictionary& prefs) {
 }
 
 void SkinController::savePrefs(Dictionary& prefs) {
-  if (!_loaded || _view == nullptr) return;
+  if (!loaded_ || _view == nullptr) return;
   prefs.set(kSkinLayoutKey, Value(static_cast<std::int64_t>(std::max(_layout->index_of_selected_item(), 0))));
   const int row = _skinList->selected_row();
   if (row < 0 || row >= static_cast<int>(_skins.size())) {
@@ -253,25 +241,6 @@ void SkinController::savePrefs(Dictionary& prefs) {
   prefs.set(kHideStatusBarKey, Value(_hideStatusBar->is_on()));
 }
 
-void SkinController::reloadPrefs(Dictionary& prefs) {
-  if (!_loaded) return;
-  _loaded = false;
-  loadPrefs(prefs);
-}
-
-platform::ui::UserDefaults* SkinController::user_defaults() {
-  if (kep_preferences_user_defaults != nullptr) {
-    if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
-  }
-  if (!ownDefaults_) {
-    const auto& host = panekit::host_bundle();
-    if (!host) return nullptr;
-    std::error_code error;
-    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
-  }
-  return ownDefaults_ ? &*ownDefaults_ : nullptr;
-}
-
 // --- Install ----------------------------------------------------------------------------------
 
 bool SkinController::can_show_dialogs() const {
@@ -279,56 +248,12 @@ bool SkinController::can_show_dialogs() const {
 }
 
 void SkinController::addSkin() {
-  if (!can_show_dialogs() || (openPanel_ && openPanel_->is_running())) return;
-  openPanel_.reset();
-  openPanel_ = std::make_unique<platform::ui::OpenPanel>(*_parentWindow->registry(), *loop_,
-                                                         _parentWindow->program(), "SkinOpenPanel");
-  openPanel_->set_can_choose_files(true);
-  openPanel_->set_can_choose_directories(true);
-  openPanel_->set_allows_multiple_selection(false);
-  openPanel_->set_allowed_file_types({"ssf"});
-  std::optional<std::string> last;
-  if (platform::ui::UserDefaults* defaults = user_defaults()) last = defaults->string(kLastImportDirKey);
-  const char* home = std::getenv("HOME");
-  if (last && !last->empty()) {
-    openPanel_->set_directory(*last);
-  } else if (home != nullptr && home[0] == '/') {
-    openPanel_->set_directory(home);
-  }
-  auto& center = platform::notify::NotificationCenter::local();
-  if (panelEndObserver_ != 0) center.remove_observer(panelEndObserver_);
-  panelEndObserver_ = center.add_observer(std::string(platform::ui::kWindowDidEndSheetNotification), std::nullopt,
-                                          [this](const platform::notify::Notification&) { importFileSelected(); });
-  std::weak_ptr<bool> alive = alive_;
-  if (!openPanel_->begin_sheet(*_parentWindow, [this, alive](int return_code) {
-        if (!alive.expired()) addSkinDidEnd(return_code);
-      })) {
-    center.remove_observer(panelEndObserver_);
-    panelEndObserver_ = 0;
-  }
+  if (!can_show_dialogs()) return;
+  importPanel_.begin(*_parentWindow, *loop_, defaults_.get(),
+                     [this](const fs::path& chosen) { importFileSelected(chosen); });
 }
 
-void SkinController::addSkinDidEnd(int return_code) {
-  _importFilename.reset();
-  _importDirectory.reset();
-  if (return_code == platform::ui::kPanelCancelReturn || !openPanel_ || openPanel_->urls().empty()) return;
-  _importFilename = openPanel_->urls().front();
-  _importDirectory = openPanel_->directory();
-}
-
-void SkinController::importFileSelected() {
-  platform::notify::NotificationCenter::local().remove_observer(panelEndObserver_);
-  panelEndObserver_ = 0;
-  if (!_importFilename || !_importDirectory) return;
-  const fs::path chosen = *_importFilename;
-  _importFilename.reset();
-  if (platform::ui::UserDefaults* defaults = user_defaults()) {
-    defaults->set(kLastImportDirKey, Value(_importDirectory->string()));
-    std::error_code error;
-    if (!defaults->synchronize(error)) log_line("The import folder is not remembered: " + error.message());
-  }
-  importSkins({chosen});
-}
+void SkinController::importFileSelected(const fs::path& chosen) { importSkins({chosen}); }
 
 void SkinController::importSkins(const std::vector<fs::path>& files) {
   std::string failures;
@@ -372,10 +297,7 @@ void SkinController::removeSkin() {
   question_->add_button("BUTTON_YES", text("BUTTON_YES"));
   question_->set_default_button("BUTTON_NO");
   // The question names its skin by folder, not by row: the list may be rebuilt before the answer.
-  std::weak_ptr<bool> alive = alive_;
-  question_->begin_sheet(*_parentWindow, [this, alive, skin](int return_code) {
-    if (!alive.expired()) removeSkinDidEnd(return_code, skin);
-  });
+  question_->begin_sheet(*_parentWindow, [this, skin](int return_code) { removeSkinDidEnd(return_code, skin); });
 }
 
 void SkinController::removeSkinDidEnd(int return_code, const fs::path& skin) {

@@ -11,17 +11,15 @@
 #include <vector>
 
 #include "candidatewindow/skin/q_borderless_view.h"
-#include "platform/notify.h"
 #include "platform/runloop.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/open_panel.h"
 #include "platform/ui/popup_button.h"
 #include "platform/ui/table_view.h"
-#include "platform/ui/user_defaults.h"
 #include "preferences/host/pane_protocol.h"
-#include "preferences/panekit/fixed_pane.h"
-#include "preferences/panekit/pane_view.h"
+#include "preferences/panekit/file_panel.h"
+#include "preferences/panekit/pane_defaults.h"
+#include "preferences/panekit/view_pane.h"
 #include "preferences/skinpane/layout_box.h"
 #include "preferences/skinpane/skin_library.h"
 #include "preferences/skinpane/skin_table.h"
@@ -40,18 +38,17 @@ inline constexpr double kVerticalRowHeight = 188;
 class SkinController;
 using SkinView = panekit::PaneView<SkinController>;
 
-class SkinController : public panekit::FixedPane, public platform::ui::TableDataSource {
+class SkinController : public panekit::ViewPane<SkinController>,
+                       public platform::ui::TableDataSource {
  public:
   SkinController();
   ~SkinController() override;
   SkinController(const SkinController&) = delete;
   SkinController& operator=(const SkinController&) = delete;
 
-  platform::ui::View* paneView() override;
   void setParentWindow(platform::ui::Window* window) override { _parentWindow = window; }
   void loadPrefs(platform::plist::Dictionary& prefs) override;
   void savePrefs(platform::plist::Dictionary& prefs) override;
-  void reloadPrefs(platform::plist::Dictionary& prefs) override;
 
   int number_of_rows(const platform::ui::TableView& table) override;
   std::optional<std::string> object_value(const platform::ui::TableView& table,
@@ -73,28 +70,24 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   void loadSkin();
   const std::vector<SkinRecord>& skins() const { return _skins; }
 
-  // The view went with the window that held it.
-  void viewDidGo();
-
  private:
-  void build_view();
+  void build_view() override;
+  void forget_controls() override;
+  void stop_work() override;
   bool vertical_layout() const;
   void select_layout(int item);
   void apply_row_height();
   void reload_table();
   // Installs one archive; "" when installed, else why not.
   std::string importSkin(const std::filesystem::path& archive);
-  void addSkinDidEnd(int return_code);
-  void importFileSelected();
+  void importFileSelected(const std::filesystem::path& chosen);
   void removeSkinDidEnd(int return_code, const std::filesystem::path& skin);
   void show_error(const std::string& message);
   // The selected skin's folder, and selecting a skin by its folder (none when it is not listed).
   std::optional<std::filesystem::path> selected_skin() const;
   void select_skin(const std::optional<std::filesystem::path>& skin);
-  platform::ui::UserDefaults* user_defaults();
   bool can_show_dialogs() const;
 
-  SkinView* _view = nullptr;
   SkinTable* _skinList = nullptr;
   platform::ui::CheckBox* _enableDaruzSkin = nullptr;
   platform::ui::Button* _addSkinButton = nullptr;
@@ -102,7 +95,6 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   platform::ui::CheckBox* _hideStatusBar = nullptr;
   LayoutBox* _layout = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  bool _loaded = false;
   // The SkinPath the settings held when loaded, and whether the chosen skin was removed since.
   std::string _storedSkinPath;
   bool _chosenRemoved = false;
@@ -111,17 +103,11 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   std::unique_ptr<kepskin::QBorderlessView> _skinView;
 
   platform::RunLoop* loop_ = nullptr;
-  std::unique_ptr<platform::ui::OpenPanel> openPanel_;
+  panekit::PaneDefaults defaults_;
+  panekit::ImportPanel importPanel_;
   std::unique_ptr<platform::ui::Alert> question_;
   std::unique_ptr<platform::ui::Alert> errorAlert_;
-  std::optional<std::filesystem::path> _importFilename;
-  std::optional<std::filesystem::path> _importDirectory;
-  platform::notify::ObserverId panelEndObserver_ = 0;
   std::optional<platform::ui::CellImage> checkImage_;
-  // Our own, when the program offers no user defaults of its own.
-  std::optional<platform::ui::UserDefaults> ownDefaults_;
-  // Expires with the pane: a dialog's answer reaches the loop after its click.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace skinpane

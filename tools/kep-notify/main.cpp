@@ -50,11 +50,11 @@ int wait(const platform::notify::Notification& notification, std::chrono::millis
     return kExitUsage;
   }
   bool received = false;
-  center->add_observer(notification.name, notification.object,
-                       [&](const platform::notify::Notification&) {
-                         received = true;
-                         loop.stop();
-                       });
+  const platform::notify::ObserverHandle observer =
+      center->add_observer(notification.name, notification.object, [&](const platform::notify::Notification&) {
+        received = true;
+        loop.stop();
+      });
   loop.run_for(timeout);
   if (!received) std::fprintf(stderr, "kep-notify: timed out\n");
   return received ? 0 : kExitFailed;

@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "companion stub: %s\n", error.message().c_str());
     return 1;
   }
-  center->add_observer("SHUTDOWN", "KEP_CELL_DICT_UPDATER",
-                       [&](const platform::notify::Notification&) {
-                         note("shutdown");
-                         loop.stop();
-                       });
+  const platform::notify::ObserverHandle observer =
+      center->add_observer("SHUTDOWN", "KEP_CELL_DICT_UPDATER", [&](const platform::notify::Notification&) {
+        note("shutdown");
+        loop.stop();
+      });
   loop.on_power_off([&] { loop.stop(); });
   note("started");
   loop.run_for(std::chrono::minutes(2));

@@ -116,8 +116,8 @@ TEST_F(ProgramTest, AnUpdateRequestRenewsADictionaryAndIsAnnouncedTwice) {
   auto center = platform::notify::DistributedCenter::create(loop, error);
   ASSERT_TRUE(center) << error.message();
   int announced = 0;
-  center->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
-                       [&](const platform::notify::Notification&) { ++announced; });
+  const platform::notify::ObserverHandle observer = center->add_observer(
+      "DARUZ_DICT_UPDATED", std::string("IMKKEP"), [&](const platform::notify::Notification&) { ++announced; });
   launch();
   wait_until_observing();
   ASSERT_TRUE(platform::notify::post_distributed({"UPDATE", "KEP_CELL_DICT_UPDATER"}, error));
@@ -168,8 +168,8 @@ TEST_F(ProgramTest, EachCheckRunsInAProcessThatEndsWithTheCheck) {
   auto center = platform::notify::DistributedCenter::create(loop, error);
   ASSERT_TRUE(center) << error.message();
   int announced = 0;
-  center->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
-                       [&](const platform::notify::Notification&) { ++announced; });
+  const platform::notify::ObserverHandle observer = center->add_observer(
+      "DARUZ_DICT_UPDATED", std::string("IMKKEP"), [&](const platform::notify::Notification&) { ++announced; });
   launch();
   wait_until_observing();
   for (int check = 1; check <= 2; ++check) {

@@ -43,8 +43,8 @@ class ControllerTest : public ::testing::Test {
     std::error_code error;
     center_ = platform::notify::DistributedCenter::create(loop_, error);
     ASSERT_TRUE(center_) << error.message();
-    center_->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
-                          [this](const platform::notify::Notification&) { ++announced_; });
+    announcedObserver_ = center_->add_observer("DARUZ_DICT_UPDATED", std::string("IMKKEP"),
+                                               [this](const platform::notify::Notification&) { ++announced_; });
   }
   void TearDown() override {
     controller_.reset();
@@ -109,6 +109,7 @@ class ControllerTest : public ::testing::Test {
   platform::RunLoop loop_;
   platform::ui::WindowRegistry windows_;
   std::unique_ptr<platform::notify::DistributedCenter> center_;
+  platform::notify::ObserverHandle announcedObserver_;
   std::unique_ptr<ChecksHere> checks_;
   std::unique_ptr<KepCellDictUpdaterController> controller_;
   int announced_ = 0;

@@ -155,7 +155,8 @@ TEST(ColourPanelTest, WithNoWellActiveTheAnswerGoesToThePanelsTarget) {
   ColourPanel& panel = ColourPanel::shared(wells.registry, "TestProgram");
   EXPECT_EQ(&ColourPanel::shared(wells.registry, "TestProgram"), &panel) << "one per program";
   std::vector<std::string> told;
-  panel.set_target([&](ColourPanel& sender) { told.push_back(hex_rgb(sender.colour())); });
+  const ColourPanel::Target target =
+      panel.set_target([&](ColourPanel& sender) { told.push_back(hex_rgb(sender.colour())); });
   panel.open();
   EXPECT_EQ(wells.registry.perform("answer colour 18 52 86"), "ok");
   EXPECT_EQ(told, std::vector<std::string>{"123456"});

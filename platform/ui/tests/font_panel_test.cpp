@@ -24,9 +24,10 @@ struct Fonts {
   WindowRegistry registry;
   FontPanel& panel = FontPanel::shared(registry, "TestProgram");
   std::vector<Told> told;
+  FontPanel::Target target;
 
   Fonts() {
-    panel.set_target([this](FontPanel&, const std::string& family, double size) {
+    target = panel.set_target([this](FontPanel&, const std::string& family, double size) {
       told.push_back({family, size});
     });
   }
@@ -85,7 +86,7 @@ TEST(FontPanelTest, UnknownFamiliesAClosedPanelAndNoTargetAreToldToTheSender) {
   };
   for (const Case& c : cases) {
     Fonts fonts;
-    if (!c.target) fonts.panel.set_target(nullptr);
+    if (!c.target) fonts.target = fonts.panel.set_target(nullptr);
     if (c.open) fonts.panel.open_showing("Hei", 13);
     EXPECT_EQ(fonts.registry.perform(c.answer), c.reply) << c.what;
     EXPECT_TRUE(fonts.told.empty()) << c.what;
@@ -97,6 +98,18 @@ TEST(FontPanelTest, UnknownFamiliesAClosedPanelAndNoTargetAreToldToTheSender) {
   EXPECT_EQ(closed.registry.perform("close font-panel"), "ok");
   EXPECT_FALSE(closed.panel.is_open());
   EXPECT_EQ(closed.registry.perform("answer font Hei 13"), "error: no font panel is open");
+}
+
+// The program keeps its panel longer than the window that set the target: once that handle
+// goes, the target is never told and the sender hears there is none.
+TEST(FontPanelTest, ATargetWhoseHandleWentIsNeverTold) {
+  Fonts fonts;
+  fonts.panel.open_showing("Hei", 13);
+  ASSERT_EQ(fonts.registry.perform("answer font DejaVu\\ Sans 12"), "ok");
+  ASSERT_EQ(fonts.told.size(), 1u);
+  fonts.target.reset();
+  EXPECT_EQ(fonts.registry.perform("answer font DejaVu\\ Sans 14"), "error: the font panel has no target");
+  EXPECT_EQ(fonts.told.size(), 1u);
 }
 
 TEST(FontPanelTest, ItDrawsTheNameAndASampleInTheFont) {

@@ -72,7 +72,7 @@ class SheetTest : public testing::Test {
     parent_.make_key_and_order_front();
   }
   void TearDown() override {
-    notify::NotificationCenter::local().remove_observer(observer_);
+    observer_.reset();
     set_dialog_log_sink(nullptr);
   }
 
@@ -95,7 +95,7 @@ class SheetTest : public testing::Test {
   RecordingDelegate delegate_{events_};
   Window parent_{"TestProgram", "Preferences", Rect{100, 200, 600, 400}};
   Window sheet_{"TestProgram", "importSheet", Rect{0, 0, 300, 120}};
-  notify::ObserverId observer_ = 0;
+  notify::ObserverHandle observer_;
 };
 
 TEST_F(SheetTest, ASheetHangsFromTheParentsContentNamesItAndEndsWithItsCode) {
@@ -211,6 +211,38 @@ TEST_F(SheetTest, ADestroyedSheetEndsNothingAndAGoneParentIsNotTold) {
   ASSERT_TRUE(sheet_.end_sheet(2));
   run_until_ended();
   EXPECT_EQ(events_.lines, (std::vector<std::string>{"end handler 2", "notification gone"}));
+}
+
+// The answer reaches the loop after the end; an owner that let the dialog go meanwhile must not
+// hear from it (its handler may point into the owner).
+TEST_F(SheetTest, ADialogDestroyedBeforeItsEndsTaskRunsGivesNoAnswer) {
+  struct Case {
+    const char* what;
+    bool as_sheet;
+  };
+  for (const Case c : {Case{"alert as a sheet", true}, Case{"alert of its own", false}}) {
+    events_.lines.clear();
+    auto alert = std::make_unique<Alert>(registry_, loop_, "TestProgram");
+    alert->add_button("BUTTON_OK", "OK");
+    const auto ended = [this](int code) { events_.lines.push_back("alert ended " + std::to_string(code)); };
+    ASSERT_TRUE(c.as_sheet ? alert->begin_sheet(parent_, ended) : alert->begin(ended)) << c.what;
+    ASSERT_EQ(registry_.perform("answer alert BUTTON_OK"), "ok") << c.what;
+    alert.reset();
+    loop_.perform([this] { loop_.stop(); });
+    run_until_ended();
+    EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), "alert ended 1000"), 0)
+        << c.what << ": the destroyed alert's handler ran";
+    EXPECT_EQ(parent_.attached_sheet(), nullptr) << c.what;
+  }
+
+  auto brief = std::make_unique<Window>("TestProgram", "brief", Rect{0, 0, 100, 50});
+  ASSERT_TRUE(brief->begin_sheet(parent_, loop_, recorder()));
+  ASSERT_TRUE(brief->end_sheet(3));
+  brief.reset();
+  loop_.perform([this] { loop_.stop(); });
+  run_until_ended();
+  EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), "end handler 3"), 0);
+  EXPECT_EQ(events_.lines.back(), "notification Preferences") << "the parent still hears of the end";
 }
 
 TEST_F(SheetTest, AnAlertSheetTakesTheSamePath) {

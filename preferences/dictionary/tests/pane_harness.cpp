@@ -57,7 +57,7 @@ PostCounter::PostCounter(platform::RunLoop& loop, const std::string& name,
   center_ = platform::notify::DistributedCenter::create(loop, error);
   EXPECT_TRUE(center_) << error.message();
   if (center_) {
-    center_->add_observer(name, object, [this](const platform::notify::Notification&) { ++count_; });
+    observer_ = center_->add_observer(name, object, [this](const platform::notify::Notification&) { ++count_; });
   }
 }
 

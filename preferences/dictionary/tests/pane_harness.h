@@ -54,6 +54,7 @@ class PostCounter {
 
  private:
   std::unique_ptr<platform::notify::DistributedCenter> center_;
+  platform::notify::ObserverHandle observer_;
   int count_ = 0;
 };
 

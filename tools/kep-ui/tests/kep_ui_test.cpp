@@ -288,11 +288,12 @@ TEST(KepUiTest, ColoursFontsAndDroppedFilesReachTheProgram) {
   prefs.set_content_view(std::move(root));
   ASSERT_TRUE(server->windows().add(prefs));
   std::vector<std::string> fonts;
+  platform::ui::FontPanel::Target font_target;
   std::thread serving([&] { loop.run(); });
   EXPECT_TRUE(loop.perform_and_wait([&] {
     EXPECT_TRUE(well.activate());
     auto& panel = platform::ui::FontPanel::shared(server->windows(), "TestProgram");
-    panel.set_target([&](platform::ui::FontPanel&, const std::string& family, double size) {
+    font_target = panel.set_target([&](platform::ui::FontPanel&, const std::string& family, double size) {
       fonts.push_back(family + " " + std::to_string(static_cast<int>(size)));
     });
     panel.open_showing("Hei", 12);
