@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/datafolder.h"
@@ -103,18 +104,18 @@ inline std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Collects the engine's log lines while alive, at `debug_level` (see ime_debug_level).
+// Collects the engine's log lines while alive; at `debug_level` (see ime_debug_level) when
+// given, which is restored with the log.
 class LogCapture {
  public:
-  explicit LogCapture(int debug_level = ime_debug_level)
-      : previous_(ime_log_func), previous_level_(ime_debug_level) {
+  explicit LogCapture(std::optional<int> debug_level = std::nullopt) : previous_(ime_log_func) {
     lines().clear();
     ime_log_func = &LogCapture::collect;
-    ime_debug_level = debug_level;
+    if (debug_level) previous_level_ = std::exchange(ime_debug_level, *debug_level);
   }
   ~LogCapture() {
     ime_log_func = previous_;
-    ime_debug_level = previous_level_;
+    if (previous_level_) ime_debug_level = *previous_level_;
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -132,7 +133,7 @@ class LogCapture {
  private:
   static void collect(const char* line) { lines().emplace_back(line); }
   ime_log_func_t previous_;
-  int previous_level_;
+  std::optional<int> previous_level_;
 };
 
 }  // namespace engine_test
