@@ -7,13 +7,19 @@
 #include <map>
 
 #include "base/imelog.h"
+#include "platform/testing/eventually.h"
+#include "platform/testing/scoped_value.h"
 #include "platform/tests/runtime_test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using platform::testing_support::kRaisedTimeout;
+using platform::testing_support::kRaisedTimeoutMs;
 using platform::testing_support::PortServerThread;
 using platform::testing_support::PrivateRuntimeDir;
+using platform::testing_support::returns_before;
+using platform::testing_support::ScopedValue;
 
 // A stand-in converter service whose reply is chosen by the request text.
 std::optional<std::string> canned_reply(std::int32_t id, std::string_view payload) {
@@ -76,12 +82,18 @@ TEST_F(ConverterClientTest, NoReplyAndEmptyReplyStayApartInTheGenericRequest) {
 TEST_F(ConverterClientTest, ServiceNotRunningFailsAtOnce) {
   PrivateRuntimeDir runtime;
   std::string out = "before";
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(QAConvertChinese("头", 3, &out), -2);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
-  EXPECT_EQ(out, "before");
   std::optional<std::string> reply;
-  EXPECT_EQ(QASendDataToServer("KEPCCServerPort", 100, "x", &reply), -2);
+  // Either call waiting for the missing service would take the whole time-out.
+  ScopedValue raised(ime_converter_timeout_ms, kRaisedTimeoutMs);
+  int converted = 0;
+  int sent = 0;
+  EXPECT_TRUE(returns_before(kRaisedTimeout, [&] {
+    converted = QAConvertChinese("头", 3, &out);
+    sent = QASendDataToServer("KEPCCServerPort", 100, "x", &reply, kRaisedTimeout);
+  })) << "a call waited for the missing service";
+  EXPECT_EQ(converted, -2);
+  EXPECT_EQ(sent, -2);
+  EXPECT_EQ(out, "before");
   EXPECT_EQ(QASendDataToServer(nullptr, 100, "x", &reply), -2);
 }
 

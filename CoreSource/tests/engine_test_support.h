@@ -3,10 +3,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/datafolder.h"
@@ -101,24 +104,36 @@ inline std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Collects the engine's log lines while alive.
+// Collects the engine's log lines while alive; at `debug_level` (see ime_debug_level) when
+// given, which is restored with the log.
 class LogCapture {
  public:
-  LogCapture() : previous_(ime_log_func) {
+  explicit LogCapture(std::optional<int> debug_level = std::nullopt) : previous_(ime_log_func) {
     lines().clear();
     ime_log_func = &LogCapture::collect;
+    if (debug_level) previous_level_ = std::exchange(ime_debug_level, *debug_level);
   }
-  ~LogCapture() { ime_log_func = previous_; }
+  ~LogCapture() {
+    ime_log_func = previous_;
+    if (previous_level_) ime_debug_level = *previous_level_;
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
   static std::vector<std::string>& lines() {
     static std::vector<std::string> collected;
     return collected;
   }
+  // The lines holding `text`.
+  static std::size_t count(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        lines().begin(), lines().end(),
+        [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
 
  private:
   static void collect(const char* line) { lines().emplace_back(line); }
   ime_log_func_t previous_;
+  std::optional<int> previous_level_;
 };
 
 }  // namespace engine_test

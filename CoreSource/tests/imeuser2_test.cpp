@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -25,6 +28,7 @@
 
 #include "base/freq.h"
 #include "engine_test_support.h"
+#include "platform/testing/eventually.h"
 #include "record/engine_globals.h"
 #include "tables/pinyin_code.h"
 #include "user/udb_file.h"
@@ -87,6 +91,26 @@ int in_child(const std::function<int()>& body) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether process `pid` is asleep between its tries for the lock of `lock_path`: it holds a
+// descriptor of the lock file and sleeps. A process that does not wait for the lock never
+// sleeps with the file open.
+bool sleeps_for_lock(pid_t pid, const fs::path& lock_path) {
+  const fs::path process = "/proc/" + std::to_string(pid);
+  std::ifstream syscall_file(process / "syscall");
+  long number = -1;
+  if (!(syscall_file >> number)) return false;
+  bool sleeping = number == SYS_clock_nanosleep;
+#ifdef SYS_nanosleep
+  sleeping = sleeping || number == SYS_nanosleep;
+#endif
+  if (!sleeping) return false;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(process / "fd", error)) {
+    if (fs::read_symlink(entry.path(), error) == lock_path) return true;
+  }
+  return false;
 }
 
 // Whether another open of the file could take its lock now.
@@ -366,9 +390,18 @@ TEST_F(UserPhraseTest, ASecondProcessWaitsForTheLockAndReadsTheFileThatReplacedI
     ime_udb_free();
     ::_exit(ime_udb_open() == 0 ? static_cast<int>(ime_udb_items().size()) : 100);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The child gives up after the lock's time-out: it must be seen waiting before that.
   int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child did not wait for the lock";
+  bool ended = false;
+  const fs::path lock_path = fs::canonical(ime_udb_lock_path(udb().string()));
+  const bool waiting = platform::testing_support::eventually(
+      [&] {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        return ended || sleeps_for_lock(child, lock_path);
+      },
+      IME_UDB_LOCK_TIMEOUT);
+  ASSERT_FALSE(ended) << "the child did not wait for the lock";
+  ASSERT_TRUE(waiting) << "the child was never seen waiting for the lock";
 
   // While it waits, the file is replaced by one holding two phrases.
   std::string content;

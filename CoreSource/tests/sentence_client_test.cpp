@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "base/imelog.h"
+#include "platform/testing/eventually.h"
 #include "platform/tests/runtime_test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using platform::testing_support::kRaisedTimeout;
+using platform::testing_support::kRaisedTimeoutMs;
 using platform::testing_support::PortServerThread;
 using platform::testing_support::PrivateRuntimeDir;
+using platform::testing_support::returns_before;
 
 constexpr const char* kPort = "KEPCPServerPort";
 // "中国" in GBK.
@@ -176,13 +180,16 @@ TEST_F(SentenceClientTest, NoServiceFailsAtOnce) {
   std::string flags;
   std::string pinyin;
   std::optional<std::string> reply = std::string("stale");
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(QAConvertStream("zhong_guo", &text, &flags), -1);
-  EXPECT_EQ(QALearnText("zhong_guo", kZhongguo.c_str()), -1);
-  EXPECT_EQ(QAFillPY(kZhongguo.c_str(), &pinyin), -1);
-  EXPECT_EQ(QCPSendDataWithReply(QCP_MSG_CONVERT_STREAM, "x", &reply), -2);
+  // Any of the calls waiting for the missing service would take the whole time-out.
+  ime_sentence_timeout_ms = kRaisedTimeoutMs;
+  std::vector<int> results;
+  EXPECT_TRUE(returns_before(kRaisedTimeout, [&] {
+    results = {QAConvertStream("zhong_guo", &text, &flags), QALearnText("zhong_guo", kZhongguo.c_str()),
+               QAFillPY(kZhongguo.c_str(), &pinyin),
+               QCPSendDataWithReply(QCP_MSG_CONVERT_STREAM, "x", &reply)};
+  })) << "a call waited for the missing service";
+  EXPECT_EQ(results, (std::vector<int>{-1, -1, -1, -2}));
   EXPECT_FALSE(reply);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
 }
 
 TEST_F(SentenceClientTest, AMissingServiceIsLoggedOnceUntilItAnswers) {

@@ -28,12 +28,14 @@
 #include "platform/plist.h"
 #include "platform/process.h"
 #include "platform/runloop.h"
+#include "platform/testing/eventually.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using companions_test::launched_names;
 using host_test::ServerLogCapture;
+using platform::testing_support::eventually;
 using Names = std::vector<std::string>;
 
 void write_settings(const fs::path& data_folder, const platform::plist::Dictionary& settings) {
@@ -55,16 +57,6 @@ std::string read_text(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Whether `condition` comes to hold within a bound generous for a loaded machine.
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return true;
 }
 
 // The processes this one started that have not been reaped, ended ones included.

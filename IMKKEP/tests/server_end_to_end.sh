@@ -117,13 +117,17 @@ expect help-page "$workspace" $'^open-url\thttps://kep\.example\.org/wordpress/[
 expect blog-page "$workspace" $'^open-url\thttps://kep\.example\.org/wordpress/[?]cat=1$'
 
 # A client that dies in the middle of a composition leaves the server serving the others.
-"$bin/kep-imk-client" "$(printf 'zhonghuarenmingongheguo%.0s' $(seq 200))" >/dev/null 2>&1 &
+"$bin/kep-imk-client" "$(printf 'zhonghuarenmingongheguo%.0s' $(seq 200))" >"$work/dying.out" 2>&1 &
 dying=$!
-sleep 0.5
+# Killed while its keys still come, a whole phrase into a composition it never commits.
+dying_composes() { [[ $(grep -cs '^marked: ' "$work/dying.out") -gt 23 ]]; }
+eventually "the dying client's composition" dying_composes
 kill -KILL "$dying" 2>/dev/null || true
 wait "$dying" 2>/dev/null || true
+# The next client is served after the server has taken in the end of the dying one.
+out=$(client 'nihao<space>') || true
 kill -0 "$server_pid" 2>/dev/null || fail "the server ended when a client died mid-composition"
-out=$(client 'nihao<space>'); expect after-dying-client "$out" '^insert: 你好$'
+expect after-dying-client "$out" '^insert: 你好$'
 
 # A hostile status message on the server's own port does not bring it down.
 "$bin/kep-port" send "com.corvana.inputmethod.kep.imkcandishow.$server_pid" 113 'not a plist' \

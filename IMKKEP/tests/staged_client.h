@@ -13,21 +13,11 @@
 #include <vector>
 
 #include "platform/imk/client.h"
+#include "platform/testing/eventually.h"
 
 namespace staged_client {
 
-// Programs start slowly on a busy machine; only a failing test waits this long.
-inline constexpr std::chrono::seconds kStartBound{90};
-
-// Whether `condition` comes to hold within `bound`.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds bound = kStartBound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using platform::testing_support::eventually;
 
 // The application's document: what the server inserted.
 class Document : public platform::imk::Document {

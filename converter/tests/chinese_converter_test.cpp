@@ -62,6 +62,8 @@ TEST_F(ChineseConverterTest, EachMissingTableStopsConstruction) {
     std::filesystem::remove(other.path() / name);
     LogCapture log;
     EXPECT_FALSE(ChineseConverter::initWithFixFiles(other.path(), {})) << name;
+    // The log names the table that stopped it.
+    EXPECT_TRUE(log.contains(std::string(name) + " failed.")) << name;
   }
 }
 

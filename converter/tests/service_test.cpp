@@ -11,13 +11,19 @@
 #include "converter/tests/program_support.h"
 #include "platform/ports.h"
 #include "platform/process.h"
+#include "platform/testing/eventually.h"
+#include "platform/testing/scoped_value.h"
 #include "platform/tests/runtime_test_support.h"
 #include "platform/text.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using platform::testing_support::kRaisedTimeout;
+using platform::testing_support::kRaisedTimeoutMs;
 using platform::testing_support::PrivateRuntimeDir;
+using platform::testing_support::returns_before;
+using platform::testing_support::ScopedValue;
 using platform::testing_support::TempDir;
 using converter::testing::ConverterProgram;
 
@@ -86,6 +92,9 @@ TEST(ConverterProgramTest, ServesTheProtocolAndTheEngineClientUntilTerminated) {
   converter::testing::write_fixture_tables(tables.path());
   ConverterProgram program(KEP_CONVERTER_PROGRAM, {"--resources", tables.path().string()});
   ASSERT_TRUE(program.wait_until_serving());
+  // Raised from the first request: the connection the client keeps connects again, once the
+  // service is gone, with the time-out it was first opened with.
+  ScopedValue raised(ime_converter_timeout_ms, kRaisedTimeoutMs);
 
   std::error_code error;
   auto remote = platform::ports::RemotePort::open(kQCCServerPortName, error);
@@ -118,9 +127,12 @@ TEST(ConverterProgramTest, ServesTheProtocolAndTheEngineClientUntilTerminated) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_FALSE(std::filesystem::exists(runtime.path() / "KEPCCServerPort.port"));
 
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(QAConvertChinese(text.data(), text.size(), &out), -2);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  // Gone, the service fails the client at once: waiting would take the whole time-out.
+  int converted = 0;
+  EXPECT_TRUE(returns_before(kRaisedTimeout,
+                             [&] { converted = QAConvertChinese(text.data(), text.size(), &out); }))
+      << "the client waited for the service that is gone";
+  EXPECT_EQ(converted, -2);
 }
 
 TEST(ConverterProgramTest, EndsWhenItsTablesAreMissing) {

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/testing/eventually.h"
 #include "platform/tests/runtime_test_support.h"
 #include "platform/unix_socket.h"
 
@@ -26,6 +29,7 @@ namespace platform::ports {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::eventually;
 using testing_support::PortServerThread;
 using testing_support::PrivateRuntimeDir;
 using Clock = std::chrono::steady_clock;
@@ -36,6 +40,26 @@ constexpr std::int32_t kLargest = 7;  // answered with a reply of the largest re
 std::optional<std::string> echo_or_largest(std::int32_t id, std::string_view payload) {
   if (id == kLargest) return std::string(kMaxPayload, 'r');
   return "echo:" + std::string(payload);
+}
+
+// The connections the server of the port `name` in this test's runtime folder holds open, from
+// the system's table of local sockets: an accepted socket is listed under the listener's path,
+// without the listening flag.
+std::size_t connections_held_by_server(const std::string& name) {
+  const std::string path =
+      (std::filesystem::path(std::getenv("KEP_RUNTIME_DIR")) / socket_file_name(name)).string();
+  constexpr unsigned long kListening = 0x10000;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the heading
+  std::size_t held = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, references, protocol, flags, type, state, inode, socket_path;
+    fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> socket_path;
+    if (socket_path == path && (std::stoul(flags, nullptr, 16) & kListening) == 0) ++held;
+  }
+  return held;
 }
 
 // Short time-outs, so that tests wait for them briefly.
@@ -152,7 +176,8 @@ TEST(PortsRobustnessTest, StalledConnectionsAreClosedAfterTheirTimeOut) {
   auto remote = RemotePort::open("Stalls", error);
   ASSERT_TRUE(remote);
   EXPECT_EQ(remote->send(kEcho, "a", 2s, 2s).data, std::optional<std::string>("echo:a"));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(eventually([] { return connections_held_by_server("Stalls") == 0; }))
+      << "the idle connection was not closed";
   EXPECT_EQ(remote->send(kEcho, "b", 2s, 2s).data, std::optional<std::string>("echo:b"));
 }
 
@@ -342,7 +367,8 @@ TEST(PortsRobustnessTest, KeptConnectionClosedByTheServerIsOpenedAgain) {
   auto remote = RemotePort::open("Closer", error);
   ASSERT_TRUE(remote) << error.message();
   EXPECT_EQ(remote->send(1, "first", 2s, 2s).data, std::optional<std::string>("answer 0"));
-  std::this_thread::sleep_for(100ms);  // the server has hung up by now
+  ASSERT_TRUE(eventually([] { return connections_held_by_server("Closer") == 0; }))
+      << "the server did not hang up";
   Reply second = remote->send(1, "second", 2s, 2s);
   EXPECT_EQ(second.status, SendStatus::Success) << describe(second.status);
   EXPECT_EQ(second.data, std::optional<std::string>("answer 1"));

@@ -11,6 +11,7 @@
 
 #include "platform/ports_holder.h"
 #include "platform/runtime_dir.h"
+#include "platform/testing/eventually.h"
 #include "platform/tests/runtime_test_support.h"
 #include "platform/unix_socket.h"
 
@@ -18,9 +19,11 @@ namespace platform::ports {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::kRaisedTimeout;
 using testing_support::leave_stale_socket;
 using testing_support::PortServerThread;
 using testing_support::PrivateRuntimeDir;
+using testing_support::returns_before;
 using Clock = std::chrono::steady_clock;
 
 // Echoes with a prefix for id 1, answers nothing for id 2, an empty reply for id 3.
@@ -101,11 +104,14 @@ TEST(PortsTest, LargestPayloadTravelsBothWaysAndLargerIsRefused) {
 
 TEST(PortsTest, OpeningAPortNobodyServesFailsAtOnce) {
   PrivateRuntimeDir runtime;
-  auto start = Clock::now();
   std::error_code error;
-  EXPECT_FALSE(RemotePort::open("NobodyHere", error));
+  std::optional<RemotePort> remote;
+  // Waiting for a server would take the whole connect time-out.
+  EXPECT_TRUE(returns_before(kRaisedTimeout,
+                             [&] { remote = RemotePort::open("NobodyHere", error, kRaisedTimeout); }))
+      << "the open waited for a server";
+  EXPECT_FALSE(remote);
   EXPECT_EQ(error, std::errc::connection_refused);
-  EXPECT_LT(Clock::now() - start, 500ms);
 }
 
 TEST(PortsTest, ServerThatNeverAnswersTimesOutOnReceive) {
@@ -217,10 +223,12 @@ TEST(PortsTest, StaleSocketIsRefusedByClientsAndReplacedByANewServer) {
   leave_stale_socket(port_socket(runtime, "Stale"));
 
   std::error_code error;
-  auto start = Clock::now();
-  EXPECT_FALSE(RemotePort::open("Stale", error));
+  std::optional<RemotePort> stale;
+  EXPECT_TRUE(returns_before(kRaisedTimeout,
+                             [&] { stale = RemotePort::open("Stale", error, kRaisedTimeout); }))
+      << "the open waited for a server";
+  EXPECT_FALSE(stale);
   EXPECT_EQ(error, std::errc::connection_refused);
-  EXPECT_LT(Clock::now() - start, 500ms);
 
   PortServerThread server("Stale", test_handler);
   ASSERT_FALSE(server.error()) << server.error().message();

@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +20,7 @@
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/runloop.h"
+#include "platform/testing/loop_thread.h"
 #include "platform/tests/test_support.h"
 #include "platform/unix_socket.h"
 
@@ -67,46 +66,13 @@ inline void leave_stale_socket(const std::filesystem::path& path) {
 }
 
 // A local port served by a run loop on a thread of its own.
-class PortServerThread {
+class PortServerThread : public LoopThread<ports::LocalPort> {
  public:
   PortServerThread(std::string name, ports::Handler handler,
-                   const ports::LocalPortOptions& options = {}) {
-    std::promise<std::error_code> created;
-    auto result = created.get_future();
-    thread_ = std::thread([this, name, handler, options, &created]() mutable {
-      RunLoop loop;
-      std::error_code error;
-      auto port = ports::LocalPort::create(name, std::move(handler), loop, error, options);
-      loop_ = &loop;
-      created.set_value(error);
-      if (port) loop.run();
-      // Keep the loop alive until the owner is done with loop_.
-      std::unique_lock lock(mutex_);
-      done_.wait(lock, [this] { return released_; });
-    });
-    error_ = result.get();
-  }
-  ~PortServerThread() {
-    if (!error_) loop_->stop();
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-  const std::error_code& error() const { return error_; }
-  RunLoop& loop() { return *loop_; }
-  // The thread serving the port, for measuring what the loop costs.
-  std::thread::native_handle_type native_handle() { return thread_.native_handle(); }
-
- private:
-  std::thread thread_;
-  RunLoop* loop_ = nullptr;
-  std::error_code error_;
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool released_ = false;
+                   const ports::LocalPortOptions& options = {})
+      : LoopThread([&](RunLoop& loop, std::error_code& error) {
+          return ports::LocalPort::create(name, std::move(handler), loop, error, options);
+        }) {}
 };
 
 // A service program started for a test, serving a port; killed when the test leaves it running.

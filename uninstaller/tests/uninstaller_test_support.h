@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/plist.h"
 #include "platform/process.h"
+#include "platform/testing/eventually.h"
 #include "platform/tests/test_support.h"
 #include "uninstaller/uninstall_targets.h"
 
@@ -40,15 +41,7 @@ inline fs::path private_folder(const fs::path& path) {
   return path;
 }
 
-// Polls `condition` until it holds or `bound` passes; true when it came to hold.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds bound = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using platform::testing_support::eventually;
 
 // The scratch machine: root/ with the installed bundles, home/ with the user's data, and the
 // runtime and picture folders, all pointed at by the environment for the test's life.

@@ -22,7 +22,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/window_registry.h"
 #include "platform/workspace.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "updater/file_md5.h"
 #include "updater/tests/updater_test_support.h"
 #include "updater/updater_controller.h"

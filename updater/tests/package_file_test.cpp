@@ -14,7 +14,7 @@
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/ui/control_server.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "updater/package_file.h"
 #include "updater/tests/updater_test_support.h"
 

@@ -13,7 +13,7 @@
 #include "platform/plist.h"
 #include "platform/process.h"
 #include "updater/updater_settings.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "updater/tests/updater_test_support.h"
 
 namespace {

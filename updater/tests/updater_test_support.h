@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/plist.h"
+#include "platform/testing/eventually.h"
 #include "platform/tests/test_support.h"
 
 namespace updater_test {
@@ -73,15 +74,7 @@ inline std::string incompressible(std::size_t size) {
   return bytes;
 }
 
-// Polls `condition` until it holds or a minute passes.
-inline bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using platform::testing_support::eventually;
 
 // The updater programs' own settings for a test: no wait before the first look, the service
 // at `service_url`.

@@ -1,12 +1,33 @@
+#include <cairo.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <string>
 
 #include "candidatewindow/skin/q_borderless_view.h"
 #include "candidatewindow/skin/tests/skin_fixture.h"
 #include "platform/tests/test_support.h"
+
+namespace {
+// Pictures painted onto any canvas of this process.
+std::atomic<int> paints{0};
+}  // namespace
+
+// Counted by standing in for cairo's painting calls: the program's calls reach these before the
+// library, and each is passed on to the library's own.
+extern "C" void cairo_paint(cairo_t* cr) {
+  static const auto library = reinterpret_cast<void (*)(cairo_t*)>(dlsym(RTLD_NEXT, "cairo_paint"));
+  ++paints;
+  library(cr);
+}
+extern "C" void cairo_paint_with_alpha(cairo_t* cr, double alpha) {
+  static const auto library =
+      reinterpret_cast<void (*)(cairo_t*, double)>(dlsym(RTLD_NEXT, "cairo_paint_with_alpha"));
+  ++paints;
+  library(cr, alpha);
+}
 
 namespace {
 
@@ -125,13 +146,19 @@ TEST_F(CandidateDrawingTest, SeparatorRowUnderTheTitle) {
 }
 
 TEST_F(CandidateDrawingTest, EveryPieceIsLaidByWholeCopies) {
-  // One-pixel pieces tiled over a near-maximal box: the same few draw calls as any other.
-  const std::string ini =
-      "[scheme_h1]\nlayout_horizontal = 1,1,1\nlayout_vertical = 1,1,1\nzhongwen_marge = 0,0,0,3900\npic = grid.png\n";
-  loadSkin(ini, kepskin::fixture::grid_picture(3, 3, 1, 1, 1, 1));
-  const auto started = std::chrono::steady_clock::now();
-  view_.displayCandidateString("书", "", {100, 500}, 16);
-  const auto took = std::chrono::steady_clock::now() - started;
+  // One-pixel pieces tiled over a near-maximal box: the same few paints as over a small box.
+  auto paints_across = [&](int right_margin) {
+    loadSkin("[scheme_h1]\nlayout_horizontal = 1,1,1\nlayout_vertical = 1,1,1\nzhongwen_marge = 0,0,0," +
+                 std::to_string(right_margin) + "\npic = grid.png\n",
+             kepskin::fixture::grid_picture(3, 3, 1, 1, 1, 1));
+    const int before = paints;
+    view_.displayCandidateString("书", "", {100, 500}, 16);
+    return paints - before;
+  };
+  const int small = paints_across(39);
+  const int large = paints_across(3900);
+  EXPECT_GT(small, 0);
+  EXPECT_EQ(large, small);
   ASSERT_TRUE(view_.layerImage);
   const int w = view_.layerImage->width();
   const int h = view_.layerImage->height();
@@ -140,7 +167,6 @@ TEST_F(CandidateDrawingTest, EveryPieceIsLaidByWholeCopies) {
   EXPECT_EQ(view_.layerImage->pixel(w - 1, h / 2), cell_colour(5));
   EXPECT_EQ(view_.layerImage->pixel(w - 2, h / 2), cell_colour(4));
   EXPECT_EQ(view_.layerImage->pixel(w - 100, h - 1), cell_colour(7));
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 5);
 }
 
 TEST_F(CandidateDrawingTest, SkinPaintingPutsTheLayerAboveItsShadow) {

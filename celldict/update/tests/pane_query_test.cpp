@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "update_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "celldict/tests/recording_reporter.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "update_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "celldict/update/cell_dict_update.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "update_test_support.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "CoreSource/tests/engine_test_support.h"
 #include "celldict/scel_writer.h"
 #include "celldict/update/update_log.h"
+#include "platform/testing/eventually.h"
 
 namespace update_test {
 
@@ -115,16 +116,7 @@ class HeldLock {
   int fd_ = -1;
 };
 
-// Polls `condition` until it holds or `bound` passes; true when it came to hold.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::seconds bound = std::chrono::seconds(30)) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using platform::testing_support::eventually;
 
 // The names in a folder, hidden ones included, sorted.
 inline std::vector<std::string> names_in(const fs::path& folder) {

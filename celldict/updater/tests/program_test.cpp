@@ -8,7 +8,7 @@
 #include "platform/notify.h"
 #include "platform/process.h"
 #include "platform/runloop.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "updater_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "celldict/updater/cell_dict_check.h"
 #include "celldict/updater/check_schedule.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 #include "updater_test_support.h"
 
 namespace {
@@ -71,7 +71,7 @@ class ControllerTest : public ::testing::Test {
     controller_->awakeFromNib(center_.get());
   }
   void start() { start(quick_settings()); }
-  // Runs the loop until `condition` holds; false after 30 s.
+  // Runs the loop until `condition` holds; false when it does not within the bound.
   bool run_until(const std::function<bool()>& condition) {
     return eventually([&] {
       loop_.run_for(std::chrono::milliseconds(10));

@@ -3,10 +3,8 @@
 // server writes, and a server running on a thread of its own.
 #pragma once
 
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -213,54 +211,23 @@ class RecordingDocument final : public Document {
 };
 
 // A server serving `name` from a run loop on its own thread.
-class ServerThread {
+class ServerThread : public platform::testing_support::LoopThread<Server> {
  public:
-  ServerThread(std::string name, InputMethod& method, const ServerOptions& options = {}) {
-    std::promise<std::error_code> created;
-    auto result = created.get_future();
-    thread_ = std::thread([this, name, &method, &options, &created] {
-      RunLoop loop;
-      std::error_code error;
-      server_ = Server::create(name, method, loop, error, options);
-      loop_ = &loop;
-      created.set_value(error);
-      if (server_) loop.run();
-      server_.reset();
-      std::unique_lock lock(mutex_);
-      done_.wait(lock, [this] { return released_; });
-    });
-    error_ = result.get();
-  }
-  ~ServerThread() {
-    if (!error_) loop_->stop();
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-  const std::error_code& error() const { return error_; }
+  ServerThread(std::string name, InputMethod& method, const ServerOptions& options = {})
+      : LoopThread([&](RunLoop& loop, std::error_code& error) {
+          return Server::create(name, method, loop, error, options);
+        }) {}
 
   // Runs `task` on the server's loop after `delay`, as a timer of the input method would.
   void run_later(std::chrono::milliseconds delay, std::function<void()> task) {
-    loop_->perform_and_wait([&] { loop_->add_timer(delay, std::move(task)); });
+    loop().perform_and_wait([&] { loop().add_timer(delay, std::move(task)); });
   }
 
   std::size_t context_count() {
     std::size_t count = 0;
-    loop_->perform_and_wait([&] { count = server_ ? server_->context_count() : 0; });
+    with_served([&](Server* server) { count = server ? server->context_count() : 0; });
     return count;
   }
-
- private:
-  std::thread thread_;
-  RunLoop* loop_ = nullptr;
-  std::unique_ptr<Server> server_;
-  std::error_code error_;
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool released_ = false;
 };
 
 inline constexpr char kTestConnectionName[] = "TestInputConnection";

@@ -9,6 +9,7 @@
 #include "platform/imk/client.h"
 #include "platform/imk/gesture_player.h"
 #include "platform/imk/tests/imk_test_support.h"
+#include "platform/testing/eventually.h"
 #include "platform/tests/runtime_test_support.h"
 
 namespace platform::imk {
@@ -290,10 +291,8 @@ TEST_F(LoopbackTest, ContextsEndWithDestroyAndWithTheirConnection) {
   // Gone mid-composition: the controller goes with the connection, the server stays.
   ASSERT_EQ(connection->key_down(two, *key_for_character('m')), true);
   connection.reset();
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (log_.destroyed() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-  }
+  // The server's loop learns of the closed connection when it next wakes.
+  EXPECT_TRUE(platform::testing_support::eventually([&] { return log_.destroyed() >= 2; }));
   EXPECT_EQ(log_.destroyed(), 2);
   EXPECT_EQ(server_.context_count(), 0u);
   auto again = connect();

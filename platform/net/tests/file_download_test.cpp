@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/net/md5.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 
 namespace platform::net {
 namespace {

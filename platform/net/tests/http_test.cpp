@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 
 namespace platform::net {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/control_command.h"
 #include "preferences/panekit/testing/window_fit.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 
 namespace dictpane_test {
 namespace {

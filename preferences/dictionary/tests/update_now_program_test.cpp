@@ -3,7 +3,7 @@
 // waiting for the query's time-out.
 #include "platform/ui/user_defaults.h"
 #include "preferences/host/tests/staged_program.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 
 namespace dictpane_test {
 namespace {

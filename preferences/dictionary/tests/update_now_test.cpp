@@ -6,7 +6,7 @@
 
 #include "pane_harness.h"
 #include "preferences/panekit/testing/window_fit.h"
-#include "tools/kep-httpd/test_server.h"
+#include "platform/testing/http_test_server.h"
 
 namespace dictpane_test {
 namespace {

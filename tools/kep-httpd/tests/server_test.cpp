@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/net/http.h"
-#include "test_server.h"
+#include "platform/testing/http_test_server.h"
 
 namespace kep_httpd {
 namespace {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/testing/eventually.h"
 #include "platform/text.h"
 #include "service_fixture.h"
 
@@ -17,7 +18,9 @@ namespace matcher_test {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using platform::testing_support::kRaisedTimeout;
+using platform::testing_support::kRaisedTimeoutMs;
+using platform::testing_support::returns_before;
 
 std::string gbk(const char* utf8) {
   return platform::text::from_utf8(utf8, platform::text::Encoding::Gbk).value_or("");
@@ -78,19 +81,21 @@ class FakeService {
 TEST_F(ServiceTest, ASilentServiceCostsOneTimeOutAndTheGreedySentenceIsShown) {
   FakeService service(std::nullopt);
   ASSERT_TRUE(service.serving());
-  const auto started = Clock::now();
+  engine_test::LogCapture log(/*debug_level=*/1);  // a debug line for each failed request
   type("womenshizhongguoren");
-  const auto took = Clock::now() - started;
   EXPECT_EQ(first(), "我们是中国人");
   EXPECT_EQ(service.requests(), 1);
-  EXPECT_LT(took, 3 * 300ms);  // one time-out, not one per key (13 keys ask for a sentence)
+  // One time-out, not one per key (13 keys ask for a sentence).
+  EXPECT_EQ(log.count("failed: receive timed out"), 1u);
   EXPECT_EQ(commit("<space>"), "我们是中国人");
 }
 
 TEST_F(ServiceTest, WithoutAServiceTypingDoesNotWait) {
-  const auto started = Clock::now();
-  type("womenshizhongguoren");
-  EXPECT_LT(Clock::now() - started, 300ms);
+  ime_sentence_timeout_ms = kRaisedTimeoutMs;
+  engine_test::LogCapture log(/*debug_level=*/1);
+  EXPECT_TRUE(returns_before(kRaisedTimeout, [&] { type("womenshizhongguoren"); }))
+      << "a key waited for the missing service";
+  EXPECT_EQ(log.count("timed out"), 0u);
   EXPECT_EQ(first(), "我们是中国人");
 }
 
