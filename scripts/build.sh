@@ -6,10 +6,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 if [[ ! -f build/build.ninja ]]; then
   # clang compiles the sanitized tree in about half of gcc's time (and takes the test suites'
-  # precompiled header); CC/CXX, when set, choose otherwise.
+  # precompiled headers); CC/CXX, when set, choose otherwise.
   compilers=()
   if [[ -z "${CXX:-}" ]] && command -v clang++ >/dev/null; then
-    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    # Line tables are all the sanitizers' reports need, and a fraction of full debug information
+    # to write and link.
+    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+               -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
   fi
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEP_SANITIZE=ON "${compilers[@]}" >/dev/null
 fi
