@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/text.h"
+
 namespace {
 
 using platform::gfx::font_exists;
@@ -31,6 +33,17 @@ TEST(FontsTest, AliasesResolveToInstalledFamilies) {
   for (const auto& item : cases) EXPECT_EQ(resolve_family(item.name), item.family) << item.name;
   EXPECT_EQ(resolve_family("No Such Family 42"), std::nullopt);
   EXPECT_EQ(resolve_family("hei"), std::nullopt);
+}
+
+// Text drawn maps pages of the font files; at rest they leave the program, and the same text
+// measures the same afterwards.
+TEST(FontsTest, FontFilePagesAreReleasedAndTextMeasuresTheSameAfter) {
+  const platform::gfx::Font font{"WenQuanYi Micro Hei", 16};
+  const platform::gfx::TextMetrics before = platform::gfx::measure("中文输入法 pinyin", font);
+  EXPECT_GE(platform::gfx::release_font_file_pages(), 1);
+  const platform::gfx::TextMetrics after = platform::gfx::measure("中文输入法 pinyin", font);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
 }
 
 }  // namespace
