@@ -2,14 +2,16 @@
 # Memory of the running system after typing, beside its peers'. Builds the programs and the
 # staged root in an optimised tree, starts the input-method server from the staged root in a
 # scratch HOME and runtime folder (it starts its companions as at log-in), types a set of
-# distinct phrases into it as one application (kep-imk-client), waits until every program has
-# gone idle, and prints the RSS and PSS (/proc/PID/smaps_rollup) of each program of the system
-# and their total. Then, where they are installed, fcitx5 with its own pinyin and ibus-rime are
-# started in private sessions (bench/ibus/session.sh), typed the same phrases by the key-latency
-# clients, and measured the same way.
-#   bench/footprint/run.sh [BUILD_DIR] [--phrases=N] [--rest=S] [--mappings=N]
+# distinct phrases into it as one application (kep-imk-client), and prints the RSS of each
+# program of the system a second after the typing, and its RSS and PSS (/proc/PID/smaps_rollup)
+# once every program has been at rest for a while (the programs give back memory a few seconds
+# after their last request), with their totals. Then, where they are installed, fcitx5 with its
+# own pinyin and ibus-rime are started in private sessions (bench/ibus/session.sh), typed the
+# same phrases by the key-latency clients, and measured the same way.
+#   bench/footprint/run.sh [BUILD_DIR] [--no-build] [--phrases=N] [--rest=S] [--mappings=N]
 # BUILD_DIR defaults to build-footprint-bench/; JOBS sets the build's parallelism (default:
-# nproc). --phrases: how many phrases are typed (even, default 120); --rest: the seconds without
+# nproc); --no-build measures the tree as it stands (another staged root copied in to compare
+# with, say). --phrases: how many phrases are typed (even, default 120); --rest: the seconds without
 # CPU use that count as at rest (default 10: longer than the programs wait before giving memory
 # back after their last request); --mappings=N also lists each of the system's programs' N
 # largest mappings (by RSS: file, [heap], [anon], [stack]), which shows what a program holds.
@@ -20,9 +22,11 @@ build=build-footprint-bench
 phrases=120
 rest=10
 mappings=0
+build_first=1
 for arg in "$@"; do
   case $arg in
     --phrases=*) phrases=${arg#--phrases=} ;;
+    --no-build) build_first=0 ;;
     --rest=*) rest=${arg#--rest=} ;;
     --mappings=*) mappings=${arg#--mappings=} ;;
     -*) echo "run.sh: unknown option $arg" >&2; exit 2 ;;
@@ -36,14 +40,19 @@ done
 build=$(realpath -m "$build")
 
 source bench/ibus/session.sh
-bench_tools run.sh cmake ninja pkg-config
-targets=(footprint_phrases)
-target_list=$( [[ -f $build/build.ninja ]] && cmake --build "$build" --target help || true)
-for client in ibus_key_latency fcitx5_key_latency; do
-  if [[ -z $target_list ]] || grep -q "^$client:" <<<"$target_list"; then targets+=("$client"); fi
+if [[ $build_first -eq 1 ]]; then
+  bench_tools run.sh cmake ninja pkg-config
+  targets=(footprint_phrases)
+  target_list=$( [[ -f $build/build.ninja ]] && cmake --build "$build" --target help || true)
+  for client in ibus_key_latency fcitx5_key_latency; do
+    if [[ -z $target_list ]] || grep -q "^$client:" <<<"$target_list"; then targets+=("$client"); fi
+  done
+  bench_build "$build" kep-imk-client "${targets[@]}"
+  [[ $has_subject -eq 1 ]] || { echo "run.sh: $build has no kep-imk-client" >&2; exit 1; }
+fi
+for program in footprint_phrases kep-imk-client; do
+  [[ -x $build/bin/$program ]] || { echo "run.sh: $build/bin/$program is missing; build without --no-build" >&2; exit 1; }
 done
-bench_build "$build" kep-imk-client "${targets[@]}"
-[[ $has_subject -eq 1 ]] || { echo "run.sh: $build has no kep-imk-client" >&2; exit 1; }
 script=$("$build/bin/footprint_phrases" "$phrases")
 
 # --- Measuring ---------------------------------------------------------------------------------
@@ -59,10 +68,11 @@ cpu_ticks() {
   echo "$total"
 }
 
-# Waits until the processes PID... have used no CPU for $rest seconds (at most a minute more):
-# what is measured is what they hold at rest.
+# settle SECONDS PID...: waits until the processes have used no CPU for SECONDS (at most a
+# minute more).
 settle() {
-  local last now still=0 needed=$((rest * 5))
+  local last now still=0 needed=$(($1 * 5))
+  shift
   last=$(cpu_ticks "$@")
   for _ in $(seq $((needed + 300))); do
     sleep 0.2
@@ -77,6 +87,16 @@ kb_field() { awk -v key="$1" '$1 == key ":" { print $2; found = 1 } END { if (!f
 
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 
+# Each process's RSS a second after the typing (typed[PID], kB): what it holds while keys come,
+# beside what it holds at rest.
+declare -A typed
+note_typed() {
+  local pid
+  settle 1 "$@"
+  for pid in "$@"; do typed[$pid]=$(kb_field VmRSS "/proc/$pid/status"); done
+}
+
+total_typed=0
 total_rss=0
 total_pss=0
 # row NAME PID: one process's line; adds it to the totals.
@@ -84,15 +104,17 @@ row() {
   local rss pss
   rss=$(kb_field VmRSS "/proc/$2/status")
   pss=$(kb_field Pss "/proc/$2/smaps_rollup")
+  total_typed=$((total_typed + ${typed[$2]:-0}))
   total_rss=$((total_rss + rss))
   total_pss=$((total_pss + pss))
-  printf '  %-28s %8d %9s %9s\n' "$1" "$2" "$(mb "$rss")" "$(mb "$pss")"
+  printf '  %-28s %8d %12s %9s %9s\n' "$1" "$2" "$(mb "${typed[$2]:-0}")" "$(mb "$rss")" "$(mb "$pss")"
 }
-header() { printf '%s\n  %-28s %8s %9s %9s\n' "$1" program pid "RSS MB" "PSS MB"; }
+header() {
+  printf '%s\n  %-28s %8s %12s %9s %9s\n' "$1" program pid "RSS typing" "RSS MB" "PSS MB"
+  printf '  %-28s %8s %12s %9s %9s\n' "" "" "(MB, 1 s on)" "(at rest)" "(at rest)"
+}
 total_row() {
-  printf '  %-28s %8s %9s %9s\n' "$1" "" "$(mb "$total_rss")" "$(mb "$total_pss")"
-  total_rss=0
-  total_pss=0
+  printf '  %-28s %8s %12s %9s %9s\n' "$1" "" "$(mb "$total_typed")" "$(mb "$total_rss")" "$(mb "$total_pss")"
 }
 
 # mappings_of PID: the process's largest mappings by RSS, files by name (kB: RSS, PSS, anonymous).
@@ -116,7 +138,8 @@ mappings_of() {
   "$build/bin/kep-imk-client" "$script" >"$work/typed.log"
   committed=$(grep -c '^insert:' "$work/typed.log" || true)
   mapfile -t programs < <(session_processes)
-  settle "${programs[@]}"
+  note_typed "${programs[@]}"
+  settle "$rest" "${programs[@]}"
   mapfile -t programs < <(session_processes)
   header "The system after typing $phrases phrases ($committed insertions):"
   for pid in "${programs[@]}"; do
@@ -142,7 +165,8 @@ if command -v fcitx5 >/dev/null && [[ -x $build/bin/fcitx5_key_latency ]] &&
     fcitx5=${pids[-1]}
     "$build/bin/fcitx5_key_latency" --engines=pinyin --reference=pinyin "${client_args[@]}" >"$work/client.log" 2>&1 ||
       { echo "run.sh: the fcitx5 client failed:" >&2; cat "$work/client.log" "$work/fcitx5.log" >&2; exit 1; }
-    settle "$fcitx5"
+    note_typed "$fcitx5"
+    settle "$rest" "$fcitx5"
     header "fcitx5 with its pinyin after the same phrases:"
     row fcitx5 "$fcitx5"
   ) || true
@@ -160,7 +184,8 @@ if command -v ibus-daemon >/dev/null && [[ -x $build/bin/ibus_key_latency ]] &&
                             [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */ibus-engine-rime ]] && echo "$pid"
                           done)
     [[ ${#engine[@]} -eq 1 ]] || { echo "run.sh: no single ibus-engine-rime in the session" >&2; exit 1; }
-    settle "${engine[0]}"
+    note_typed "${engine[0]}"
+    settle "$rest" "${engine[0]}"
     header "ibus-rime after the same phrases (its engine process; ibus-daemon not counted):"
     row ibus-engine-rime "${engine[0]}"
   ) || true
