@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/gfx/text.h"
 
 namespace {
@@ -40,7 +43,14 @@ TEST(FontsTest, AliasesResolveToInstalledFamilies) {
 TEST(FontsTest, FontFilePagesAreReleasedAndTextMeasuresTheSameAfter) {
   const platform::gfx::Font font{"WenQuanYi Micro Hei", 16};
   const platform::gfx::TextMetrics before = platform::gfx::measure("中文输入法 pinyin", font);
-  EXPECT_GE(platform::gfx::release_font_file_pages(), 1);
+  // The font map starts fontconfig on a thread of its own, and nothing is released while another
+  // thread could map or unmap: wait for it to end.
+  int released = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((released = platform::gfx::release_font_file_pages()) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(released, 1);
   const platform::gfx::TextMetrics after = platform::gfx::measure("中文输入法 pinyin", font);
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(after.height, before.height);
