@@ -13,10 +13,12 @@
 #include "IMKKEP/app/KEPFirstKeyHold.h"
 #include "IMKKEP/companions/KEPCompanions.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
+#include "IMKKEP/engine/KEPEngineTablesAtRest.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
 #include "platform/bundle.h"
+#include "platform/gfx/fonts.h"
 #include "platform/imk/input_method.h"
 #include "platform/key_latency.h"
 #include "platform/runloop.h"
@@ -70,8 +72,13 @@ int main(int argc, char** argv) {
   std::string name = connection_name();
   KEPInputMethod method;
   std::error_code error;
+  platform::imk::ServerOptions options;
+  options.release_at_rest = [] {
+    KEPReleaseEngineTables();
+    platform::gfx::release_font_file_pages();
+  };
   std::unique_ptr<platform::imk::Server> server =
-      platform::imk::Server::create(name, method, loop, error);
+      platform::imk::Server::create(name, method, loop, error, options);
   if (!server) {
     KEPLogAlways("The input method connection '%s' cannot be served: %s", name.c_str(),
                  error.message().c_str());

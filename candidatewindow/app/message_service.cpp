@@ -16,6 +16,7 @@ MessageService::~MessageService() {
 
 void MessageService::receive(std::int32_t id, std::string_view payload) {
   controller_.applyMessage(id, payload);
+  at_rest_.busy();
   if (display_timer_ != 0) return;
   // A timer due at once fires after the loop has handed over what its sources had to read,
   // the other waiting messages among them.

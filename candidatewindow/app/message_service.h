@@ -13,7 +13,10 @@
 #include <system_error>
 
 #include "candidatewindow/app/candidate_controller.h"
+#include "candidatewindow/app/picture_memory.h"
 #include "candidatewindow/app/picture_pacer.h"
+#include "platform/gfx/fonts.h"
+#include "platform/idle_release.h"
 #include "platform/ports.h"
 #include "platform/runloop.h"
 
@@ -26,7 +29,13 @@ class MessageService {
 
   MessageService(CandidateController& controller, platform::RunLoop& loop,
                  ClockReading clock = PicturePacer::Clock::now)
-      : controller_(controller), loop_(loop), clock_(std::move(clock)) {}
+      : controller_(controller),
+        loop_(loop),
+        clock_(std::move(clock)),
+        at_rest_(loop, platform::kRestAfterRequests, [] {
+          givePictureMemoryBack();
+          platform::gfx::release_font_file_pages();
+        }) {}
   ~MessageService();
   MessageService(const MessageService&) = delete;
   MessageService& operator=(const MessageService&) = delete;
@@ -48,6 +57,8 @@ class MessageService {
   PicturePacer pacer_;
   platform::RunLoop::SourceId display_timer_ = 0;
   platform::RunLoop::SourceId picture_timer_ = 0;
+  // The picture memory kept while pages come, and the font pages drawn, go back once they stop.
+  platform::IdleRelease at_rest_;
   std::unique_ptr<platform::ports::LocalPort> port_;
 };
 

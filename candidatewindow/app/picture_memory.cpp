@@ -17,4 +17,6 @@ void keepPictureMemory() {
   mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }
 
+void givePictureMemoryBack() { malloc_trim(0); }
+
 }  // namespace kepcandidatewindow

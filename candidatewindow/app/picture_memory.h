@@ -7,5 +7,7 @@
 namespace kepcandidatewindow {
 
 void keepPictureMemory();
+// Once pages have stopped coming, hands what was kept back to the system.
+void givePictureMemoryBack();
 
 }  // namespace kepcandidatewindow

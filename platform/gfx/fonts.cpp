@@ -2,9 +2,13 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <utility>
+
+#include "platform/idle_release.h"
 
 namespace platform::gfx {
 
@@ -21,6 +25,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kAliases 
     {"Lucida Grande", "DejaVu Sans"},
     {"Monaco", "DejaVu Sans Mono"},
 }};
+
+constexpr std::array<std::string_view, 6> kFontFileExtensions = {".ttf", ".ttc", ".otf", ".otc", ".pfb", ".pcf"};
+
+bool is_font_file(std::string_view path) {
+  return std::any_of(kFontFileExtensions.begin(), kFontFileExtensions.end(), [path](std::string_view extension) {
+    return path.size() > extension.size() &&
+           std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  });
+}
 
 struct PatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
@@ -66,5 +80,7 @@ std::optional<std::string> resolve_family(std::string_view name) {
   }
   return std::nullopt;
 }
+
+int release_font_file_pages() { return release_read_only_files(is_font_file); }
 
 }  // namespace platform::gfx

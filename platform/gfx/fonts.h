@@ -16,4 +16,10 @@ bool font_exists(std::string_view family);
 // nullopt otherwise.
 std::optional<std::string> resolve_family(std::string_view name);
 
+// The font libraries map each font file they open for the program's life, and the pages of every
+// glyph drawn stay in the program (megabytes of a CJK font after a few pages of candidates).
+// Gives them back, for a program at rest; the next text drawn maps again what it reads. The
+// number of font mappings released (platform::release_read_only_files).
+int release_font_file_pages();
+
 }  // namespace platform::gfx

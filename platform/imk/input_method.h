@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/idle_release.h"
 #include "platform/imk/keys.h"
 #include "platform/runloop.h"
 
@@ -181,6 +183,11 @@ struct ServerOptions {
   std::chrono::milliseconds accept_backoff{250};
   // Refused connections and failed accepts are logged at most once per this interval.
   std::chrono::milliseconds log_interval{60000};
+  // After this long without a message from any application (zero: never), the server gives back
+  // its freed heap and calls release_at_rest, where the program gives back what it can map
+  // again (its tables' pages). While keys come nothing is given back, so no key pays for it.
+  std::chrono::milliseconds rest_after = kRestAfterRequests;
+  std::function<void()> release_at_rest;
 };
 
 // The registered server. Destroying it deactivates nothing: it destroys every controller (its

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/idle_release.h"
 #include "platform/imk/input_method.h"
 #include "platform/imk/server_connection.h"
 #include "platform/imk/wire.h"
@@ -53,7 +54,14 @@ class ServerImpl final : public Server {
         options_(options),
         refused_log_("input method", "connections refused, every one has said hello",
                      options.log_interval),
-        accept_log_("input method", "cannot accept connections, pausing", options.log_interval) {}
+        accept_log_("input method", "cannot accept connections, pausing", options.log_interval) {
+    if (options.rest_after > std::chrono::milliseconds::zero()) {
+      at_rest_.emplace(loop, options.rest_after, [this] {
+        ::malloc_trim(0);
+        if (options_.release_at_rest) options_.release_at_rest();
+      });
+    }
+  }
   ~ServerImpl() override;
 
   bool listen(std::string_view name, std::error_code& error);
@@ -86,6 +94,7 @@ class ServerImpl final : public Server {
   RunLoop::SourceId sweep_timer_ = 0;
   Clock::time_point sweep_due_;
   RunLoop::SourceId trim_timer_ = 0;
+  std::optional<IdleRelease> at_rest_;
   std::map<RunLoop::SourceId, std::unique_ptr<ServerConnection>> connections_;
 };
 
@@ -225,6 +234,7 @@ bool ServerImpl::close_idlest_stranger() {
 void ServerImpl::on_connection_event(RunLoop::SourceId id) {
   auto found = connections_.find(id);
   if (found == connections_.end()) return;
+  if (at_rest_) at_rest_->busy();
   ServerConnection& connection = *found->second;
   const std::size_t contexts = connection.context_count();
   if (!connection.on_readable()) {

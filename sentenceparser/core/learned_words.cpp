@@ -169,8 +169,14 @@ int split_learned_line(const char* line, LearnedFields* fields) {
   return count;
 }
 
+// Only entries that hold something are written: the table is 1.7 MB, and zeroing it whole made
+// every page of it the service's own though few buckets are ever used.
 void clear_learned_table() {
-  std::memset(UBItem, 0, sizeof UBItem);
+  for (auto& bucket : UBItem) {
+    for (LearnedEntry& entry : bucket) {
+      if (entry.in_use != 0 || entry.text[0] != '\0') entry = LearnedEntry{};
+    }
+  }
   std::memset(AutoCiHead, 0, sizeof AutoCiHead);
 }
 

@@ -8,6 +8,7 @@
 #include "CoreSource/base/imelog.h"
 #include "CoreSource/base/tablefile.h"
 #include "platform/files.h"
+#include "platform/idle_release.h"
 
 namespace sentence {
 
@@ -63,6 +64,14 @@ SpFile* _fcreat(const char* path) {
 
 void _fclose(SpFile*) {}
 void mfclose() {}
+
+void release_library_pages() {
+  for (const QAMMap* slot : _cached_pool) {
+    if (slot != nullptr && slot->mode == QAMMAP_READ_ONLY && slot->address != nullptr) {
+      platform::release_mapped_pages(slot->address, static_cast<std::size_t>(slot->size));
+    }
+  }
+}
 
 std::size_t _fread(SpFile* file, void* buffer, std::size_t n) {
   if (file == nullptr || buffer == nullptr) return 0;

@@ -23,6 +23,10 @@ SpFile* _fcreat(const char* path);
 // Pooled files stay open until the pool closes at exit.
 void _fclose(SpFile* file);
 void mfclose();
+// Takes the pages of the pooled read-only files out of the process (they stay in the page
+// cache): the lookups of a burst of typing leave megabytes of the word libraries mapped, which
+// the service holds for nothing once the typing pauses. The next read maps what it needs.
+void release_library_pages();
 
 std::size_t _fread(SpFile* file, void* buffer, std::size_t n);
 std::size_t _fwrite(SpFile* file, const void* buffer, std::size_t n);

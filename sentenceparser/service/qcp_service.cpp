@@ -1,22 +1,35 @@
 #include "sentenceparser/service/qcp_service.h"
 
+#include <malloc.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "CoreSource/base/imelog.h"
+#include "platform/idle_release.h"
 #include "platform/ports.h"
 #include "sentenceparser/core/convert.h"
 #include "sentenceparser/core/engine_state.h"
 #include "sentenceparser/core/fill_pinyin.h"
 #include "sentenceparser/core/learned_words.h"
 #include "sentenceparser/core/learning.h"
+#include "sentenceparser/core/sp_file.h"
 
 namespace {
 
 std::unique_ptr<platform::ports::LocalPort> server_port;
 bool accepting = true;
+
+// A pause in typing gives back the word libraries' mapped pages and the freed heap; the first
+// request after it maps again what it reads.
+std::unique_ptr<platform::IdleRelease> idle_release;
+
+void give_memory_back() {
+  sentence::release_library_pages();
+  ::malloc_trim(0);
+}
 
 constexpr char kConvertFailedHead[] = "Convert stream '";
 constexpr char kConvertFailedTail[] = "' failed.";
@@ -157,10 +170,16 @@ std::optional<std::string> QCPMessageCallback(std::int32_t msgid, std::string_vi
 
 int QCPInitialize(platform::RunLoop& loop) {
   std::error_code error;
-  server_port =
-      platform::ports::LocalPort::create(kQCPServerPortName, QCPMessageCallback, loop, error);
+  idle_release = std::make_unique<platform::IdleRelease>(loop, platform::kRestAfterRequests, give_memory_back);
+  auto serve = [](std::int32_t msgid, std::string_view data) {
+    std::optional<std::string> reply = QCPMessageCallback(msgid, data);
+    idle_release->busy();
+    return reply;
+  };
+  server_port = platform::ports::LocalPort::create(kQCPServerPortName, serve, loop, error);
   if (!server_port) {
     IME_ERROR("Cannot serve %s: %s", kQCPServerPortName, error.message().c_str());
+    idle_release.reset();
     return 1;
   }
   accepting = true;
@@ -169,4 +188,7 @@ int QCPInitialize(platform::RunLoop& loop) {
 
 void QCPStopAccepting() { accepting = false; }
 
-void QCPShutdown() { server_port.reset(); }
+void QCPShutdown() {
+  server_port.reset();
+  idle_release.reset();
+}

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/gfx/text.h"
+
 namespace {
 
 using platform::gfx::font_exists;
@@ -31,6 +36,24 @@ TEST(FontsTest, AliasesResolveToInstalledFamilies) {
   for (const auto& item : cases) EXPECT_EQ(resolve_family(item.name), item.family) << item.name;
   EXPECT_EQ(resolve_family("No Such Family 42"), std::nullopt);
   EXPECT_EQ(resolve_family("hei"), std::nullopt);
+}
+
+// Text drawn maps pages of the font files; at rest they leave the program, and the same text
+// measures the same afterwards.
+TEST(FontsTest, FontFilePagesAreReleasedAndTextMeasuresTheSameAfter) {
+  const platform::gfx::Font font{"WenQuanYi Micro Hei", 16};
+  const platform::gfx::TextMetrics before = platform::gfx::measure("中文输入法 pinyin", font);
+  // The font map starts fontconfig on a thread of its own, and nothing is released while another
+  // thread could map or unmap: wait for it to end.
+  int released = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((released = platform::gfx::release_font_file_pages()) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(released, 1);
+  const platform::gfx::TextMetrics after = platform::gfx::measure("中文输入法 pinyin", font);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <regex>
 
 #include "platform/imk/tests/imk_test_support.h"
@@ -580,6 +582,47 @@ TEST_F(ServerWithOptionsTest, AnApplicationThatNeverAnswersCostsOneDeadlineNotOn
   }
   EXPECT_EQ(queries.size(), 3u);
   EXPECT_THAT(log_.take(), testing::ElementsAre("key q 12 0 nocaps", "query 5,1 none none"));
+}
+
+// Keys keep the server busy; once they have stopped for the rest time, the program's release
+// runs, once. A key slower than the rest time may let one run between keys, but never sooner
+// than the rest time after the key before it.
+TEST_F(ServerWithOptionsTest, TheProgramGivesMemoryBackOnceKeysHaveStoppedForTheRestTime) {
+  using Clock = std::chrono::steady_clock;
+  std::mutex mutex;
+  std::condition_variable released;
+  std::vector<Clock::time_point> releases;
+  ServerOptions options;
+  options.rest_after = 100ms;
+  options.release_at_rest = [&] {
+    std::lock_guard lock(mutex);
+    releases.push_back(Clock::now());
+    released.notify_all();
+  };
+  auto server = serve(options);
+  auto connection = connect();
+  ASSERT_TRUE(connection);
+  RecordingDocument document;
+  const std::uint32_t context = connection->create_context(document);
+  ASSERT_NE(context, 0u);
+  std::vector<Clock::time_point> keys;
+  for (int i = 0; i < 20; ++i) {
+    keys.push_back(Clock::now());
+    ASSERT_EQ(connection->key_down(context, *key_for_character('a')), true) << i;
+  }
+  auto after_last_key = [&] {
+    return std::count_if(releases.begin(), releases.end(), [&](Clock::time_point at) { return at > keys.back(); });
+  };
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(released.wait_for(lock, 60s, [&] { return after_last_key() >= 1; }));
+  // A second would come within the rest time of the first.
+  released.wait_for(lock, 5 * options.rest_after, [&] { return after_last_key() > 1; });
+  EXPECT_EQ(after_last_key(), 1);
+  for (const Clock::time_point at : releases) {
+    const auto key_before = std::find_if(keys.rbegin(), keys.rend(), [&](Clock::time_point key) { return key < at; });
+    ASSERT_NE(key_before, keys.rend());
+    EXPECT_GE(at - *key_before, options.rest_after);
+  }
 }
 
 }  // namespace

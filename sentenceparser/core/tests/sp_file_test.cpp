@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/resident_pages.h"
 #include "sentenceparser/core/tests/core_test_support.h"
 
 namespace {
@@ -44,6 +45,28 @@ TEST_F(SpFileTest, SamePathGivesTheSameHandleRewound) {
   EXPECT_EQ(read_all(again, 4), "0123");
   ASSERT_EQ(_fseek(again, 7, 0), 0);
   EXPECT_EQ(read_all(again, 8), "789");
+}
+
+// The pages a burst of lookups mapped leave the service, and the next reads give the same bytes;
+// a file opened for writing keeps its pages.
+TEST_F(SpFileTest, ReleasedLibraryPagesLeaveTheProcessAndReadBackTheSame) {
+  std::string bytes(256 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 31 + i / 4096) % 26);
+  const std::string library = write("main/big.dat", bytes);
+  const std::string learned = write("learned.dat", bytes);
+  SpFile* reader = _fopen(library.c_str(), kOpenRead);
+  SpFile* writer = _fopen(learned.c_str(), kOpenRead | kOpenWrite);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_EQ(read_all(reader, bytes.size()), bytes);
+  ASSERT_EQ(read_all(writer, bytes.size()), bytes);
+  EXPECT_EQ(platform::testing_support::resident_kb_of_mapping(reader->address), 256u);
+
+  release_library_pages();
+  EXPECT_EQ(platform::testing_support::resident_kb_of_mapping(reader->address), 0u);
+  EXPECT_EQ(platform::testing_support::resident_kb_of_mapping(writer->address), 256u);
+  ASSERT_EQ(_fseek(reader, 0, 0), 0);
+  EXPECT_EQ(read_all(reader, bytes.size()), bytes);
 }
 
 TEST_F(SpFileTest, OpenModes) {
