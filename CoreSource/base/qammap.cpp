@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/unique_fd.h"
 
@@ -45,7 +46,7 @@ QAMMap* QAMMapOpen(const char* path, int writable) {
   void* address =
       ::mmap(nullptr, static_cast<std::size_t>(st.st_size), protection, MAP_SHARED, fd.get(), 0);
   if (address == MAP_FAILED) return nullptr;
-  auto* handle = static_cast<QAMMap*>(std::calloc(1, sizeof(QAMMap)));
+  auto* handle = new (std::nothrow) QAMMap{};
   if (handle == nullptr) {
     ::munmap(address, static_cast<std::size_t>(st.st_size));
     return nullptr;
@@ -53,7 +54,7 @@ QAMMap* QAMMapOpen(const char* path, int writable) {
   std::memcpy(handle->path, path, path_length + 1);
   handle->address = static_cast<unsigned char*>(address);
   handle->size = st.st_size;
-  handle->fd = fd.release();
+  handle->fd = std::move(fd);
   handle->mode = writable == 1 ? QAMMAP_READ_WRITE : QAMMAP_READ_ONLY;
   handle->position = 0;
   return handle;
@@ -62,8 +63,7 @@ QAMMap* QAMMapOpen(const char* path, int writable) {
 void QAMMapClose(QAMMap* handle) {
   if (handle == nullptr) return;
   if (handle->address != nullptr) ::munmap(handle->address, static_cast<std::size_t>(handle->size));
-  if (handle->fd >= 0) ::close(handle->fd);
-  std::free(handle);
+  delete handle;
 }
 
 std::size_t QAMMapRead(void* buffer, std::size_t item_size, std::size_t count, QAMMap* handle) {
