@@ -41,20 +41,20 @@ AdvancedPaneController::AdvancedPaneController()
                  {"PunctConfirm", true},
                  {"KeepWindowState", false},
                  {"HideDPDisplay", false}}} {
-  _loop = panekit::host_run_loop();
+  loop_ = panekit::host_run_loop();
 }
 
 AdvancedPaneController::~AdvancedPaneController() {
-  _keySheet.reset();
-  _silentSheet.reset();
-  _pageAlert.reset();
+  keySheet_.reset();
+  silentSheet_.reset();
+  pageAlert_.reset();
   if (_view != nullptr) _view->release();
 }
 
 void AdvancedPaneController::viewDidGo() {
-  _keySheet.reset();
-  _silentSheet.reset();
-  _pageAlert.reset();
+  keySheet_.reset();
+  silentSheet_.reset();
+  pageAlert_.reset();
   _view = nullptr;
   for (BoolSetting& setting : _settings) setting.box = nullptr;
   _customizeSilentListButton = nullptr;
@@ -67,9 +67,9 @@ void AdvancedPaneController::viewDidGo() {
 void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
   if (window == _parentWindow) return;
   // The sheets hang from the old window; new ones are made for the new one.
-  _keySheet.reset();
-  _silentSheet.reset();
-  _pageAlert.reset();
+  keySheet_.reset();
+  silentSheet_.reset();
+  pageAlert_.reset();
   _parentWindow = window;
 }
 
@@ -108,7 +108,7 @@ void AdvancedPaneController::build_view() {
       _customizeSilentListButton =
           add_button(*view, Rect{330, y + 26, 150, 24}, "customizeSilentListButton",
                      text("ADV_CUSTOMIZE_SILENT_LIST"), [this] {
-                       if (make_sheets()) _silentSheet->customizeKeepSilentList();
+                       if (make_sheets()) silentSheet_->customizeKeepSilentList();
                      });
     }
   }
@@ -137,7 +137,7 @@ void AdvancedPaneController::build_view() {
 
   add_button(*view, Rect{kWidth - 200, 38, 180, 28}, "modifyKeyMap", text("ADV_MODIFY_KEY_MAP"),
              [this] {
-               if (make_sheets()) _keySheet->modifyKeyMap();
+               if (make_sheets()) keySheet_->modifyKeyMap();
              });
 
   _view = view.release();
@@ -145,11 +145,11 @@ void AdvancedPaneController::build_view() {
 }
 
 bool AdvancedPaneController::make_sheets() {
-  if (_parentWindow == nullptr || _loop == nullptr || _view == nullptr) return false;
-  if (!_silentSheet) {
-    _silentSheet = std::make_unique<SilentListSheet>(*_loop, *_parentWindow, _silentListApps);
+  if (_parentWindow == nullptr || loop_ == nullptr || _view == nullptr) return false;
+  if (!silentSheet_) {
+    silentSheet_ = std::make_unique<SilentListSheet>(*loop_, *_parentWindow, _silentListApps);
   }
-  if (!_keySheet) _keySheet = std::make_unique<KeyMapSheet>(*_loop, *_parentWindow);
+  if (!keySheet_) keySheet_ = std::make_unique<KeyMapSheet>(*loop_, *_parentWindow);
   return true;
 }
 
@@ -174,10 +174,10 @@ void AdvancedPaneController::setPageKey(PageDirection direction, int box) {
   if (page_mask_of(boxes) != 0) return;
   boxes[box]->set_on(true);
   panekit::redisplay_window_of(_view);
-  if (_parentWindow == nullptr || _loop == nullptr) return;
+  if (_parentWindow == nullptr || loop_ == nullptr) return;
   const char* message = direction == PageDirection::Up ? "NO_PAGEUP_KEY" : "NO_PAGEDN_KEY";
-  if (!_pageAlert.begin_sheet(*_parentWindow, *_loop, "INFO_TITLE", message)) {
-    _pageAlert.run_modal(*_parentWindow, *_loop, "INFO_TITLE", message);
+  if (!pageAlert_.begin_sheet(*_parentWindow, *loop_, "INFO_TITLE", message)) {
+    pageAlert_.run_modal(*_parentWindow, *loop_, "INFO_TITLE", message);
   }
 }
 
@@ -197,7 +197,7 @@ void AdvancedPaneController::loadPrefs(Dictionary& prefs) {
   const std::optional<std::string> stored =
       silent != nullptr ? silent->string_value() : std::nullopt;
   _silentListApps = split_silent_list(stored.value_or(""));
-  if (_silentSheet) _silentSheet->reload();
+  if (silentSheet_) silentSheet_->reload();
   _loaded = true;
 }
 

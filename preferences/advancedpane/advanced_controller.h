@@ -71,10 +71,10 @@ class AdvancedPaneController : public panekit::FixedPane {
   bool _loaded = false;
   std::vector<std::string> _silentListApps;
 
-  platform::RunLoop* _loop = nullptr;
-  std::unique_ptr<SilentListSheet> _silentSheet;
-  std::unique_ptr<KeyMapSheet> _keySheet;
-  MessageAlert _pageAlert{"PageKeyInfo"};
+  platform::RunLoop* loop_ = nullptr;
+  std::unique_ptr<SilentListSheet> silentSheet_;
+  std::unique_ptr<KeyMapSheet> keySheet_;
+  MessageAlert pageAlert_{"PageKeyInfo"};
 };
 
 }  // namespace advpane

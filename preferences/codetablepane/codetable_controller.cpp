@@ -30,7 +30,7 @@ constexpr double kHeight = 380;
 }  // namespace
 
 PCTController::PCTController() : FixedPane("PCT_PANE_NAME", "plugin_link.png") {
-  _loop = panekit::host_run_loop();
+  loop_ = panekit::host_run_loop();
 }
 
 PCTController::~PCTController() {
@@ -41,11 +41,11 @@ PCTController::~PCTController() {
 
 void PCTController::stop_work() {
   // The build sheet waits for its worker, which installs nothing once stopped.
-  _buildSheet.reset();
-  _codeSheet.reset();
-  _question.reset();
-  _alert.reset();
-  _openPanel.reset();
+  buildSheet_.reset();
+  codeSheet_.reset();
+  question_.reset();
+  alert_.reset();
+  openPanel_.reset();
 }
 
 void PCTController::viewDidGo() {
@@ -53,7 +53,7 @@ void PCTController::viewDidGo() {
   _view = nullptr;
   _applyCodeTable = nullptr;
   _schemeList = nullptr;
-  _form = OptionForm();
+  form_ = OptionForm();
   _addButton = _removeButton = _buildButton = _codeButton = nullptr;
   _loaded = false;
 }
@@ -67,7 +67,7 @@ void PCTController::setParentWindow(platform::ui::Window* window) { _parentWindo
 
 bool PCTController::ready() const {
   return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr &&
-         _loop != nullptr;
+         loop_ != nullptr;
 }
 
 std::string PCTController::folder() {
@@ -95,7 +95,7 @@ void PCTController::build_view() {
   });
   _schemeList = &view->add_subview(std::move(table));
 
-  _form.add_to(*view, kFormLeft, kHeight - 76, kWidth - 20 - kFormLeft, "scheme");
+  form_.add_to(*view, kFormLeft, kHeight - 76, kWidth - 20 - kFormLeft, "scheme");
 
   const auto button = [&view](Rect frame, const char* identifier, const char* title,
                               std::function<void()> action) {
@@ -113,7 +113,7 @@ void PCTController::build_view() {
   _codeButton = button(Rect{kFormLeft + 150, 46, 140, 28}, "addNewCode", "Extra Codes...", [this] { addNewCode(); });
 
   _view = view.release();
-  _form.show(nullptr);
+  form_.show(nullptr);
 }
 
 // --- The list -------------------------------------------------------------------------------
@@ -149,22 +149,22 @@ void PCTController::loadScheme(const std::string& name) {
 
 void PCTController::show_scheme(int row) {
   if (row < 0 || row >= static_cast<int>(_schemes.size())) {
-    _form.show(nullptr);
+    form_.show(nullptr);
     return;
   }
-  _form.show(&_schemes[row].line);
+  form_.show(&_schemes[row].line);
 }
 
 void PCTController::saveCurrentScheme(int row) {
   if (_view == nullptr || row < 0 || row >= static_cast<int>(_schemes.size())) return;
   codetable::InstalledScheme& scheme = _schemes[row];
   pane_log("Save current scheme:" + std::to_string(row) + ", name=" + scheme.name);
-  codetable::SchemeLine line = _form.read(scheme.line);
+  codetable::SchemeLine line = form_.read(scheme.line);
   // What cannot be a scheme's option keeps the value the scheme had.
   if (line.max_key_length < 1 || line.max_key_length > kMaxKeyLimit) {
     line.max_key_length = scheme.line.max_key_length;
   }
-  if (!_form.wildcard_text().empty() && !codetable::IsWildcard(_form.wildcard_text())) {
+  if (!form_.wildcard_text().empty() && !codetable::IsWildcard(form_.wildcard_text())) {
     line.wildcard = scheme.line.wildcard;
   }
   if (line == scheme.line) return;
@@ -184,7 +184,7 @@ void PCTController::update_enabling() {
   const bool on = _applyCodeTable->is_on();
   const bool any = !_schemes.empty();
   _schemeList->set_enabled(on);
-  _form.set_enabled(on && any);
+  form_.set_enabled(on && any);
   _addButton->set_enabled(on);
   _buildButton->set_enabled(on);
   _removeButton->set_enabled(on && any);
@@ -229,44 +229,44 @@ platform::ui::UserDefaults* PCTController::user_defaults() {
   if (kep_preferences_user_defaults != nullptr) {
     if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
   }
-  if (!_ownDefaults) {
+  if (!ownDefaults_) {
     const auto& host = panekit::host_bundle();
     if (!host) return nullptr;
     std::error_code error;
-    _ownDefaults = platform::ui::UserDefaults::open(host->identifier(), error);
+    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
   }
-  return _ownDefaults ? &*_ownDefaults : nullptr;
+  return ownDefaults_ ? &*ownDefaults_ : nullptr;
 }
 
 void PCTController::info(const std::string& text) {
-  if (ready()) run_alert(_alert, *_parentWindow, *_loop, "CodeTableInfo", "INFO_TITLE", text);
+  if (ready()) run_alert(alert_, *_parentWindow, *loop_, "CodeTableInfo", "INFO_TITLE", text);
 }
 
 // --- Build ----------------------------------------------------------------------------------
 
 void PCTController::buildCustomTable() {
-  if (!ready() || (_buildSheet && (_buildSheet->is_open() || _buildSheet->is_building()))) return;
+  if (!ready() || (buildSheet_ && (buildSheet_->is_open() || buildSheet_->is_building()))) return;
   saveCurrentScheme(selected_row());
-  _buildSheet.reset();
-  _buildSheet = std::make_unique<BuildSheet>(*_loop, *_parentWindow, folder(), user_defaults(),
+  buildSheet_.reset();
+  buildSheet_ = std::make_unique<BuildSheet>(*loop_, *_parentWindow, folder(), user_defaults(),
                                              [this](const std::string& name) { loadScheme(name); });
-  _buildSheet->open();
+  buildSheet_->open();
 }
 
 // --- Import ---------------------------------------------------------------------------------
 
 void PCTController::addScheme() {
-  if (!ready() || (_openPanel && _openPanel->is_running())) return;
-  _openPanel.reset();  // one panel of this name at a time: the program's port reaches it
-  _openPanel = file_panel(*_parentWindow, *_loop, "CodeTableOpenPanel", {"pct", "PCT"}, user_defaults());
-  if (!_openPanel) return;
-  _openPanel->begin_sheet(*_parentWindow, [this](int return_code) { addSchemeDidEnd(return_code); });
+  if (!ready() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
+  openPanel_ = file_panel(*_parentWindow, *loop_, "CodeTableOpenPanel", {"pct", "PCT"}, user_defaults());
+  if (!openPanel_) return;
+  openPanel_->begin_sheet(*_parentWindow, [this](int return_code) { addSchemeDidEnd(return_code); });
 }
 
 void PCTController::addSchemeDidEnd(int return_code) {
-  if (return_code != platform::ui::kPanelOKReturn || !_openPanel || _openPanel->urls().empty()) return;
-  const std::filesystem::path chosen = _openPanel->urls().front();
-  remember_folder(*_openPanel, user_defaults());
+  if (return_code != platform::ui::kPanelOKReturn || !openPanel_ || openPanel_->urls().empty()) return;
+  const std::filesystem::path chosen = openPanel_->urls().front();
+  remember_folder(*openPanel_, user_defaults());
   const std::string target = folder();
   std::error_code error;
   if (target.empty() || !platform::files::make_directories(target, 0700, error)) {
@@ -306,22 +306,22 @@ void PCTController::addSchemeDidEnd(int return_code) {
 
 void PCTController::removeScheme() {
   const int row = selected_row();
-  if (!ready() || row < 0 || (_question && _question->is_running())) return;
+  if (!ready() || row < 0 || (question_ && question_->is_running())) return;
   const std::string file = _schemes[row].file;
-  _question.reset();  // one question of this name at a time: the program's port reaches it
-  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop,
+  question_.reset();  // one question of this name at a time: the program's port reaches it
+  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
                                                     _parentWindow->program(), "RemoveCodeTable");
-  _question->set_message_text(pane_string("INFO_TITLE"));
-  _question->set_informative_text(panekit::format_with(pane_string("PLUG_REMOVE_FILE"), _schemes[row].name));
-  _question->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
-  _question->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
-  _question->set_default_button("BUTTON_NO");
+  question_->set_message_text(pane_string("INFO_TITLE"));
+  question_->set_informative_text(panekit::format_with(pane_string("PLUG_REMOVE_FILE"), _schemes[row].name));
+  question_->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
+  question_->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
+  question_->set_default_button("BUTTON_NO");
   // The question names its file, not a row: the list may be read again before the answer.
-  _question->begin_sheet(*_parentWindow, [this, file](int return_code) { removeSchemeDidEnd(return_code, file); });
+  question_->begin_sheet(*_parentWindow, [this, file](int return_code) { removeSchemeDidEnd(return_code, file); });
 }
 
 void PCTController::removeSchemeDidEnd(int return_code, const std::string& file) {
-  if (!_question || return_code != _question->return_code("BUTTON_YES")) return;
+  if (!question_ || return_code != question_->return_code("BUTTON_YES")) return;
   codetable::RemoveScheme(folder(), file);
   loadScheme("");
 }
@@ -330,12 +330,12 @@ void PCTController::removeSchemeDidEnd(int return_code, const std::string& file)
 
 void PCTController::addNewCode() {
   const int row = selected_row();
-  if (!ready() || row < 0 || (_codeSheet && _codeSheet->is_open())) return;
+  if (!ready() || row < 0 || (codeSheet_ && codeSheet_->is_open())) return;
   saveCurrentScheme(row);
-  if (!_codeSheet) _codeSheet = std::make_unique<ExtraCodeSheet>(*_loop, *_parentWindow);
+  if (!codeSheet_) codeSheet_ = std::make_unique<ExtraCodeSheet>(*loop_, *_parentWindow);
   // Beside the table, where the engine looks for them: a table of a sub-folder has its own.
   const std::string& file = _schemes[row].file;
-  _codeSheet->open(folder() + "/" + file.substr(0, file.size() - 4) + ".ex");
+  codeSheet_->open(folder() + "/" + file.substr(0, file.size() - 4) + ".ex");
 }
 
 }  // namespace codetablepane

@@ -80,23 +80,23 @@ class PCTController : public panekit::FixedPane, public platform::ui::TableDataS
   PCTView* _view = nullptr;
   platform::ui::CheckBox* _applyCodeTable = nullptr;
   SchemeTable* _schemeList = nullptr;
-  OptionForm _form;
+  OptionForm form_;
   platform::ui::Button* _addButton = nullptr;
   platform::ui::Button* _removeButton = nullptr;
   platform::ui::Button* _buildButton = nullptr;
   platform::ui::Button* _codeButton = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  platform::RunLoop* _loop = nullptr;
+  platform::RunLoop* loop_ = nullptr;
   std::vector<codetable::InstalledScheme> _schemes;
   bool _loaded = false;
 
-  std::unique_ptr<BuildSheet> _buildSheet;
-  std::unique_ptr<ExtraCodeSheet> _codeSheet;
-  std::unique_ptr<platform::ui::OpenPanel> _openPanel;
-  std::unique_ptr<platform::ui::Alert> _question;
-  std::unique_ptr<platform::ui::Alert> _alert;
+  std::unique_ptr<BuildSheet> buildSheet_;
+  std::unique_ptr<ExtraCodeSheet> codeSheet_;
+  std::unique_ptr<platform::ui::OpenPanel> openPanel_;
+  std::unique_ptr<platform::ui::Alert> question_;
+  std::unique_ptr<platform::ui::Alert> alert_;
   // Our own, when the program offers no user defaults of its own.
-  std::optional<platform::ui::UserDefaults> _ownDefaults;
+  std::optional<platform::ui::UserDefaults> ownDefaults_;
 };
 
 }  // namespace codetablepane

@@ -43,7 +43,7 @@ std::optional<platform::ui::CellImage> pane_image(std::string_view name) {
 }  // namespace
 
 DictionaryController::DictionaryController() : FixedPane("DICT_PANE_NAME", "Dictionary.png") {
-  _loop = panekit::host_run_loop();
+  loop_ = panekit::host_run_loop();
 }
 
 DictionaryController::~DictionaryController() {
@@ -57,10 +57,10 @@ DictionaryController::~DictionaryController() {
 
 void DictionaryController::stop_work() {
   // Each waits for its worker, which removes whatever it had half built.
-  _importSheet.reset();
-  _updateRun.reset();
-  _question.reset();
-  _openPanel.reset();
+  importSheet_.reset();
+  updateRun_.reset();
+  question_.reset();
+  openPanel_.reset();
 }
 
 void DictionaryController::viewDidGo() {
@@ -94,7 +94,7 @@ void DictionaryController::setParentWindow(platform::ui::Window* window) {
 
 bool DictionaryController::ready() const {
   return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr &&
-         _loop != nullptr;
+         loop_ != nullptr;
 }
 
 void DictionaryController::build_view() {
@@ -182,7 +182,7 @@ std::optional<platform::ui::CellImage> DictionaryController::image_value(
       row >= static_cast<int>(_dictArray.size())) {
     return std::nullopt;
   }
-  std::optional<platform::ui::CellImage>& image = _dictArray[row].daruz ? _daruzImage : _kepImage;
+  std::optional<platform::ui::CellImage>& image = _dictArray[row].daruz ? daruzImage_ : kepImage_;
   if (!image) image = pane_image(_dictArray[row].daruz ? "DaruzDict.png" : "KEPDict.png");
   return image;
 }
@@ -217,33 +217,33 @@ platform::ui::UserDefaults* DictionaryController::user_defaults() {
   if (kep_preferences_user_defaults != nullptr) {
     if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
   }
-  if (!_ownDefaults) {
+  if (!ownDefaults_) {
     const auto& host = host_bundle();
     if (!host) return nullptr;
     std::error_code error;
-    _ownDefaults = platform::ui::UserDefaults::open(host->identifier(), error);
+    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
   }
-  return _ownDefaults ? &*_ownDefaults : nullptr;
+  return ownDefaults_ ? &*ownDefaults_ : nullptr;
 }
 
 // --- Add ------------------------------------------------------------------------------------
 
 void DictionaryController::addDictionary() {
-  if (!ready() || (_openPanel && _openPanel->is_running())) return;
-  _openPanel.reset();  // one panel of this name at a time: the program's port reaches it
-  _openPanel = std::make_unique<platform::ui::OpenPanel>(
-      *_parentWindow->registry(), *_loop, _parentWindow->program(), "DictionaryOpenPanel");
-  _openPanel->set_can_choose_files(true);
-  _openPanel->set_can_choose_directories(true);
-  _openPanel->set_allows_multiple_selection(false);
-  _openPanel->set_allowed_file_types({"dict", "scel"});
+  if (!ready() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
+  openPanel_ = std::make_unique<platform::ui::OpenPanel>(
+      *_parentWindow->registry(), *loop_, _parentWindow->program(), "DictionaryOpenPanel");
+  openPanel_->set_can_choose_files(true);
+  openPanel_->set_can_choose_directories(true);
+  openPanel_->set_allows_multiple_selection(false);
+  openPanel_->set_allowed_file_types({"dict", "scel"});
   std::optional<std::string> last;
   if (platform::ui::UserDefaults* defaults = user_defaults()) last = defaults->string(kLastImportDirKey);
   const char* home = std::getenv("HOME");
   if (last && !last->empty()) {
-    _openPanel->set_directory(*last);
+    openPanel_->set_directory(*last);
   } else if (home != nullptr && home[0] == '/') {
-    _openPanel->set_directory(home);
+    openPanel_->set_directory(home);
   }
   auto& center = platform::notify::NotificationCenter::local();
   if (panelEndObserver_ != 0) center.remove_observer(panelEndObserver_);
@@ -251,7 +251,7 @@ void DictionaryController::addDictionary() {
       std::string(platform::ui::kWindowDidEndSheetNotification), std::nullopt,
       [this](const platform::notify::Notification&) { importFileSelected(); });
   std::weak_ptr<bool> alive = alive_;
-  if (!_openPanel->begin_sheet(*_parentWindow, [this, alive](int return_code) {
+  if (!openPanel_->begin_sheet(*_parentWindow, [this, alive](int return_code) {
         if (!alive.expired()) addDictionaryDidEnd(return_code);
       })) {
     center.remove_observer(panelEndObserver_);
@@ -262,11 +262,11 @@ void DictionaryController::addDictionary() {
 void DictionaryController::addDictionaryDidEnd(int return_code) {
   _importFilename.reset();
   _importDirectory.reset();
-  if (return_code == platform::ui::kPanelCancelReturn || !_openPanel || _openPanel->urls().empty()) {
+  if (return_code == platform::ui::kPanelCancelReturn || !openPanel_ || openPanel_->urls().empty()) {
     return;
   }
-  _importFilename = _openPanel->urls().front();
-  _importDirectory = _openPanel->directory();
+  _importFilename = openPanel_->urls().front();
+  _importDirectory = openPanel_->directory();
 }
 
 void DictionaryController::importFileSelected() {
@@ -303,24 +303,24 @@ void DictionaryController::removeDictionary() {
   const int row = _dictList->selected_row();
   if (row < 0 || row >= static_cast<int>(_dictArray.size())) return;
   const fs::path path = _dictArray[row].path;
-  if (path.empty() || (_question && _question->is_running())) return;
-  _question.reset();  // one question of this name at a time: the program's port reaches it
-  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop,
+  if (path.empty() || (question_ && question_->is_running())) return;
+  question_.reset();  // one question of this name at a time: the program's port reaches it
+  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
                                                     _parentWindow->program(), "DeleteDictionary");
-  _question->set_message_text(pane_string("QUESTION_TITLE"));
-  _question->set_informative_text(format_with(pane_string("DELETE_DICT"), path.string()));
-  _question->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
-  _question->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
-  _question->set_default_button("BUTTON_NO");
+  question_->set_message_text(pane_string("QUESTION_TITLE"));
+  question_->set_informative_text(format_with(pane_string("DELETE_DICT"), path.string()));
+  question_->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
+  question_->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
+  question_->set_default_button("BUTTON_NO");
   // The question names its folder, not a row: the list may be rescanned before the answer.
   std::weak_ptr<bool> alive = alive_;
-  _question->begin_sheet(*_parentWindow, [this, alive, path](int return_code) {
+  question_->begin_sheet(*_parentWindow, [this, alive, path](int return_code) {
     if (!alive.expired()) removeDictionaryDidEnd(return_code, path);
   });
 }
 
 void DictionaryController::removeDictionaryDidEnd(int return_code, const fs::path& path) {
-  if (!_question || return_code != _question->return_code("BUTTON_YES")) return;
+  if (!question_ || return_code != question_->return_code("BUTTON_YES")) return;
   if (!exists_unfollowed(path)) return;
   std::string why;
   if (!remove_dictionary(path, &why)) {
@@ -344,12 +344,12 @@ void DictionaryController::post_dictionaries_changed() {
 
 void DictionaryController::importDaruzDictionary(const fs::path& file) {
   if (!ready()) return;
-  if (_importSheet && (_importSheet->is_importing() || _importSheet->is_open())) return;
-  _importSheet.reset();
-  _importSheet = std::make_unique<ImportSheet>(
-      *_loop, *_parentWindow, dictionary_folder(),
+  if (importSheet_ && (importSheet_->is_importing() || importSheet_->is_open())) return;
+  importSheet_.reset();
+  importSheet_ = std::make_unique<ImportSheet>(
+      *loop_, *_parentWindow, dictionary_folder(),
       [this](const celldict::update::ImportResult& result) { importFinished(result); });
-  _importSheet->open(file);
+  importSheet_->open(file);
 }
 
 void DictionaryController::importFinished(const celldict::update::ImportResult& result) {
@@ -368,12 +368,12 @@ void DictionaryController::sheetDidEnd(const platform::notify::Notification&) {
 // --- Update now -------------------------------------------------------------------------------
 
 void DictionaryController::updateNow() {
-  if (!ready() || (_updateRun && _updateRun->is_running())) return;
-  _updateRun.reset();
-  _updateRun = std::make_unique<UpdateRun>(*_loop, *_parentWindow, dictionary_folder(),
+  if (!ready() || (updateRun_ && updateRun_->is_running())) return;
+  updateRun_.reset();
+  updateRun_ = std::make_unique<UpdateRun>(*loop_, *_parentWindow, dictionary_folder(),
                                            service_base_address(user_defaults()), _updateNow,
                                            _updateStatus, _dictArray);
-  _updateRun->start([this] { post_dictionaries_changed(); });
+  updateRun_->start([this] { post_dictionaries_changed(); });
 }
 
 }  // namespace dictpane

@@ -89,12 +89,12 @@ class DictionaryController : public panekit::FixedPane, public platform::ui::Tab
   platform::ui::Button* _updateNow = nullptr;
   platform::ui::TextField* _updateStatus = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  platform::RunLoop* _loop = nullptr;
+  platform::RunLoop* loop_ = nullptr;
   std::vector<DictEntry> _dictArray;
   bool _loaded = false;
 
-  std::unique_ptr<platform::ui::OpenPanel> _openPanel;
-  std::unique_ptr<platform::ui::Alert> _question;
+  std::unique_ptr<platform::ui::OpenPanel> openPanel_;
+  std::unique_ptr<platform::ui::Alert> question_;
   // Expires with the pane: a dialog's answer reaches the loop after its click, when the pane
   // may be gone already.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -102,12 +102,12 @@ class DictionaryController : public panekit::FixedPane, public platform::ui::Tab
   std::optional<std::filesystem::path> _importDirectory;
   platform::notify::ObserverId panelEndObserver_ = 0;
   platform::notify::ObserverId sheetEndObserver_ = 0;
-  std::unique_ptr<ImportSheet> _importSheet;
-  std::unique_ptr<UpdateRun> _updateRun;
+  std::unique_ptr<ImportSheet> importSheet_;
+  std::unique_ptr<UpdateRun> updateRun_;
   // Our own, when the program offers no user defaults of its own.
-  std::optional<platform::ui::UserDefaults> _ownDefaults;
-  std::optional<platform::ui::CellImage> _daruzImage;
-  std::optional<platform::ui::CellImage> _kepImage;
+  std::optional<platform::ui::UserDefaults> ownDefaults_;
+  std::optional<platform::ui::CellImage> daruzImage_;
+  std::optional<platform::ui::CellImage> kepImage_;
 };
 
 }  // namespace dictpane

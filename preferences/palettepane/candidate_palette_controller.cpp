@@ -99,13 +99,13 @@ CandidatePaletteController::CandidatePaletteController()
     : FixedPane("CANDIDATE_PANE_NAME", "CandidatePalette.png") {}
 
 CandidatePaletteController::~CandidatePaletteController() {
-  _errorAlert.reset();
+  errorAlert_.reset();
   _colorSchemePanel.reset();
   if (_view != nullptr) _view->release();
 }
 
 void CandidatePaletteController::viewDidGo() {
-  _errorAlert.reset();
+  errorAlert_.reset();
   _colorSchemePanel.reset();
   _view = nullptr;
   _font = _fontSize = _opacityValue = nullptr;
@@ -232,16 +232,16 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
   // the cap, the stored value staying what it was until the user chooses a font.
   double size = static_cast<double>(integer_setting(prefs, "FontSize").value_or(kDefaultFontSize));
   if (size < 1) size = kDefaultFontSize;
-  _keptFontSize.reset();
-  if (size > kMaxFontSize) _keptFontSize = stored_value(prefs, "FontSize");
+  keptFontSize_.reset();
+  if (size > kMaxFontSize) keptFontSize_ = stored_value(prefs, "FontSize");
   size = std::min(size, kMaxFontSize);
 
   // An opacity the slider cannot show is shown held to its range, the stored value staying what
   // it was until the user moves the slider.
   const std::optional<std::int64_t> stored_opacity = integer_setting(prefs, "Opacity");
-  _keptOpacity.reset();
+  keptOpacity_.reset();
   if (stored_opacity && (*stored_opacity < 0 || *stored_opacity > kDefaultOpacity)) {
-    _keptOpacity = stored_value(prefs, "Opacity");
+    keptOpacity_ = stored_value(prefs, "Opacity");
   }
   const int opacity = stored_opacity ? static_cast<int>(std::clamp<std::int64_t>(
                                            *stored_opacity, 0, static_cast<int>(kDefaultOpacity)))
@@ -289,8 +289,8 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
 
 void CandidatePaletteController::tell_schemes_unreadable() {
   const std::optional<std::string>& why = _palLoader->user_file_unreadable();
-  if (!why || _schemesUnreadableTold) return;
-  _schemesUnreadableTold = true;
+  if (!why || schemesUnreadableTold_) return;
+  schemesUnreadableTold_ = true;
   log_line("The colour schemes in " + _palLoader->user_file().string() +
            " cannot be read; the file is left as it is: " + *why);
   show_alert(text("SCHEMES_UNREADABLE"),
@@ -306,9 +306,9 @@ void CandidatePaletteController::savePrefs(Dictionary& prefs) {
   if (!_palLoader->save(&why)) log_line("The colour schemes are not written: " + why);
 
   prefs.set("FontName", Value(_font->text()));
-  prefs.set("FontSize", _keptFontSize ? *_keptFontSize
+  prefs.set("FontSize", keptFontSize_ ? *keptFontSize_
                                       : Value(static_cast<std::int64_t>(leading_integer(_fontSize->text()))));
-  prefs.set("Opacity", _keptOpacity ? *_keptOpacity
+  prefs.set("Opacity", keptOpacity_ ? *keptOpacity_
                                     : Value(static_cast<double>(leading_integer(_opacityValue->text()))));
   prefs.set("CloseShadow", Value(_closeShadow->is_on()));
   prefs.set("ShowPage", Value(_showPage->is_on()));
@@ -365,13 +365,13 @@ bool CandidatePaletteController::changeFont(const std::string& family, double si
     return false;
   }
   show_font(family, std::min(size, kMaxFontSize));
-  _keptFontSize.reset();
+  keptFontSize_.reset();
   redisplay();
   return true;
 }
 
 void CandidatePaletteController::setOpacity() {
-  _keptOpacity.reset();
+  keptOpacity_.reset();
   const double opacity = _opacity->double_value();
   _previewer->setAlphaValue(static_cast<float>(opacity));
   char shown[16];

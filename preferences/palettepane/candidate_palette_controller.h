@@ -117,10 +117,10 @@ class CandidatePaletteController : public panekit::FixedPane,
   bool _loaded = false;
   // A stored FontSize above the cap and an Opacity outside 0 to 100, shown held to their ranges
   // but written back as they were until the user changes the font or the opacity.
-  std::optional<platform::plist::Value> _keptFontSize;
-  std::optional<platform::plist::Value> _keptOpacity;
-  bool _schemesUnreadableTold = false;
-  std::unique_ptr<platform::ui::Alert> _errorAlert;
+  std::optional<platform::plist::Value> keptFontSize_;
+  std::optional<platform::plist::Value> keptOpacity_;
+  bool schemesUnreadableTold_ = false;
+  std::unique_ptr<platform::ui::Alert> errorAlert_;
   // Expires with the pane, for the font panel, which the program keeps longer.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

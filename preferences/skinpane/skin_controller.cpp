@@ -37,22 +37,22 @@ bool exists_unfollowed(const fs::path& path) {
 }  // namespace
 
 SkinController::SkinController() : FixedPane("SKIN_PANE_NAME", "SkinDaruz.png") {
-  _loop = panekit::host_run_loop();
+  loop_ = panekit::host_run_loop();
 }
 
 SkinController::~SkinController() {
-  _openPanel.reset();
-  _question.reset();
-  _errorAlert.reset();
+  openPanel_.reset();
+  question_.reset();
+  errorAlert_.reset();
   if (panelEndObserver_ != 0) platform::notify::NotificationCenter::local().remove_observer(panelEndObserver_);
   if (_view == nullptr) return;
   _view->release();
 }
 
 void SkinController::viewDidGo() {
-  _openPanel.reset();
-  _question.reset();
-  _errorAlert.reset();
+  openPanel_.reset();
+  question_.reset();
+  errorAlert_.reset();
   _view = nullptr;
   _skinList = nullptr;
   _enableDaruzSkin = nullptr;
@@ -202,10 +202,10 @@ std::optional<platform::ui::CellImage> SkinController::image_value(const platfor
     return platform::ui::load_cell_image(file, &why);
   }
   if (column != kCheckedColumn || row != _skinList->selected_row()) return std::nullopt;
-  if (!_checkImage) {
-    if (std::optional<fs::path> file = pane_resource("KEPDict.png")) _checkImage = platform::ui::load_cell_image(*file, &why);
+  if (!checkImage_) {
+    if (std::optional<fs::path> file = pane_resource("KEPDict.png")) checkImage_ = platform::ui::load_cell_image(*file, &why);
   }
-  return _checkImage;
+  return checkImage_;
 }
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -263,44 +263,44 @@ platform::ui::UserDefaults* SkinController::user_defaults() {
   if (kep_preferences_user_defaults != nullptr) {
     if (platform::ui::UserDefaults* shared = kep_preferences_user_defaults()) return shared;
   }
-  if (!_ownDefaults) {
+  if (!ownDefaults_) {
     const auto& host = panekit::host_bundle();
     if (!host) return nullptr;
     std::error_code error;
-    _ownDefaults = platform::ui::UserDefaults::open(host->identifier(), error);
+    ownDefaults_ = platform::ui::UserDefaults::open(host->identifier(), error);
   }
-  return _ownDefaults ? &*_ownDefaults : nullptr;
+  return ownDefaults_ ? &*ownDefaults_ : nullptr;
 }
 
 // --- Install ----------------------------------------------------------------------------------
 
 bool SkinController::can_show_dialogs() const {
-  return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr && _loop != nullptr;
+  return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr && loop_ != nullptr;
 }
 
 void SkinController::addSkin() {
-  if (!can_show_dialogs() || (_openPanel && _openPanel->is_running())) return;
-  _openPanel.reset();
-  _openPanel = std::make_unique<platform::ui::OpenPanel>(*_parentWindow->registry(), *_loop,
+  if (!can_show_dialogs() || (openPanel_ && openPanel_->is_running())) return;
+  openPanel_.reset();
+  openPanel_ = std::make_unique<platform::ui::OpenPanel>(*_parentWindow->registry(), *loop_,
                                                          _parentWindow->program(), "SkinOpenPanel");
-  _openPanel->set_can_choose_files(true);
-  _openPanel->set_can_choose_directories(true);
-  _openPanel->set_allows_multiple_selection(false);
-  _openPanel->set_allowed_file_types({"ssf"});
+  openPanel_->set_can_choose_files(true);
+  openPanel_->set_can_choose_directories(true);
+  openPanel_->set_allows_multiple_selection(false);
+  openPanel_->set_allowed_file_types({"ssf"});
   std::optional<std::string> last;
   if (platform::ui::UserDefaults* defaults = user_defaults()) last = defaults->string(kLastImportDirKey);
   const char* home = std::getenv("HOME");
   if (last && !last->empty()) {
-    _openPanel->set_directory(*last);
+    openPanel_->set_directory(*last);
   } else if (home != nullptr && home[0] == '/') {
-    _openPanel->set_directory(home);
+    openPanel_->set_directory(home);
   }
   auto& center = platform::notify::NotificationCenter::local();
   if (panelEndObserver_ != 0) center.remove_observer(panelEndObserver_);
   panelEndObserver_ = center.add_observer(std::string(platform::ui::kWindowDidEndSheetNotification), std::nullopt,
                                           [this](const platform::notify::Notification&) { importFileSelected(); });
   std::weak_ptr<bool> alive = alive_;
-  if (!_openPanel->begin_sheet(*_parentWindow, [this, alive](int return_code) {
+  if (!openPanel_->begin_sheet(*_parentWindow, [this, alive](int return_code) {
         if (!alive.expired()) addSkinDidEnd(return_code);
       })) {
     center.remove_observer(panelEndObserver_);
@@ -311,9 +311,9 @@ void SkinController::addSkin() {
 void SkinController::addSkinDidEnd(int return_code) {
   _importFilename.reset();
   _importDirectory.reset();
-  if (return_code == platform::ui::kPanelCancelReturn || !_openPanel || _openPanel->urls().empty()) return;
-  _importFilename = _openPanel->urls().front();
-  _importDirectory = _openPanel->directory();
+  if (return_code == platform::ui::kPanelCancelReturn || !openPanel_ || openPanel_->urls().empty()) return;
+  _importFilename = openPanel_->urls().front();
+  _importDirectory = openPanel_->directory();
 }
 
 void SkinController::importFileSelected() {
@@ -358,28 +358,28 @@ std::string SkinController::importSkin(const fs::path& archive) {
 // --- Remove -----------------------------------------------------------------------------------
 
 void SkinController::removeSkin() {
-  if (!can_show_dialogs() || _skinList == nullptr || (_question && _question->is_running())) return;
+  if (!can_show_dialogs() || _skinList == nullptr || (question_ && question_->is_running())) return;
   const int row = _skinList->selected_row();
   if (row < 0 || row >= static_cast<int>(_skins.size())) return;
   const fs::path skin = _skins[static_cast<std::size_t>(row)].path;
   if (skin.empty()) return;
-  _question.reset();
-  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop, _parentWindow->program(),
+  question_.reset();
+  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_, _parentWindow->program(),
                                                     "DeleteSkin");
-  _question->set_message_text(text("QUESTION_TITLE"));
-  _question->set_informative_text(format_with(text("DELETE_SKIN"), skin.string()));
-  _question->add_button("BUTTON_NO", text("BUTTON_NO"));
-  _question->add_button("BUTTON_YES", text("BUTTON_YES"));
-  _question->set_default_button("BUTTON_NO");
+  question_->set_message_text(text("QUESTION_TITLE"));
+  question_->set_informative_text(format_with(text("DELETE_SKIN"), skin.string()));
+  question_->add_button("BUTTON_NO", text("BUTTON_NO"));
+  question_->add_button("BUTTON_YES", text("BUTTON_YES"));
+  question_->set_default_button("BUTTON_NO");
   // The question names its skin by folder, not by row: the list may be rebuilt before the answer.
   std::weak_ptr<bool> alive = alive_;
-  _question->begin_sheet(*_parentWindow, [this, alive, skin](int return_code) {
+  question_->begin_sheet(*_parentWindow, [this, alive, skin](int return_code) {
     if (!alive.expired()) removeSkinDidEnd(return_code, skin);
   });
 }
 
 void SkinController::removeSkinDidEnd(int return_code, const fs::path& skin) {
-  if (_view == nullptr || !_question || return_code != _question->return_code("BUTTON_YES")) return;
+  if (_view == nullptr || !question_ || return_code != question_->return_code("BUTTON_YES")) return;
   if (!exists_unfollowed(skin)) return;
   std::error_code error;
   if (!platform::files::remove_tree(skin, error)) log_line("Delete " + skin.string() + " failed: " + error.message());
@@ -431,13 +431,13 @@ void SkinController::select_skin(const std::optional<fs::path>& skin) {
 void SkinController::show_error(const std::string& message) {
   if (!can_show_dialogs()) return;
   // Kept until the next one, so the program's control port can still describe it.
-  _errorAlert.reset();
-  _errorAlert = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop, _parentWindow->program(),
+  errorAlert_.reset();
+  errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_, _parentWindow->program(),
                                                       "SkinError");
-  _errorAlert->set_message_text(text("ERROR_TITLE"));
-  _errorAlert->set_informative_text(message);
-  _errorAlert->add_button("BUTTON_OK", text("BUTTON_OK"));
-  _errorAlert->run_modal();
+  errorAlert_->set_message_text(text("ERROR_TITLE"));
+  errorAlert_->set_informative_text(message);
+  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
+  errorAlert_->run_modal();
 }
 
 }  // namespace skinpane

@@ -110,16 +110,16 @@ class SkinController : public panekit::FixedPane, public platform::ui::TableData
   // The off-screen renderer that draws the previews.
   std::unique_ptr<kepskin::QBorderlessView> _skinView;
 
-  platform::RunLoop* _loop = nullptr;
-  std::unique_ptr<platform::ui::OpenPanel> _openPanel;
-  std::unique_ptr<platform::ui::Alert> _question;
-  std::unique_ptr<platform::ui::Alert> _errorAlert;
+  platform::RunLoop* loop_ = nullptr;
+  std::unique_ptr<platform::ui::OpenPanel> openPanel_;
+  std::unique_ptr<platform::ui::Alert> question_;
+  std::unique_ptr<platform::ui::Alert> errorAlert_;
   std::optional<std::filesystem::path> _importFilename;
   std::optional<std::filesystem::path> _importDirectory;
   platform::notify::ObserverId panelEndObserver_ = 0;
-  std::optional<platform::ui::CellImage> _checkImage;
+  std::optional<platform::ui::CellImage> checkImage_;
   // Our own, when the program offers no user defaults of its own.
-  std::optional<platform::ui::UserDefaults> _ownDefaults;
+  std::optional<platform::ui::UserDefaults> ownDefaults_;
   // Expires with the pane: a dialog's answer reaches the loop after its click.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
