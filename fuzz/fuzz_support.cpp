@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "CoreSource/base/imelog.h"
+#include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace fuzz {
 
@@ -85,16 +87,10 @@ std::filesystem::path scratch_base() {
 
 TempFile::TempFile(std::string_view bytes) {
   std::string pattern = (scratch_base() / "kep-fuzz-XXXXXX").string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) std::abort();
+  const platform::UniqueFd fd(::mkstemp(pattern.data()));
+  if (!fd) std::abort();
   path_ = pattern;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  if (!platform::files::write_all(fd.get(), bytes)) std::abort();
 }
 
 TempFile::~TempFile() { ::unlink(path_.c_str()); }

@@ -123,35 +123,31 @@ std::optional<std::string> read_file(const fs::path& path, std::error_code& erro
                                      std::size_t max_bytes) {
   error.clear();
   // Without blocking: opening a FIFO for reading would wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) {
     error = last_error();
     return std::nullopt;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(fd.get(), &info) != 0) {
     error = last_error();
-    ::close(fd);
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) {
     error = make_error_code(Refusal::NotRegularFile);
-    ::close(fd);
     return std::nullopt;
   }
   if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
     error = make_error_code(Refusal::TooLarge);
-    ::close(fd);
     return std::nullopt;
   }
   std::string out;
   char buffer[65536];
   while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = last_error();
-      ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
@@ -159,12 +155,10 @@ std::optional<std::string> read_file(const fs::path& path, std::error_code& erro
     // the limit too.
     if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
       error = make_error_code(Refusal::TooLarge);
-      ::close(fd);
       return std::nullopt;
     }
     out.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return out;
 }
 
@@ -180,11 +174,8 @@ bool is_temporary_name(const std::string& name) {
 }
 
 void sync_folder(const fs::path& folder) {
-  int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  const UniqueFd dir_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd) ::fsync(dir_fd.get());
 }
 
 fs::path folder_of(const fs::path& path) {
@@ -290,67 +281,50 @@ bool write_atomic(const fs::path& path, std::string_view data, std::error_code& 
 
 std::optional<FileLock> FileLock::acquire(const fs::path& path, bool wait, std::error_code& error) {
   error.clear();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) {
     error = last_error();
     return std::nullopt;
   }
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    rc = ::flock(fd.get(), LOCK_EX | (wait ? 0 : LOCK_NB));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     error = last_error();
-    ::close(fd);
     return std::nullopt;
   }
-  return FileLock(fd);
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops the flock
+  return FileLock(std::move(fd));
 }
 
 std::optional<MappedFile> MappedFile::open(const fs::path& path, bool writable,
                                            std::error_code& error) {
   error.clear();
-  int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+  if (!fd) {
     error = last_error();
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.get(), &st) != 0) {
     error = last_error();
-    ::close(fd);
     return std::nullopt;
   }
   if (st.st_size <= 0) {
     error = std::make_error_code(std::errc::invalid_argument);
-    ::close(fd);
     return std::nullopt;
   }
   int protection = PROT_READ | (writable ? PROT_WRITE : 0);
-  void* address = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), protection, MAP_SHARED, fd, 0);
+  void* address =
+      ::mmap(nullptr, static_cast<std::size_t>(st.st_size), protection, MAP_SHARED, fd.get(), 0);
   if (address == MAP_FAILED) {
     error = last_error();
-    ::close(fd);
     return std::nullopt;
   }
   MappedFile mapped;
   mapped.data_ = static_cast<unsigned char*>(address);
   mapped.size_ = static_cast<std::size_t>(st.st_size);
-  mapped.fd_ = fd;
+  mapped.fd_ = std::move(fd);
   mapped.writable_ = writable;
   return mapped;
 }
@@ -358,7 +332,7 @@ std::optional<MappedFile> MappedFile::open(const fs::path& path, bool writable,
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      fd_(std::exchange(other.fd_, -1)),
+      fd_(std::move(other.fd_)),
       writable_(other.writable_) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
@@ -366,7 +340,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     release();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     writable_ = other.writable_;
   }
   return *this;
@@ -376,10 +350,9 @@ MappedFile::~MappedFile() { release(); }
 
 void MappedFile::release() {
   if (data_) ::munmap(data_, size_);
-  if (fd_ >= 0) ::close(fd_);
   data_ = nullptr;
   size_ = 0;
-  fd_ = -1;
+  fd_.reset();
 }
 
 std::vector<fs::directory_entry> list_directory(const fs::path& folder, std::error_code& error,

@@ -119,17 +119,11 @@ class FileLock {
   // `wait` false, fails at once when another process holds the lock.
   static std::optional<FileLock> acquire(const fs::path& path, bool wait, std::error_code& error);
 
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
-
-  int descriptor() const { return fd_; }
+  int descriptor() const { return fd_.get(); }
 
  private:
-  explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;  // closing the descriptor drops the flock
 };
 
 // A whole file mapped into memory, shared with the file, unmapped on destruction.
@@ -155,7 +149,7 @@ class MappedFile {
   void release();
   unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool writable_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "base/imelog.h"
 #include "base/tablefile.h"
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -25,16 +26,15 @@ int allocate_blocks(int fd, long long size) { return ::posix_fallocate(fd, 0, si
 
 // Up to contents->size() leading bytes of the file at `path`; a missing file keeps nothing.
 bool read_leading_bytes(const char* path, std::string* contents) {
-  int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
+  const platform::UniqueFd fd(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return errno == ENOENT;
   std::size_t got = 0;
   while (got < contents->size()) {
-    ssize_t n = ::read(fd, contents->data() + got, contents->size() - got);
+    ssize_t n = ::read(fd.get(), contents->data() + got, contents->size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   return true;
 }
 
@@ -107,33 +107,31 @@ int ime_counter_file_ensure(const char* path, long long size, IMECounterRenewal 
 
 int ime_counter_file_map(const char* path, long long size, int* fd, void** address) {
   if (path == nullptr || size <= 0 || fd == nullptr || address == nullptr) return -1;
-  int opened = ime_descriptor_above_stdio(::open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-  if (opened < 0) {
+  platform::UniqueFd opened(
+      ime_descriptor_above_stdio(::open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC)));
+  if (!opened) {
     IME_ERROR("Open file \"%s\" failed!:%s.", path, std::strerror(errno));
     return -1;
   }
   struct stat st;
-  if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) {
+  if (::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) {
     IME_ERROR("\"%s\" is not a counter file of %lld bytes.", path, size);
-    ::close(opened);
     return -1;
   }
   // A file made by an older program or copied without its holes filled.
   if (has_holes(st)) {
-    if (int failed = ime_counter_allocate(opened, size); failed != 0) {
+    if (int failed = ime_counter_allocate(opened.get(), size); failed != 0) {
       IME_ERROR("Allocate %lld bytes for \"%s\" failed!:%s.", size, path, std::strerror(failed));
-      ::close(opened);
       return -1;
     }
   }
   void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
-                        opened, 0);
+                        opened.get(), 0);
   if (mapped == MAP_FAILED) {
     IME_ERROR("Map file \"%s\" to memory failed!:%s", path, std::strerror(errno));
-    ::close(opened);
     return -1;
   }
-  *fd = opened;
+  *fd = opened.release();
   *address = mapped;
   return 0;
 }

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -35,29 +38,23 @@ QAMMap* QAMMapOpen(const char* path, int writable) {
   std::size_t path_length = std::strlen(path);
   if (path_length >= sizeof(QAMMap::path)) return nullptr;
 
-  int fd = ::open(path, (writable == 1 ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  platform::UniqueFd fd(::open(path, (writable == 1 ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0666));
+  if (!fd) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
   int protection = PROT_READ | (writable == 1 ? PROT_WRITE : 0);
-  void* address = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), protection, MAP_SHARED, fd, 0);
-  if (address == MAP_FAILED) {
-    ::close(fd);
-    return nullptr;
-  }
-  auto* handle = static_cast<QAMMap*>(std::calloc(1, sizeof(QAMMap)));
+  void* address =
+      ::mmap(nullptr, static_cast<std::size_t>(st.st_size), protection, MAP_SHARED, fd.get(), 0);
+  if (address == MAP_FAILED) return nullptr;
+  auto* handle = new (std::nothrow) QAMMap{};
   if (handle == nullptr) {
     ::munmap(address, static_cast<std::size_t>(st.st_size));
-    ::close(fd);
     return nullptr;
   }
   std::memcpy(handle->path, path, path_length + 1);
   handle->address = static_cast<unsigned char*>(address);
   handle->size = st.st_size;
-  handle->fd = fd;
+  handle->fd = std::move(fd);
   handle->mode = writable == 1 ? QAMMAP_READ_WRITE : QAMMAP_READ_ONLY;
   handle->position = 0;
   return handle;
@@ -66,8 +63,7 @@ QAMMap* QAMMapOpen(const char* path, int writable) {
 void QAMMapClose(QAMMap* handle) {
   if (handle == nullptr) return;
   if (handle->address != nullptr) ::munmap(handle->address, static_cast<std::size_t>(handle->size));
-  if (handle->fd >= 0) ::close(handle->fd);
-  std::free(handle);
+  delete handle;
 }
 
 std::size_t QAMMapRead(void* buffer, std::size_t item_size, std::size_t count, QAMMap* handle) {

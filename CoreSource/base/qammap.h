@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/unique_fd.h"
+
 enum {
   QAMMAP_READ_ONLY = 0,
   QAMMAP_READ_WRITE = 2,
@@ -13,7 +15,7 @@ struct QAMMap {
   char path[512];
   unsigned char* address;
   std::int64_t size;
-  int fd;
+  platform::UniqueFd fd;
   int mode;  // QAMMAP_READ_ONLY or QAMMAP_READ_WRITE
   std::int64_t position;
 };

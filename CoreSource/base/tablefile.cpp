@@ -13,6 +13,7 @@
 
 #include "base/imelog.h"
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 QAMMap* _cached_pool[IME_CACHED_POOL_SIZE];
 
@@ -37,9 +38,8 @@ bool write_zeros(int fd, long long size) {
 
 int ime_descriptor_above_stdio(int fd) {
   if (fd < 0 || fd > 2) return fd;
-  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return moved;
+  const platform::UniqueFd low(fd);
+  return ::fcntl(low.get(), F_DUPFD_CLOEXEC, 3);
 }
 
 int ime_write_zero_file_atomic(const char* path, long long size, unsigned mode) {
@@ -68,32 +68,31 @@ int ime_mmap(const char* path, ime_mmap_t* record, int writable) {
     IME_ERROR("Stat file \"%s\" failed!:%s.", path, std::strerror(errno));
     return -1;
   }
-  int fd = ime_descriptor_above_stdio(::open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
-  if (fd < 0) {
+  platform::UniqueFd fd(
+      ime_descriptor_above_stdio(::open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC)));
+  if (!fd) {
     IME_ERROR("Open file \"%s\" failed!:%s.", path, std::strerror(errno));
     return -1;
   }
   // The size that counts is the one of the file actually opened.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     int error = S_ISREG(st.st_mode) ? errno : EINVAL;
     IME_ERROR("Stat file \"%s\" failed!:%s.", path, std::strerror(error));
-    ::close(fd);
     return -1;
   }
   void* address = st.st_size > 0
       ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size),
-               PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd, 0)
+               PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd.get(), 0)
       : MAP_FAILED;
   if (address == MAP_FAILED) {
     IME_ERROR("Map file \"%s\" to memory failed!:%s", path,
               std::strerror(st.st_size > 0 ? errno : EINVAL));
-    ::close(fd);
     return -1;
   }
   std::memcpy(record->path, path, path_length + 1);
   record->address = address;
   record->length = st.st_size;
-  record->fd = fd;
+  record->fd = fd.release();
   return 0;
 }
 

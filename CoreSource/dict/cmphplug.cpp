@@ -89,22 +89,15 @@ bool open_cmph(KEPPlugTable* table, const std::string& index_path) {
 
 // A key index that answers its statements: a missing or foreign database fails here, at open.
 bool has_table(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  const bool ok = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK;
-  sqlite3_finalize(statement);
-  return ok;
+  return platform::sqlite::prepare(db, sql) != nullptr;
 }
 
 // `flags` never include SQLITE_OPEN_CREATE: a missing file is not made here.
-sqlite3* open_database(const std::string& path, const char* probe, int flags) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK ||
-      !has_table(db, probe)) {
-    sqlite3_close(db);
-    return nullptr;
-  }
+platform::sqlite::Database open_database(const std::string& path, const char* probe, int flags) {
+  platform::sqlite::Database db = platform::sqlite::open(path, flags);
+  if (db == nullptr || !has_table(db.get(), probe)) return nullptr;
   // The preferences may be saving the extra codes at this moment.
-  sqlite3_busy_timeout(db, 200);
+  sqlite3_busy_timeout(db.get(), 200);
   return db;
 }
 
@@ -195,8 +188,6 @@ KEPPlugTable* QACMPHPlugOpen(const char* path) {
 void QACMPHPlugClose(KEPPlugTable* table) {
   if (table == nullptr) return;
   if (table->cmph != nullptr) cmph_destroy(table->cmph);
-  sqlite3_close(table->index_db);
-  sqlite3_close(table->extra_db);
   QAFreqClose(table->freq);
   ime_munmap(&table->data);
   delete table;

@@ -13,20 +13,20 @@
 #pragma once
 
 #include <cmph.h>
-#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "base/freq.h"
 #include "base/tablefile.h"
+#include "platform/sqlite_handle.h"
 #include "record/conversation.h"
 
 struct KEPPlugTable {
   cmph_t* cmph;          // version 10: the key index
   ime_mmap_t data;       // the data file, mapped read-only
-  sqlite3* index_db;     // version 20: the key index
-  sqlite3* extra_db;     // version 20: the extra codes, when the table has them
+  platform::sqlite::Database index_db;  // version 20: the key index
+  platform::sqlite::Database extra_db;  // version 20: the extra codes, when the table has them
   QAFreq* freq;          // version 20: the usage counters
   std::uint32_t tail;    // version 20: the row count; version 10: the offset table's position
   int version;           // 10 or 20

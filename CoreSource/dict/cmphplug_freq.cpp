@@ -1,13 +1,12 @@
 // Usage counts of code-table answers: table records count in the counter file, extra codes in
 // their own freq column, which the query reads back as their score.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <optional>
 
 #include "base/freq.h"
 #include "base/imelog.h"
 #include "dict/cmphplug.h"
+#include "platform/sqlite_handle.h"
 #include "record/engine_globals.h"
 
 namespace {
@@ -30,24 +29,23 @@ int record_row(const ime_query_result_t* candidate) { return static_cast<int>(ca
 // `value`, when given, to ?3.
 void update_extra_code(const ime_query_result_t* candidate, const char* sql,
                        std::optional<std::int64_t> value) {
-  sqlite3* db = ime_plug_obj->extra_db;
+  sqlite3* db = ime_plug_obj->extra_db.get();
   if (db == nullptr) return;
   // A code that fills the candidate's whole code field may have been cut to fit it; it would
   // name another extra code.
   if (candidate->plen >= IME_MAX_SYLLABLES || candidate->hlen >= IME_TEXT_BYTES) return;
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const platform::sqlite::Statement statement = platform::sqlite::prepare(db, sql);
+  int rc = statement != nullptr ? SQLITE_OK : SQLITE_ERROR;
   if (rc == SQLITE_OK) {
-    rc = sqlite3_bind_text(statement, 1, candidate->sm, candidate->plen, SQLITE_STATIC);
+    rc = sqlite3_bind_text(statement.get(), 1, candidate->sm, candidate->plen, SQLITE_STATIC);
   }
   if (rc == SQLITE_OK) {
-    rc = sqlite3_bind_text(statement, 2, reinterpret_cast<const char*>(candidate->hz),
+    rc = sqlite3_bind_text(statement.get(), 2, reinterpret_cast<const char*>(candidate->hz),
                            candidate->hlen, SQLITE_STATIC);
   }
-  if (rc == SQLITE_OK && value) rc = sqlite3_bind_int64(statement, 3, *value);
-  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  if (rc == SQLITE_OK && value) rc = sqlite3_bind_int64(statement.get(), 3, *value);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement.get());
   if (rc != SQLITE_DONE) IME_ERROR("Update ex db failed![%s]", sqlite3_errmsg(db));
-  sqlite3_finalize(statement);
 }
 
 // A record's counter changes by `on_row`, an extra code's count by `extra_sql`.

@@ -4,8 +4,6 @@
 // Typed codes reach SQLite only as bound parameters. An incomplete code or one with the wildcard
 // key is a LIKE pattern, which ignores ASCII case ("A" finds the codes of "a"); a complete code
 // is compared with "=", byte for byte.
-#include <sqlite3.h>
-
 #include <cstring>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "base/imelog.h"
 #include "dict/cmphplug_detail.h"
 #include "dict/plugfmt.h"
+#include "platform/sqlite_handle.h"
 
 namespace {
 
@@ -62,19 +61,18 @@ Pattern make_pattern(const char* code, int length, int* mode) {
 // which is logged under `failure`.
 template <typename Row>
 bool for_each_row(sqlite3* db, const char* sql, const Pattern& pattern, const char* failure, Row row) {
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const platform::sqlite::Statement statement = platform::sqlite::prepare(db, sql);
+  int rc = statement != nullptr ? SQLITE_OK : SQLITE_ERROR;
   if (rc == SQLITE_OK) {
-    rc = sqlite3_bind_text(statement, 1, pattern.text.data(), static_cast<int>(pattern.text.size()),
-                           SQLITE_TRANSIENT);
+    rc = sqlite3_bind_text(statement.get(), 1, pattern.text.data(),
+                           static_cast<int>(pattern.text.size()), SQLITE_TRANSIENT);
   }
   while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-    rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) row(statement);
+    rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) row(statement.get());
   }
   const bool ok = rc == SQLITE_DONE;
   if (!ok) IME_ERROR("%s[%s]", failure, sqlite3_errmsg(db));
-  sqlite3_finalize(statement);
   return ok;
 }
 
@@ -152,7 +150,7 @@ int ime_plug_query_sql(KEPPlugTable* table, int mode, const char* code, int leng
   IME_DEBUG("Query stmt '%s' with '%s'.", index_sql, pattern.text.c_str());
 
   const Query query{table, conversation, list, length};
-  for_each_row(table->index_db, index_sql, pattern, "Query plug db failed!",
+  for_each_row(table->index_db.get(), index_sql, pattern, "Query plug db failed!",
                [&](sqlite3_stmt* row) {
                  const auto* key = sqlite3_column_text(row, 0);
                  if (key == nullptr) return;
@@ -160,7 +158,7 @@ int ime_plug_query_sql(KEPPlugTable* table, int mode, const char* code, int leng
                });
   if (table->extra_db != nullptr) {
     IME_DEBUG("Query appendix database...");
-    for_each_row(table->extra_db, extra_sql, pattern, "Query ex db failed!",
+    for_each_row(table->extra_db.get(), extra_sql, pattern, "Query ex db failed!",
                  [&](sqlite3_stmt* row) {
                    const auto* key = sqlite3_column_text(row, 0);
                    const auto* value = sqlite3_column_text(row, 1);

@@ -94,8 +94,8 @@ int ime_load_dict_db(ImeDict* dict) {
     IME_ERROR("Open dict db \"%s\" failed!", path.c_str());
     return -1;
   }
-  dict->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (dict->fd < 0 || ::fstat(dict->fd, &st) != 0) {
+  dict->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!dict->fd || ::fstat(dict->fd.get(), &st) != 0) {
     IME_ERROR("Open file \"%s\" failed!", path.c_str());
     return -1;
   }
@@ -108,7 +108,7 @@ int ime_load_dict_db(ImeDict* dict) {
     return -1;
   }
   if (dict->db_length > 0) {
-    void* address = ::mmap(nullptr, dict->db_length, PROT_READ, MAP_SHARED, dict->fd, 0);
+    void* address = ::mmap(nullptr, dict->db_length, PROT_READ, MAP_SHARED, dict->fd.get(), 0);
     if (address == MAP_FAILED) {
       IME_ERROR("Map the dict db \"%s\" to memory failed!", path.c_str());
       return -1;
@@ -157,7 +157,6 @@ ImeDict* ime_dict_open(const char* path, int mode, bool shipped) {
     IME_ERROR("New dict for \"%s\" failed!", path);
     return nullptr;
   }
-  dict->fd = -1;
   if (std::strlen(path) >= sizeof dict->path) {
     IME_ERROR("Dictionary path \"%s\" is too long.", path);
     ime_dict_close(dict);
@@ -183,7 +182,6 @@ int ime_dict_close(ImeDict* dict) {
   if (dict == nullptr) return 0;
   QAFreqClose(dict->freq);
   if (dict->db != nullptr) ::munmap(dict->db, dict->db_length);
-  if (dict->fd >= 0) ::close(dict->fd);
   dictindex::close(dict->index);
   delete dict;
   return 0;

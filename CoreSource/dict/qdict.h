@@ -15,6 +15,7 @@
 
 #include "base/freq.h"
 #include "dict/dictindex.h"
+#include "platform/unique_fd.h"
 #include "record/conversation.h"
 #include "record/qrdb.h"
 
@@ -35,7 +36,7 @@ struct ImeDict {
   std::uint32_t word_count;                 // TOTAL_COUNT
   dictindex::Handle* index;
   unsigned char* db;  // dict.db, mapped read-only; NULL when empty
-  int fd;
+  platform::UniqueFd fd;  // dict.db, open while it is mapped
   std::size_t db_length;
   bool shipped;  // the engine bundle's system dictionary
 };

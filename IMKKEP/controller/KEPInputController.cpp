@@ -66,7 +66,7 @@ std::unique_ptr<KEPInputController> KEPInputController::create(platform::imk::Cl
   return controller;
 }
 
-KEPInputController::KEPInputController(platform::imk::Client& client) : client_(&client) {}
+KEPInputController::KEPInputController(platform::imk::Client& client) : _client(&client) {}
 
 KEPInputController::~KEPInputController() {
   stopBeingActive();

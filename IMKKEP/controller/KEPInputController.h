@@ -51,7 +51,7 @@ class KEPInputController : public platform::imk::InputController {
 
   ime_conversation_t* conversation() const { return _convsHandle; }
   // The context's client; valid for the controller's whole life.
-  platform::imk::Client& client() const { return *client_; }
+  platform::imk::Client& client() const { return *_client; }
   Point lastLocation() const { return {_lastX, _lastY}; }
   void setLastLocation(Point point) {
     _lastX = point.x;
@@ -87,7 +87,7 @@ class KEPInputController : public platform::imk::InputController {
   ime_conversation_t* _convsHandle = nullptr;
   double _lastX = 0;
   double _lastY = 0;
-  platform::imk::Client* client_;
+  platform::imk::Client* _client;
 };
 
 // Commits what a controller has typed after a failure in key handling; 0 when nothing was typed.

@@ -25,13 +25,13 @@ double cell_width_fitting(const std::vector<std::string>& titles) {
 }  // namespace
 
 CharAccMatrixView::CharAccMatrixView(platform::ui::Rect frame, SendText send)
-    : View(frame), send_(std::move(send)) {}
+    : View(frame), _send(std::move(send)) {}
 
 void CharAccMatrixView::setTitles(const std::vector<std::string>& titles) {
   const int count = static_cast<int>(titles.size());
-  cell_width_ = cell_width_fitting(titles);
+  _cellWidth = cell_width_fitting(titles);
   const int across =
-      std::clamp(static_cast<int>((frame().width + kGap) / cell_width_), 1, kColumns);
+      std::clamp(static_cast<int>((frame().width + kGap) / _cellWidth), 1, kColumns);
   const int columns = std::min(count, across);
   const int rows = count <= across ? 1 : count / across + 1;
   setRowColumnCount(rows, columns, count);
@@ -50,11 +50,11 @@ void CharAccMatrixView::setRowColumnCount(int rows, int columns, int count) {
   _buttons.clear();
   // A short grid hangs from the top of the smallest height.
   const int top = _row * kCell < kMinimumHeight ? kMinimumHeight - kCell : _row * kCell - kCell;
-  const double button_width = cell_width_ - kGap;
+  const double button_width = _cellWidth - kGap;
   for (int r = 0; r < _row && static_cast<int>(_buttons.size()) < _count; ++r) {
     for (int c = 0; c < _col && static_cast<int>(_buttons.size()) < _count; ++c) {
       auto button = std::make_unique<platform::ui::Button>(platform::ui::Rect{
-          c * cell_width_, static_cast<double>(top - r * kCell), button_width, kButton});
+          c * _cellWidth, static_cast<double>(top - r * kCell), button_width, kButton});
       button->set_bezel_style(platform::ui::kSmallSquareBezelStyle);
       button->set_tag(static_cast<int>(_buttons.size()));
       button->set_action([this](platform::ui::Button& sender) { sendAccText(sender); });
@@ -72,7 +72,7 @@ void CharAccMatrixView::setTitle(std::string title, int row, int column) {
 }
 
 void CharAccMatrixView::sendAccText(platform::ui::Button& sender) {
-  if (!sender.title().empty() && send_) send_(sender.title());
+  if (!sender.title().empty() && _send) _send(sender.title());
 }
 
 void CharAccMatrixView::describe_into(platform::plist::Dictionary& shows) const {

@@ -37,7 +37,7 @@ class CharAccMatrixView : public platform::ui::View {
   int columns() const { return _col; }
   int count() const { return _count; }
   // The width of a cell, the gap after its button included.
-  double cellWidth() const { return cell_width_; }
+  double cellWidth() const { return _cellWidth; }
   const std::vector<platform::ui::Button*>& buttons() const { return _buttons; }
 
  protected:
@@ -50,9 +50,9 @@ class CharAccMatrixView : public platform::ui::View {
   int _row = 0;
   int _col = 0;
   int _count = 0;
-  double cell_width_ = kCell;
+  double _cellWidth = kCell;
   std::vector<platform::ui::Button*> _buttons;
-  SendText send_;
+  SendText _send;
 };
 
 }  // namespace imkkep

@@ -24,10 +24,10 @@ std::optional<std::string> KEPAccAbbrDatasource::object_value(const platform::ui
 }
 
 bool KEPAccAbbrDatasource::should_edit(platform::ui::TableView&, std::string_view, int row) {
-  if (row >= 0 && row < static_cast<int>(_abbr.size()) && send_) {
+  if (row >= 0 && row < static_cast<int>(_abbr.size()) && _send) {
     // A copy: sending may reach code that reloads this list.
     const std::string text = _abbr[row];
-    send_(text);
+    _send(text);
   }
   return false;
 }

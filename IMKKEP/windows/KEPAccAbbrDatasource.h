@@ -16,7 +16,7 @@ class KEPAccAbbrDatasource : public platform::ui::TableDataSource {
   using SendText = std::function<void(std::string_view text)>;
   static constexpr const char* kTextColumn = "TEXT";
 
-  explicit KEPAccAbbrDatasource(SendText send) : send_(std::move(send)) {}
+  explicit KEPAccAbbrDatasource(SendText send) : _send(std::move(send)) {}
 
   // Takes the texts of the abbreviation table in its own order, every text of every key.
   void load();
@@ -29,7 +29,7 @@ class KEPAccAbbrDatasource : public platform::ui::TableDataSource {
 
  private:
   std::vector<std::string> _abbr;
-  SendText send_;
+  SendText _send;
 };
 
 }  // namespace imkkep

@@ -26,44 +26,38 @@ std::optional<BuildLock> BuildLock::acquire(const std::filesystem::path& path, O
                                             std::error_code& error) {
   *outcome = Outcome::Failed;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
+    platform::UniqueFd fd(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644));
+    if (!fd) {
       error.assign(errno, std::generic_category());
       return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
       error = std::make_error_code(std::errc::invalid_argument);
-      ::close(fd);
       return std::nullopt;
     }
     int locked;
     do {
-      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+      locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-      const int why = errno;
-      ::close(fd);
-      if (why == EWOULDBLOCK) {
+      if (errno == EWOULDBLOCK) {
         *outcome = Outcome::Busy;
         error.clear();
       } else {
-        error.assign(why, std::generic_category());
+        error.assign(errno, std::generic_category());
       }
       return std::nullopt;
     }
-    if (!platform::files::descriptor_names_path(fd, path)) {
-      ::close(fd);
-      continue;
-    }
-    if (::ftruncate(fd, 0) != 0 || !platform::files::write_all(fd, "X")) {
+    if (!platform::files::descriptor_names_path(fd.get(), path)) continue;
+    if (::ftruncate(fd.get(), 0) != 0 || !platform::files::write_all(fd.get(), "X")) {
       error.assign(errno != 0 ? errno : EIO, std::generic_category());
-      ::close(fd);
       return std::nullopt;
     }
     *outcome = Outcome::Acquired;
     error.clear();
-    return BuildLock(fd, path);
+    return BuildLock(std::move(fd), path);
   }
   error = std::make_error_code(std::errc::resource_unavailable_try_again);
   return std::nullopt;
@@ -79,23 +73,6 @@ std::optional<BuildLock> BuildLock::acquire_waiting(const std::filesystem::path&
     lock = acquire(path, outcome, error);
   }
   return lock;
-}
-
-BuildLock::BuildLock(BuildLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-BuildLock& BuildLock::operator=(BuildLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-BuildLock::~BuildLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool BuildLock::remove_file(std::error_code& error) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/unique_fd.h"
+
 namespace celldict::update {
 
 class BuildLock {
@@ -28,20 +30,18 @@ class BuildLock {
                                                   std::chrono::milliseconds patience,
                                                   Outcome* outcome, std::error_code& error);
 
-  BuildLock(BuildLock&& other) noexcept;
-  BuildLock& operator=(BuildLock&& other) noexcept;
-  BuildLock(const BuildLock&) = delete;
-  BuildLock& operator=(const BuildLock&) = delete;
-  // Releases the lock; the file stays unless remove_file() took it away.
-  ~BuildLock();
+  // Releases the lock when it goes away; the file stays unless remove_file() took it away.
+  BuildLock(BuildLock&& other) noexcept = default;
+  BuildLock& operator=(BuildLock&& other) noexcept = default;
 
   // Removes the lock file while still holding it (the build is complete).
   bool remove_file(std::error_code& error);
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  BuildLock(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  BuildLock(platform::UniqueFd fd, std::filesystem::path path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
+  platform::UniqueFd fd_;
   std::filesystem::path path_;
 };
 

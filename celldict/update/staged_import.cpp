@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "celldict/scel_reader.h"
 #include "celldict/update/build_lock.h"
@@ -68,7 +69,7 @@ class PrivateFolder {
       auto path = platform::files::make_temp_directory(dictionary_folder, kPrivatePrefix, error);
       if (!path) return std::nullopt;
       if (platform::UniqueFd lock = platform::files::lock_folder_if_free(*path)) {
-        return PrivateFolder(lock.release(), *path);
+        return PrivateFolder(std::move(lock), *path);
       }
     }
     error = std::make_error_code(std::errc::resource_unavailable_try_again);
@@ -76,10 +77,9 @@ class PrivateFolder {
   }
 
   PrivateFolder(PrivateFolder&& other) noexcept
-      : fd_(other.fd_), path_(std::move(other.path_)), placed_(other.placed_) {
-    other.fd_ = -1;
-    other.placed_ = true;
-  }
+      : lock_(std::move(other.lock_)),
+        path_(std::move(other.path_)),
+        placed_(std::exchange(other.placed_, true)) {}
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   PrivateFolder& operator=(PrivateFolder&&) = delete;
@@ -88,7 +88,6 @@ class PrivateFolder {
       std::error_code ignored;
       platform::files::remove_tree(path_, ignored);
     }
-    if (fd_ >= 0) ::close(fd_);
   }
 
   const fs::path& path() const { return path_; }
@@ -128,8 +127,10 @@ class PrivateFolder {
   }
 
  private:
-  PrivateFolder(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  PrivateFolder(platform::UniqueFd lock, fs::path path)
+      : lock_(std::move(lock)), path_(std::move(path)) {}
+  // Declared first so that it is released last, after a failed build's folder is removed.
+  platform::UniqueFd lock_;
   fs::path path_;
   bool placed_ = false;
 };

@@ -10,6 +10,7 @@
 #include "celldict/update/update_reply.h"
 #include "platform/net/file_download.h"
 #include "platform/net/http.h"
+#include "platform/unique_fd.h"
 
 namespace celldict::update {
 
@@ -36,10 +37,9 @@ std::string failure_text(const platform::net::FetchResult& result) {
 // The first bytes of a file written by this process, up to `count`.
 std::string head_of(const std::filesystem::path& file, std::size_t count) {
   std::string head(count, '\0');
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  const ssize_t read = ::pread(fd, head.data(), count, 0);
-  ::close(fd);
+  const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return {};
+  const ssize_t read = ::pread(fd.get(), head.data(), count, 0);
   head.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
   return head;
 }

@@ -25,6 +25,7 @@
 #include "platform/tool_usage.h"
 #include "platform/ui/control_server.h"
 #include "platform/ui/user_defaults.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -58,11 +59,12 @@ bool bound_to_updater() {
   return ::poll(&report, 1, 0) == 0;
 }
 
+// The one report; closing the pipe after it tells the updater that no other follows.
 void report(bool recorded) {
+  const platform::UniqueFd pipe(kReportDescriptor);
   const char byte = recorded ? kRecordedReport : kNotRecordedReport;
-  while (::write(kReportDescriptor, &byte, 1) < 0 && errno == EINTR) {
+  while (::write(pipe.get(), &byte, 1) < 0 && errno == EINTR) {
   }
-  ::close(kReportDescriptor);
 }
 
 }  // namespace

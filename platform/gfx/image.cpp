@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/gfx/image_codecs.h"
+#include "platform/unique_fd.h"
 
 namespace platform::gfx {
 
@@ -19,31 +20,28 @@ namespace {
 constexpr std::size_t kMaxImageFileBytes = std::size_t{64} << 20;
 
 std::optional<std::string> read_bounded(const std::filesystem::path& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     codecs::set_error(error, path.string() + ": " + std::strerror(errno));
     return std::nullopt;
   }
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       codecs::set_error(error, path.string() + ": " + std::strerror(errno));
-      ::close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
     if (bytes.size() + static_cast<std::size_t>(got) > kMaxImageFileBytes) {
       codecs::set_error(error, path.string() + ": picture file larger than " +
                                    std::to_string(kMaxImageFileBytes) + " bytes");
-      ::close(fd);
       return std::nullopt;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(fd);
   return bytes;
 }
 

@@ -42,11 +42,8 @@ bool is_regular_file(const std::string& path) {
 
 // Flushes a file or a folder's entries to disk.
 bool sync_path(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+  return fd && ::fsync(fd.get()) == 0;
 }
 
 // The old counters numbered the old records; kept, they would lift the wrong texts of the new
@@ -135,7 +132,7 @@ std::optional<BuildFolder> BuildFolder::Create(const std::string& folder, std::s
       return std::nullopt;
     }
     if (platform::UniqueFd lock = platform::files::lock_folder_if_free(*path)) {
-      return BuildFolder(lock.release(), folder, path->string());
+      return BuildFolder(std::move(lock), folder, path->string());
     }
   }
   *error = "Cannot lock a build folder in '" + folder + "'.";
@@ -143,7 +140,7 @@ std::optional<BuildFolder> BuildFolder::Create(const std::string& folder, std::s
 }
 
 BuildFolder::BuildFolder(BuildFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       folder_(std::move(other.folder_)),
       path_(std::exchange(other.path_, {})) {}
 
@@ -153,7 +150,6 @@ BuildFolder::~BuildFolder() {
     std::error_code ignored;
     platform::files::remove_tree(path_, ignored);
   }
-  if (fd_ >= 0) ::close(fd_);
 }
 
 std::string BuildFolder::part(const std::string& name, std::string_view extension) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
 #include "scheme_files.h"
 
 namespace codetable {
@@ -41,9 +42,9 @@ class BuildFolder {
   bool Publish(const std::string& name, std::string* error, const PublishStep& step = {});
 
  private:
-  BuildFolder(int fd, std::string folder, std::string path)
-      : fd_(fd), folder_(std::move(folder)), path_(std::move(path)) {}
-  int fd_ = -1;
+  BuildFolder(platform::UniqueFd fd, std::string folder, std::string path)
+      : fd_(std::move(fd)), folder_(std::move(folder)), path_(std::move(path)) {}
+  platform::UniqueFd fd_;  // the folder's lock; declared first so that it goes last
   std::string folder_;
   std::string path_;
 };

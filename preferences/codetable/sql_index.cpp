@@ -1,83 +1,55 @@
 // The version-20 key index. Every value reaches SQLite as a bound parameter, and all rows go in
 // one transaction (one statement prepared once), so a large table is indexed in seconds.
-#include <sqlite3.h>
-
+#include "platform/sqlite_handle.h"
 #include "table_index.h"
 
 namespace codetable {
 
 namespace {
 
-class Database {
- public:
-  explicit Database(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-    }
-  }
-  ~Database() { sqlite3_close(db_); }
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
+namespace sqlite = platform::sqlite;
 
-  sqlite3* get() const { return db_; }
-  // Runs a statement without parameters; false with SQLite's message in `message`.
-  bool exec(const char* sql, std::string* message) const {
-    char* text = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &text) == SQLITE_OK) return true;
-    *message = text != nullptr ? text : sqlite3_errmsg(db_);
-    sqlite3_free(text);
+bool insert_runs(sqlite3* db, const std::vector<KeyOffset>& runs, std::string* error) {
+  const sqlite::Statement insert = sqlite::prepare(db, "insert into plugdb values(?1, ?2)");
+  if (insert == nullptr) {
+    *error = std::string("Create index table failed![") + sqlite3_errmsg(db) + "]";
     return false;
   }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-bool insert_runs(const Database& db, const std::vector<KeyOffset>& runs, std::string* error) {
-  sqlite3_stmt* insert = nullptr;
-  if (sqlite3_prepare_v2(db.get(), "insert into plugdb values(?1, ?2)", -1, &insert, nullptr) != SQLITE_OK) {
-    *error = std::string("Create index table failed![") + sqlite3_errmsg(db.get()) + "]";
-    return false;
-  }
-  bool ok = true;
   for (const KeyOffset& run : runs) {
-    sqlite3_bind_text(insert, 1, run.key.data(), static_cast<int>(run.key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(insert, 2, run.offset);
-    if (sqlite3_step(insert) != SQLITE_DONE) {
-      *error = "Insert '" + run.key + "' to plug index failed![" + sqlite3_errmsg(db.get()) + "]";
-      ok = false;
-      break;
+    sqlite3_bind_text(insert.get(), 1, run.key.data(), static_cast<int>(run.key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(insert.get(), 2, run.offset);
+    if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+      *error = "Insert '" + run.key + "' to plug index failed![" + sqlite3_errmsg(db) + "]";
+      return false;
     }
-    sqlite3_reset(insert);
+    sqlite3_reset(insert.get());
   }
-  sqlite3_finalize(insert);
-  return ok;
+  return true;
 }
 
 }  // namespace
 
 bool WriteSqlIndex(const std::string& path, const std::vector<KeyOffset>& runs, std::string* error) {
-  Database db(path);
-  if (db.get() == nullptr) {
+  const sqlite::Database db = sqlite::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (db == nullptr) {
     *error = "Open index database failed!";
     return false;
   }
   std::string message;
-  if (!db.exec("create table plugdb(key char(12), loc INTEGER)", &message)) {
+  if (!sqlite::exec(db.get(), "create table plugdb(key char(12), loc INTEGER)", &message)) {
     *error = "Create index table failed![" + message + "]";
     return false;
   }
-  if (!db.exec("create index ix_plugdb on plugdb(key)", &message)) {
+  if (!sqlite::exec(db.get(), "create index ix_plugdb on plugdb(key)", &message)) {
     *error = "Create index table ix object failed![" + message + "]";
     return false;
   }
-  if (!db.exec("begin", &message)) {
+  if (!sqlite::exec(db.get(), "begin", &message)) {
     *error = "Create index table failed![" + message + "]";
     return false;
   }
-  if (!insert_runs(db, runs, error)) return false;
-  if (!db.exec("commit", &message)) {
+  if (!insert_runs(db.get(), runs, error)) return false;
+  if (!sqlite::exec(db.get(), "commit", &message)) {
     *error = "Create index table failed![" + message + "]";
     return false;
   }

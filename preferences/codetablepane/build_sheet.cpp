@@ -82,7 +82,7 @@ void BuildSheet::build_views() {
   source->set_identifier("srcFile");
   _srcFile = &root->add_subview(std::move(source));
   one_line_ = _srcFile->fitting_height();
-  _browse = button(Rect{kWidth - 110, top - 4, 90, 28}, "browserFile", "Choose...", [this] { browserFile(); });
+  browse_ = button(Rect{kWidth - 110, top - 4, 90, 28}, "browserFile", "Choose...", [this] { browserFile(); });
   label(top - 30, "Name:");
   _name = field(Rect{130, top - 30, kWidth - 150, kLineHeight}, "name");
   form_.add_to(*root, 20, top - 64, kWidth - 40, "new");
@@ -94,8 +94,8 @@ void BuildSheet::build_views() {
   auto bar = std::make_unique<platform::ui::ProgressIndicator>(Rect{20, 60, kWidth - 40, 16}, loop_);
   bar->set_identifier("buildProgress");
   _buildProgress = &root->add_subview(std::move(bar));
-  _cancel = button(Rect{kWidth - 220, 16, 96, 28}, "cancelBuild", "Cancel", [this] { cancelBuild(); });
-  _build = button(Rect{kWidth - 116, 16, 96, 28}, "build", "Build", [this] { build(); });
+  cancel_ = button(Rect{kWidth - 220, 16, 96, 28}, "cancelBuild", "Cancel", [this] { cancelBuild(); });
+  build_ = button(Rect{kWidth - 116, 16, 96, 28}, "build", "Build", [this] { build(); });
   window_.set_content_view(std::move(root));
 }
 
@@ -135,9 +135,9 @@ void BuildSheet::set_form_enabled(bool enabled) {
   _srcFile->set_enabled(enabled);
   _name->set_enabled(enabled);
   form_.set_enabled(enabled);
-  _browse->set_enabled(enabled);
-  _build->set_enabled(enabled);
-  _cancel->set_enabled(enabled);
+  browse_->set_enabled(enabled);
+  build_->set_enabled(enabled);
+  cancel_->set_enabled(enabled);
 }
 
 bool BuildSheet::open() {
@@ -206,7 +206,7 @@ void BuildSheet::build() {
   _buildProgress->start_animation();
   set_form_enabled(false);
   // Cancel stops the build: the compiler leaves nothing behind, and the sheet closes.
-  _cancel->set_enabled(true);
+  cancel_->set_enabled(true);
   stopping_ = false;
   panekit::redisplay_window_of(window_.content_view());
 
@@ -245,7 +245,7 @@ void BuildSheet::buildDone(int result, const std::string& error, const std::stri
       alert("INPUT_PCT_FILE_ERROR", nullptr);
       return;
     }
-    _cancel->set_enabled(true);
+    cancel_->set_enabled(true);
     show_status(error);
     return;
   }
@@ -263,7 +263,7 @@ void BuildSheet::cancelBuild() {
     if (stopping_ || !observer_) return;
     stopping_ = true;
     observer_->request_stop();
-    _cancel->set_enabled(false);
+    cancel_->set_enabled(false);
     show_status(panekit::pane_string("PLUG_STATUS_STOPPING"));
     return;
   }

@@ -83,9 +83,9 @@ class BuildSheet {
   OptionForm form_;
   platform::ui::ProgressIndicator* _buildProgress = nullptr;
   platform::ui::TextField* _buildStatus = nullptr;
-  platform::ui::Button* _browse = nullptr;
-  platform::ui::Button* _build = nullptr;
-  platform::ui::Button* _cancel = nullptr;
+  platform::ui::Button* browse_ = nullptr;
+  platform::ui::Button* build_ = nullptr;
+  platform::ui::Button* cancel_ = nullptr;
   struct Placed {
     platform::ui::View* view;
     platform::ui::Rect base;

@@ -67,8 +67,8 @@ void ExtraCodeSheet::build_views() {
     made->set_action([action = std::move(action)](platform::ui::Button&) { action(); });
     return &root->add_subview(std::move(made));
   };
-  _quitButton = button(Rect{kWidth - 220, 16, 96, 28}, "quitNewCode", "Cancel", [this] { quitNewCode(); });
-  _saveButton = button(Rect{kWidth - 116, 16, 96, 28}, "saveNewCode", "Save", [this] { saveNewCode(); });
+  quitButton_ = button(Rect{kWidth - 220, 16, 96, 28}, "quitNewCode", "Cancel", [this] { quitNewCode(); });
+  saveButton_ = button(Rect{kWidth - 116, 16, 96, 28}, "saveNewCode", "Save", [this] { saveNewCode(); });
   window_.set_content_view(std::move(root));
 }
 
@@ -78,8 +78,8 @@ void ExtraCodeSheet::fit_width(double width) {
   Rect text = _newCodeView->frame();
   text.width = width - 2 * kMargin;
   _newCodeView->set_frame(text);
-  _quitButton->set_frame_origin({width - 220, 16});
-  _saveButton->set_frame_origin({width - 116, 16});
+  quitButton_->set_frame_origin({width - 220, 16});
+  saveButton_->set_frame_origin({width - 116, 16});
 }
 
 void ExtraCodeSheet::error(const std::string& key) {

@@ -44,8 +44,8 @@ class ExtraCodeSheet {
   platform::ui::Window window_;
   std::unique_ptr<platform::ui::Alert> alert_;
   platform::ui::TextView* _newCodeView = nullptr;
-  platform::ui::Button* _quitButton = nullptr;
-  platform::ui::Button* _saveButton = nullptr;
+  platform::ui::Button* quitButton_ = nullptr;
+  platform::ui::Button* saveButton_ = nullptr;
   std::string path_;
 };
 

@@ -16,6 +16,7 @@
 #include "sentenceparser/core/learned_words.h"
 #include "sentenceparser/core/span_memo.h"
 #include "sentenceparser/core/word_cache.h"
+#include "platform/unique_fd.h"
 
 namespace sentence {
 
@@ -27,12 +28,12 @@ constexpr const char* kLearnedFiles[] = {"youxian.lib", "user.dan"};
 
 // An empty file that is never followed through a link; one already there is kept.
 bool create_empty_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  const platform::UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) {
     IME_ERROR("Create %s failed: %s", path.c_str(), std::strerror(errno));
     return false;
   }
-  ::close(fd);
   return true;
 }
 

@@ -102,18 +102,10 @@ class TempWordList {
       path_.clear();
       return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        *error = "cannot write a temporary file: " + std::string(std::strerror(errno));
-        ::close(fd);
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0;
+    const bool written = platform::files::write_all(fd, bytes);
+    if (!written) *error = "cannot write a temporary file: " + std::string(std::strerror(errno));
+    // The close of a file just written reports a failed write-back too.
+    return ::close(fd) == 0 && written;
   }
   ~TempWordList() {
     if (!path_.empty()) ::unlink(path_.c_str());

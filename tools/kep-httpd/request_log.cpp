@@ -34,19 +34,17 @@ std::string log_line(std::string_view method, std::string_view target, const cha
 
 std::unique_ptr<RequestLog> RequestLog::open(const std::filesystem::path& path,
                                              std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd) {
     error = "cannot open the request log " + path.string() + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<RequestLog>(new RequestLog(fd));
+  return std::unique_ptr<RequestLog>(new RequestLog(std::move(fd)));
 }
-
-RequestLog::~RequestLog() { ::close(fd_); }
 
 void RequestLog::append(std::string_view line) {
   std::lock_guard lock(mutex_);
-  platform::files::write_all(fd_, line);
+  platform::files::write_all(fd_.get(), line);
 }
 
 }  // namespace kep_httpd

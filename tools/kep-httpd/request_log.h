@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace kep_httpd {
 
@@ -18,7 +21,6 @@ class RequestLog {
  public:
   // Opens `path` for appending (created when missing); null with `error` set on failure.
   static std::unique_ptr<RequestLog> open(const std::filesystem::path& path, std::string& error);
-  ~RequestLog();
   RequestLog(const RequestLog&) = delete;
   RequestLog& operator=(const RequestLog&) = delete;
 
@@ -26,8 +28,8 @@ class RequestLog {
   void append(std::string_view line);
 
  private:
-  explicit RequestLog(int fd) : fd_(fd) {}
-  int fd_;
+  explicit RequestLog(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  platform::UniqueFd fd_;
   std::mutex mutex_;
 };
 

@@ -23,22 +23,18 @@ StandardErrorToFile::StandardErrorToFile(const std::filesystem::path& file) {
   if (!error) {
     std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, error);
   }
-  const int log = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (log < 0) return;
+  const platform::UniqueFd log(
+      ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!log) return;
   std::fflush(stderr);
-  saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved_ >= 0 && ::dup2(log, STDERR_FILENO) < 0) {
-    ::close(saved_);
-    saved_ = -1;
-  }
-  ::close(log);
+  saved_.reset(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (saved_ && ::dup2(log.get(), STDERR_FILENO) < 0) saved_.reset();
 }
 
 StandardErrorToFile::~StandardErrorToFile() {
-  if (saved_ < 0) return;
+  if (!saved_) return;
   std::fflush(stderr);
-  ::dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
+  ::dup2(saved_.get(), STDERR_FILENO);
 }
 
 }  // namespace kep_type

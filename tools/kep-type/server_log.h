@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/unique_fd.h"
+
 namespace kep_type {
 
 // ${XDG_STATE_HOME:-$HOME/.local/state}/kep/IMKKEP.log (an unset or relative XDG_STATE_HOME
@@ -20,10 +22,10 @@ class StandardErrorToFile {
   ~StandardErrorToFile();
   StandardErrorToFile(const StandardErrorToFile&) = delete;
   StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
-  bool active() const { return saved_ >= 0; }
+  bool active() const { return saved_.valid(); }
 
  private:
-  int saved_ = -1;
+  platform::UniqueFd saved_;  // the former standard error
 };
 
 }  // namespace kep_type

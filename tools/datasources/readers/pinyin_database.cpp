@@ -1,10 +1,9 @@
 #include "tools/datasources/readers/pinyin_database.h"
 
-#include <sqlite3.h>
-
 #include <array>
 #include <string_view>
 
+#include "platform/sqlite_handle.h"
 #include "tools/datasources/readers/toned_pinyin.h"
 
 namespace datasources {
@@ -23,29 +22,24 @@ constexpr std::array<std::string_view, 33> kFinals = {
 // Longer phrases than the database holds are not looked for.
 constexpr int kLongestTable = 15;
 
-struct Statement {
-  sqlite3_stmt* statement = nullptr;
-  ~Statement() { sqlite3_finalize(statement); }
-};
-
 void read_table(sqlite3* db, int index, std::uint32_t min_frequency, std::vector<DatabasePhrase>* phrases) {
   std::string columns;
   for (int i = 0; i <= index; ++i) columns += ", s" + std::to_string(i) + ", y" + std::to_string(i);
   const std::string sql = "SELECT phrase, freq" + columns + " FROM py_phrase_" + std::to_string(index) +
                           " WHERE freq >= ?";
-  Statement query;
+  const platform::sqlite::Statement query = platform::sqlite::prepare(db, sql.c_str());
   // A table the database does not have holds no phrases of that length.
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query.statement, nullptr) != SQLITE_OK) return;
-  sqlite3_bind_int64(query.statement, 1, min_frequency);
-  while (sqlite3_step(query.statement) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(query.statement, 0);
+  if (query == nullptr) return;
+  sqlite3_bind_int64(query.get(), 1, min_frequency);
+  while (sqlite3_step(query.get()) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(query.get(), 0);
     if (text == nullptr) continue;
     DatabasePhrase phrase;
     phrase.text = reinterpret_cast<const char*>(text);
-    phrase.frequency = static_cast<std::uint32_t>(sqlite3_column_int64(query.statement, 1));
+    phrase.frequency = static_cast<std::uint32_t>(sqlite3_column_int64(query.get(), 1));
     for (int i = 0; i <= index; ++i) {
-      phrase.syllables.push_back(database_syllable(sqlite3_column_int(query.statement, 2 + 2 * i),
-                                                   sqlite3_column_int(query.statement, 3 + 2 * i)));
+      phrase.syllables.push_back(database_syllable(sqlite3_column_int(query.get(), 2 + 2 * i),
+                                                   sqlite3_column_int(query.get(), 3 + 2 * i)));
     }
     phrases->push_back(std::move(phrase));
   }
@@ -64,15 +58,16 @@ std::string database_syllable(int initial_id, int final_id) {
 
 bool load_pinyin_database(const std::filesystem::path& path, std::uint32_t min_frequency,
                           std::vector<DatabasePhrase>* phrases, std::string* error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    *error = "cannot open " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+  std::string reason;
+  const platform::sqlite::Database db = platform::sqlite::open(path, SQLITE_OPEN_READONLY, &reason);
+  if (db == nullptr) {
+    *error = "cannot open " + path.string() + ": " + reason;
     return false;
   }
   phrases->clear();
-  for (int index = 1; index <= kLongestTable; ++index) read_table(db, index, min_frequency, phrases);
-  sqlite3_close(db);
+  for (int index = 1; index <= kLongestTable; ++index) {
+    read_table(db.get(), index, min_frequency, phrases);
+  }
   if (phrases->empty()) {
     *error = path.string() + " holds no phrases";
     return false;

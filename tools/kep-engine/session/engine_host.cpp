@@ -12,6 +12,7 @@
 #include "CoreSource/tables/suggestion.h"
 #include "CoreSource/user/imeuser2.h"
 #include "platform/plist.h"
+#include "platform/unique_fd.h"
 
 namespace kep_session {
 namespace {
@@ -26,10 +27,8 @@ std::string data_log() {
 
 // Whether a line could be appended to the log, so that pointing at it is any use.
 bool log_writable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return platform::UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
+      .valid();
 }
 
 void load_settings() {
