@@ -41,15 +41,15 @@ AdvancedPaneController::AdvancedPaneController()
                  {"PunctConfirm", true},
                  {"KeepWindowState", false},
                  {"HideDPDisplay", false}}} {
-  loop_ = panekit::host_run_loop();
+  _loop = panekit::host_run_loop();
 }
 
 AdvancedPaneController::~AdvancedPaneController() { stop_work(); }
 
 void AdvancedPaneController::stop_work() {
-  keySheet_.reset();
-  silentSheet_.reset();
-  pageAlert_.reset();
+  _keySheet.reset();
+  _silentSheet.reset();
+  _pageAlert.reset();
 }
 
 void AdvancedPaneController::forget_controls() {
@@ -63,9 +63,9 @@ void AdvancedPaneController::forget_controls() {
 void AdvancedPaneController::setParentWindow(platform::ui::Window* window) {
   if (window == _parentWindow) return;
   // The sheets hang from the old window; new ones are made for the new one.
-  keySheet_.reset();
-  silentSheet_.reset();
-  pageAlert_.reset();
+  _keySheet.reset();
+  _silentSheet.reset();
+  _pageAlert.reset();
   _parentWindow = window;
 }
 
@@ -99,7 +99,7 @@ void AdvancedPaneController::build_view() {
       _customizeSilentListButton =
           add_button(*view, Rect{330, y + 26, 150, 24}, "customizeSilentListButton",
                      text("ADV_CUSTOMIZE_SILENT_LIST"), [this] {
-                       if (make_sheets()) silentSheet_->customizeKeepSilentList();
+                       if (make_sheets()) _silentSheet->customizeKeepSilentList();
                      });
     }
   }
@@ -128,7 +128,7 @@ void AdvancedPaneController::build_view() {
 
   add_button(*view, Rect{kWidth - 200, 38, 180, 28}, "modifyKeyMap", text("ADV_MODIFY_KEY_MAP"),
              [this] {
-               if (make_sheets()) keySheet_->modifyKeyMap();
+               if (make_sheets()) _keySheet->modifyKeyMap();
              });
 
   _view = view.release();
@@ -136,11 +136,11 @@ void AdvancedPaneController::build_view() {
 }
 
 bool AdvancedPaneController::make_sheets() {
-  if (_parentWindow == nullptr || loop_ == nullptr || _view == nullptr) return false;
-  if (!silentSheet_) {
-    silentSheet_ = std::make_unique<SilentListSheet>(*loop_, *_parentWindow, _silentListApps);
+  if (_parentWindow == nullptr || _loop == nullptr || _view == nullptr) return false;
+  if (!_silentSheet) {
+    _silentSheet = std::make_unique<SilentListSheet>(*_loop, *_parentWindow, _silentListApps);
   }
-  if (!keySheet_) keySheet_ = std::make_unique<KeyMapSheet>(*loop_, *_parentWindow);
+  if (!_keySheet) _keySheet = std::make_unique<KeyMapSheet>(*_loop, *_parentWindow);
   return true;
 }
 
@@ -165,10 +165,10 @@ void AdvancedPaneController::setPageKey(PageDirection direction, int box) {
   if (page_mask_of(boxes) != 0) return;
   boxes[box]->set_on(true);
   panekit::redisplay_window_of(_view);
-  if (_parentWindow == nullptr || loop_ == nullptr) return;
+  if (_parentWindow == nullptr || _loop == nullptr) return;
   const char* message = direction == PageDirection::Up ? "NO_PAGEUP_KEY" : "NO_PAGEDN_KEY";
-  if (!pageAlert_.begin_sheet(*_parentWindow, *loop_, "INFO_TITLE", message)) {
-    pageAlert_.run_modal(*_parentWindow, *loop_, "INFO_TITLE", message);
+  if (!_pageAlert.begin_sheet(*_parentWindow, *_loop, "INFO_TITLE", message)) {
+    _pageAlert.run_modal(*_parentWindow, *_loop, "INFO_TITLE", message);
   }
 }
 
@@ -188,7 +188,7 @@ void AdvancedPaneController::loadPrefs(Dictionary& prefs) {
   const std::optional<std::string> stored =
       silent != nullptr ? silent->string_value() : std::nullopt;
   _silentListApps = split_silent_list(stored.value_or(""));
-  if (silentSheet_) silentSheet_->reload();
+  if (_silentSheet) _silentSheet->reload();
   loaded_ = true;
 }
 

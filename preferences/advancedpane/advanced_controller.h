@@ -65,10 +65,10 @@ class AdvancedPaneController : public panekit::ViewPane<AdvancedPaneController> 
   platform::ui::Window* _parentWindow = nullptr;
   std::vector<std::string> _silentListApps;
 
-  platform::RunLoop* loop_ = nullptr;
-  std::unique_ptr<SilentListSheet> silentSheet_;
-  std::unique_ptr<KeyMapSheet> keySheet_;
-  MessageAlert pageAlert_{"PageKeyInfo"};
+  platform::RunLoop* _loop = nullptr;
+  std::unique_ptr<SilentListSheet> _silentSheet;
+  std::unique_ptr<KeyMapSheet> _keySheet;
+  MessageAlert _pageAlert{"PageKeyInfo"};
 };
 
 }  // namespace advpane

@@ -30,24 +30,24 @@ constexpr double kHeight = 380;
 }  // namespace
 
 PCTController::PCTController() : ViewPane("PCT_PANE_NAME", "plugin_link.png") {
-  loop_ = panekit::host_run_loop();
+  _loop = panekit::host_run_loop();
 }
 
 PCTController::~PCTController() { stop_work(); }
 
 void PCTController::stop_work() {
   // The build sheet waits for its worker, which installs nothing once stopped.
-  buildSheet_.reset();
-  codeSheet_.reset();
-  question_.reset();
-  alert_.reset();
-  openPanel_.reset();
+  _buildSheet.reset();
+  _codeSheet.reset();
+  _question.reset();
+  _alert.reset();
+  _openPanel.reset();
 }
 
 void PCTController::forget_controls() {
   _applyCodeTable = nullptr;
   _schemeList = nullptr;
-  form_ = OptionForm();
+  _form = OptionForm();
   _addButton = _removeButton = _buildButton = _codeButton = nullptr;
 }
 
@@ -55,7 +55,7 @@ void PCTController::setParentWindow(platform::ui::Window* window) { _parentWindo
 
 bool PCTController::ready() const {
   return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr &&
-         loop_ != nullptr;
+         _loop != nullptr;
 }
 
 std::string PCTController::folder() {
@@ -83,7 +83,7 @@ void PCTController::build_view() {
   });
   _schemeList = &view->add_subview(std::move(table));
 
-  form_.add_to(*view, kFormLeft, kHeight - 76, kWidth - 20 - kFormLeft, "scheme");
+  _form.add_to(*view, kFormLeft, kHeight - 76, kWidth - 20 - kFormLeft, "scheme");
 
   const auto button = [&view](Rect frame, const char* identifier, const char* title,
                               std::function<void()> action) {
@@ -101,7 +101,7 @@ void PCTController::build_view() {
   _codeButton = button(Rect{kFormLeft + 150, 46, 140, 28}, "addNewCode", "Extra Codes...", [this] { addNewCode(); });
 
   _view = view.release();
-  form_.show(nullptr);
+  _form.show(nullptr);
 }
 
 // --- The list -------------------------------------------------------------------------------
@@ -137,22 +137,22 @@ void PCTController::loadScheme(const std::string& name) {
 
 void PCTController::show_scheme(int row) {
   if (row < 0 || row >= static_cast<int>(_schemes.size())) {
-    form_.show(nullptr);
+    _form.show(nullptr);
     return;
   }
-  form_.show(&_schemes[row].line);
+  _form.show(&_schemes[row].line);
 }
 
 void PCTController::saveCurrentScheme(int row) {
   if (_view == nullptr || row < 0 || row >= static_cast<int>(_schemes.size())) return;
   codetable::InstalledScheme& scheme = _schemes[row];
   pane_log("Save current scheme:" + std::to_string(row) + ", name=" + scheme.name);
-  codetable::SchemeLine line = form_.read(scheme.line);
+  codetable::SchemeLine line = _form.read(scheme.line);
   // What cannot be a scheme's option keeps the value the scheme had.
   if (line.max_key_length < 1 || line.max_key_length > kMaxKeyLimit) {
     line.max_key_length = scheme.line.max_key_length;
   }
-  if (!form_.wildcard_text().empty() && !codetable::IsWildcard(form_.wildcard_text())) {
+  if (!_form.wildcard_text().empty() && !codetable::IsWildcard(_form.wildcard_text())) {
     line.wildcard = scheme.line.wildcard;
   }
   if (line == scheme.line) return;
@@ -172,7 +172,7 @@ void PCTController::update_enabling() {
   const bool on = _applyCodeTable->is_on();
   const bool any = !_schemes.empty();
   _schemeList->set_enabled(on);
-  form_.set_enabled(on && any);
+  _form.set_enabled(on && any);
   _addButton->set_enabled(on);
   _buildButton->set_enabled(on);
   _removeButton->set_enabled(on && any);
@@ -208,35 +208,35 @@ void PCTController::savePrefs(Dictionary& prefs) {
 }
 
 void PCTController::info(const std::string& text) {
-  if (ready()) run_alert(alert_, *_parentWindow, *loop_, "CodeTableInfo", "INFO_TITLE", text);
+  if (ready()) run_alert(_alert, *_parentWindow, *_loop, "CodeTableInfo", "INFO_TITLE", text);
 }
 
 // --- Build ----------------------------------------------------------------------------------
 
 void PCTController::buildCustomTable() {
-  if (!ready() || (buildSheet_ && (buildSheet_->is_open() || buildSheet_->is_building()))) return;
+  if (!ready() || (_buildSheet && (_buildSheet->is_open() || _buildSheet->is_building()))) return;
   saveCurrentScheme(selected_row());
-  buildSheet_.reset();
-  buildSheet_ = std::make_unique<BuildSheet>(*loop_, *_parentWindow, folder(), defaults_.get(),
+  _buildSheet.reset();
+  _buildSheet = std::make_unique<BuildSheet>(*_loop, *_parentWindow, folder(), _defaults.get(),
                                              [this](const std::string& name) { loadScheme(name); });
-  buildSheet_->open();
+  _buildSheet->open();
 }
 
 // --- Import ---------------------------------------------------------------------------------
 
 void PCTController::addScheme() {
-  if (!ready() || (openPanel_ && openPanel_->is_running())) return;
-  openPanel_.reset();  // one panel of this name at a time: the program's port reaches it
-  openPanel_ = panekit::file_panel(*_parentWindow, *loop_, file_panel_spec("CodeTableOpenPanel", {"pct", "PCT"}),
-                                   defaults_.get());
-  if (!openPanel_) return;
-  openPanel_->begin_sheet(*_parentWindow, [this](int return_code) { addSchemeDidEnd(return_code); });
+  if (!ready() || (_openPanel && _openPanel->is_running())) return;
+  _openPanel.reset();  // one panel of this name at a time: the program's port reaches it
+  _openPanel = panekit::file_panel(*_parentWindow, *_loop, file_panel_spec("CodeTableOpenPanel", {"pct", "PCT"}),
+                                   _defaults.get());
+  if (!_openPanel) return;
+  _openPanel->begin_sheet(*_parentWindow, [this](int return_code) { addSchemeDidEnd(return_code); });
 }
 
 void PCTController::addSchemeDidEnd(int return_code) {
-  if (return_code != platform::ui::kPanelOKReturn || !openPanel_ || openPanel_->urls().empty()) return;
-  const std::filesystem::path chosen = openPanel_->urls().front();
-  remember_folder(*openPanel_, defaults_.get());
+  if (return_code != platform::ui::kPanelOKReturn || !_openPanel || _openPanel->urls().empty()) return;
+  const std::filesystem::path chosen = _openPanel->urls().front();
+  remember_folder(*_openPanel, _defaults.get());
   const std::string target = folder();
   std::error_code error;
   if (target.empty() || !platform::files::make_directories(target, 0700, error)) {
@@ -276,22 +276,22 @@ void PCTController::addSchemeDidEnd(int return_code) {
 
 void PCTController::removeScheme() {
   const int row = selected_row();
-  if (!ready() || row < 0 || (question_ && question_->is_running())) return;
+  if (!ready() || row < 0 || (_question && _question->is_running())) return;
   const std::string file = _schemes[row].file;
-  question_.reset();  // one question of this name at a time: the program's port reaches it
-  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
+  _question.reset();  // one question of this name at a time: the program's port reaches it
+  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop,
                                                     _parentWindow->program(), "RemoveCodeTable");
-  question_->set_message_text(pane_string("INFO_TITLE"));
-  question_->set_informative_text(panekit::format_with(pane_string("PLUG_REMOVE_FILE"), _schemes[row].name));
-  question_->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
-  question_->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
-  question_->set_default_button("BUTTON_NO");
+  _question->set_message_text(pane_string("INFO_TITLE"));
+  _question->set_informative_text(panekit::format_with(pane_string("PLUG_REMOVE_FILE"), _schemes[row].name));
+  _question->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
+  _question->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
+  _question->set_default_button("BUTTON_NO");
   // The question names its file, not a row: the list may be read again before the answer.
-  question_->begin_sheet(*_parentWindow, [this, file](int return_code) { removeSchemeDidEnd(return_code, file); });
+  _question->begin_sheet(*_parentWindow, [this, file](int return_code) { removeSchemeDidEnd(return_code, file); });
 }
 
 void PCTController::removeSchemeDidEnd(int return_code, const std::string& file) {
-  if (!question_ || return_code != question_->return_code("BUTTON_YES")) return;
+  if (!_question || return_code != _question->return_code("BUTTON_YES")) return;
   codetable::RemoveScheme(folder(), file);
   loadScheme("");
 }
@@ -300,12 +300,12 @@ void PCTController::removeSchemeDidEnd(int return_code, const std::string& file)
 
 void PCTController::addNewCode() {
   const int row = selected_row();
-  if (!ready() || row < 0 || (codeSheet_ && codeSheet_->is_open())) return;
+  if (!ready() || row < 0 || (_codeSheet && _codeSheet->is_open())) return;
   saveCurrentScheme(row);
-  if (!codeSheet_) codeSheet_ = std::make_unique<ExtraCodeSheet>(*loop_, *_parentWindow);
+  if (!_codeSheet) _codeSheet = std::make_unique<ExtraCodeSheet>(*_loop, *_parentWindow);
   // Beside the table, where the engine looks for them: a table of a sub-folder has its own.
   const std::string& file = _schemes[row].file;
-  codeSheet_->open(folder() + "/" + file.substr(0, file.size() - 4) + ".ex");
+  _codeSheet->open(folder() + "/" + file.substr(0, file.size() - 4) + ".ex");
 }
 
 }  // namespace codetablepane

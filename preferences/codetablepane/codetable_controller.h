@@ -75,22 +75,22 @@ class PCTController : public panekit::ViewPane<PCTController>,
 
   platform::ui::CheckBox* _applyCodeTable = nullptr;
   SchemeTable* _schemeList = nullptr;
-  OptionForm form_;
+  OptionForm _form;
   platform::ui::Button* _addButton = nullptr;
   platform::ui::Button* _removeButton = nullptr;
   platform::ui::Button* _buildButton = nullptr;
   platform::ui::Button* _codeButton = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  platform::RunLoop* loop_ = nullptr;
+  platform::RunLoop* _loop = nullptr;
   std::vector<codetable::InstalledScheme> _schemes;
 
   // Before the sheets, which keep a pointer to what it gives.
-  panekit::PaneDefaults defaults_;
-  std::unique_ptr<BuildSheet> buildSheet_;
-  std::unique_ptr<ExtraCodeSheet> codeSheet_;
-  std::unique_ptr<platform::ui::OpenPanel> openPanel_;
-  std::unique_ptr<platform::ui::Alert> question_;
-  std::unique_ptr<platform::ui::Alert> alert_;
+  panekit::PaneDefaults _defaults;
+  std::unique_ptr<BuildSheet> _buildSheet;
+  std::unique_ptr<ExtraCodeSheet> _codeSheet;
+  std::unique_ptr<platform::ui::OpenPanel> _openPanel;
+  std::unique_ptr<platform::ui::Alert> _question;
+  std::unique_ptr<platform::ui::Alert> _alert;
 };
 
 }  // namespace codetablepane

@@ -43,19 +43,19 @@ std::optional<platform::ui::CellImage> pane_image(std::string_view name) {
 
 DictionaryController::DictionaryController()
     : ViewPane("DICT_PANE_NAME", "Dictionary.png"),
-      importPanel_({"DictionaryOpenPanel", {"dict", "scel"}, true, kLastImportDirKey},
+      _importPanel({"DictionaryOpenPanel", {"dict", "scel"}, true, kLastImportDirKey},
                    [](const std::string& line) { celldict::update::updlog("%s", line.c_str()); }) {
-  loop_ = panekit::host_run_loop();
+  _loop = panekit::host_run_loop();
 }
 
 DictionaryController::~DictionaryController() { stop_work(); }
 
 void DictionaryController::stop_work() {
   // Each waits for its worker, which removes whatever it had half built.
-  importSheet_.reset();
-  updateRun_.reset();
-  question_.reset();
-  importPanel_.stop();
+  _importSheet.reset();
+  _updateRun.reset();
+  _question.reset();
+  _importPanel.stop();
 }
 
 void DictionaryController::forget_controls() {
@@ -68,18 +68,18 @@ void DictionaryController::forget_controls() {
 
 void DictionaryController::setParentWindow(platform::ui::Window* window) {
   if (window == _parentWindow) return;
-  sheetEndObserver_.reset();
+  _sheetEndObserver.reset();
   _parentWindow = window;
   if (window == nullptr) return;
   // What a sheet on the window did (an import, an update run) shows in the list afterwards.
-  sheetEndObserver_ = platform::notify::NotificationCenter::local().add_observer(
+  _sheetEndObserver = platform::notify::NotificationCenter::local().add_observer(
       std::string(platform::ui::kWindowDidEndSheetNotification), window->name(),
       [this](const platform::notify::Notification& notification) { sheetDidEnd(notification); });
 }
 
 bool DictionaryController::ready() const {
   return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr &&
-         loop_ != nullptr;
+         _loop != nullptr;
 }
 
 void DictionaryController::build_view() {
@@ -167,7 +167,7 @@ std::optional<platform::ui::CellImage> DictionaryController::image_value(
       row >= static_cast<int>(_dictArray.size())) {
     return std::nullopt;
   }
-  std::optional<platform::ui::CellImage>& image = _dictArray[row].daruz ? daruzImage_ : kepImage_;
+  std::optional<platform::ui::CellImage>& image = _dictArray[row].daruz ? _daruzImage : _kepImage;
   if (!image) image = pane_image(_dictArray[row].daruz ? "DaruzDict.png" : "KEPDict.png");
   return image;
 }
@@ -196,7 +196,7 @@ void DictionaryController::savePrefs(Dictionary& prefs) {
 
 void DictionaryController::addDictionary() {
   if (!ready()) return;
-  importPanel_.begin(*_parentWindow, *loop_, defaults_.get(),
+  _importPanel.begin(*_parentWindow, *_loop, _defaults.get(),
                      [this](const fs::path& chosen) { importFileSelected(chosen); });
 }
 
@@ -222,22 +222,22 @@ void DictionaryController::removeDictionary() {
   const int row = _dictList->selected_row();
   if (row < 0 || row >= static_cast<int>(_dictArray.size())) return;
   const fs::path path = _dictArray[row].path;
-  if (path.empty() || (question_ && question_->is_running())) return;
-  question_.reset();  // one question of this name at a time: the program's port reaches it
-  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
+  if (path.empty() || (_question && _question->is_running())) return;
+  _question.reset();  // one question of this name at a time: the program's port reaches it
+  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop,
                                                     _parentWindow->program(), "DeleteDictionary");
-  question_->set_message_text(pane_string("QUESTION_TITLE"));
-  question_->set_informative_text(format_with(pane_string("DELETE_DICT"), path.string()));
-  question_->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
-  question_->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
-  question_->set_default_button("BUTTON_NO");
+  _question->set_message_text(pane_string("QUESTION_TITLE"));
+  _question->set_informative_text(format_with(pane_string("DELETE_DICT"), path.string()));
+  _question->add_button("BUTTON_NO", pane_string("BUTTON_NO"));
+  _question->add_button("BUTTON_YES", pane_string("BUTTON_YES"));
+  _question->set_default_button("BUTTON_NO");
   // The question names its folder, not a row: the list may be rescanned before the answer.
-  question_->begin_sheet(*_parentWindow,
+  _question->begin_sheet(*_parentWindow,
                          [this, path](int return_code) { removeDictionaryDidEnd(return_code, path); });
 }
 
 void DictionaryController::removeDictionaryDidEnd(int return_code, const fs::path& path) {
-  if (!question_ || return_code != question_->return_code("BUTTON_YES")) return;
+  if (!_question || return_code != _question->return_code("BUTTON_YES")) return;
   if (!exists_unfollowed(path)) return;
   std::string why;
   if (!remove_dictionary(path, &why)) {
@@ -261,12 +261,12 @@ void DictionaryController::post_dictionaries_changed() {
 
 void DictionaryController::importDaruzDictionary(const fs::path& file) {
   if (!ready()) return;
-  if (importSheet_ && (importSheet_->is_importing() || importSheet_->is_open())) return;
-  importSheet_.reset();
-  importSheet_ = std::make_unique<ImportSheet>(
-      *loop_, *_parentWindow, dictionary_folder(),
+  if (_importSheet && (_importSheet->is_importing() || _importSheet->is_open())) return;
+  _importSheet.reset();
+  _importSheet = std::make_unique<ImportSheet>(
+      *_loop, *_parentWindow, dictionary_folder(),
       [this](const celldict::update::ImportResult& result) { importFinished(result); });
-  importSheet_->open(file);
+  _importSheet->open(file);
 }
 
 void DictionaryController::importFinished(const celldict::update::ImportResult& result) {
@@ -285,12 +285,12 @@ void DictionaryController::sheetDidEnd(const platform::notify::Notification&) {
 // --- Update now -------------------------------------------------------------------------------
 
 void DictionaryController::updateNow() {
-  if (!ready() || (updateRun_ && updateRun_->is_running())) return;
-  updateRun_.reset();
-  updateRun_ = std::make_unique<UpdateRun>(*loop_, *_parentWindow, dictionary_folder(),
-                                           service_base_address(defaults_.get()), _updateNow,
+  if (!ready() || (_updateRun && _updateRun->is_running())) return;
+  _updateRun.reset();
+  _updateRun = std::make_unique<UpdateRun>(*_loop, *_parentWindow, dictionary_folder(),
+                                           service_base_address(_defaults.get()), _updateNow,
                                            _updateStatus, _dictArray);
-  updateRun_->start([this] { post_dictionaries_changed(); });
+  _updateRun->start([this] { post_dictionaries_changed(); });
 }
 
 }  // namespace dictpane

@@ -82,17 +82,17 @@ class DictionaryController : public panekit::ViewPane<DictionaryController>,
   platform::ui::Button* _updateNow = nullptr;
   platform::ui::TextField* _updateStatus = nullptr;
   platform::ui::Window* _parentWindow = nullptr;
-  platform::RunLoop* loop_ = nullptr;
+  platform::RunLoop* _loop = nullptr;
   std::vector<DictEntry> _dictArray;
 
-  panekit::PaneDefaults defaults_;
-  panekit::ImportPanel importPanel_;
-  std::unique_ptr<platform::ui::Alert> question_;
-  platform::notify::ObserverHandle sheetEndObserver_;
-  std::unique_ptr<ImportSheet> importSheet_;
-  std::unique_ptr<UpdateRun> updateRun_;
-  std::optional<platform::ui::CellImage> daruzImage_;
-  std::optional<platform::ui::CellImage> kepImage_;
+  panekit::PaneDefaults _defaults;
+  panekit::ImportPanel _importPanel;
+  std::unique_ptr<platform::ui::Alert> _question;
+  platform::notify::ObserverHandle _sheetEndObserver;
+  std::unique_ptr<ImportSheet> _importSheet;
+  std::unique_ptr<UpdateRun> _updateRun;
+  std::optional<platform::ui::CellImage> _daruzImage;
+  std::optional<platform::ui::CellImage> _kepImage;
 };
 
 }  // namespace dictpane

@@ -31,14 +31,14 @@ void log_line(const std::string& line) {
 }  // namespace
 
 DoublePinyinController::DoublePinyinController() : ViewPane("DPY_PANE_NAME", "DoublePinyin.png") {
-  loop_ = panekit::host_run_loop();
+  _loop = panekit::host_run_loop();
 }
 
 DoublePinyinController::~DoublePinyinController() { stop_work(); }
 
 void DoublePinyinController::stop_work() {
-  question_.reset();
-  errorAlert_.reset();
+  _question.reset();
+  _errorAlert.reset();
 }
 
 void DoublePinyinController::forget_controls() {
@@ -108,7 +108,7 @@ void DoublePinyinController::apply_enabled() {
   _schemeList->set_enabled(on);
   _addSchemeButton->set_enabled(on);
   _removeSchemeButton->set_enabled(on && user);
-  _content->set_editable(on && user && contentWritable_);
+  _content->set_editable(on && user && _contentWritable);
 }
 
 void DoublePinyinController::enableDoublePinyin() { apply_enabled(); }
@@ -134,13 +134,13 @@ std::optional<platform::ui::CellImage> DoublePinyinController::image_value(
       row < 0 || row >= static_cast<int>(_spcList.size())) {
     return std::nullopt;
   }
-  if (!checkImage_) {
+  if (!_checkImage) {
     if (std::optional<std::filesystem::path> file = pane_resource("DoublePinyin.png")) {
       std::string why;
-      checkImage_ = platform::ui::load_cell_image(*file, &why);
+      _checkImage = platform::ui::load_cell_image(*file, &why);
     }
   }
-  return checkImage_;
+  return _checkImage;
 }
 
 std::optional<platform::gfx::Colour> DoublePinyinController::text_colour(
@@ -184,7 +184,7 @@ bool DoublePinyinController::selectionShouldChange() {
 std::optional<std::string> DoublePinyinController::write_selected() {
   if (_schemeList == nullptr) return std::nullopt;
   const int row = _schemeList->selected_row();
-  if (!is_user_row(row) || !contentWritable_) return std::nullopt;
+  if (!is_user_row(row) || !_contentWritable) return std::nullopt;
   std::string why;
   if (write_scheme(_spcList[row], _content->text(), &why)) return std::nullopt;
   return why;
@@ -195,12 +195,12 @@ bool DoublePinyinController::shouldSelectRow(int row) {
   const SchemeRecord& scheme = _spcList[row];
   const ReadScheme read = read_scheme(scheme);
   _content->show_text(read.outcome == ReadScheme::Outcome::Read ? read.text : std::string());
-  contentWritable_ = read.outcome != ReadScheme::Outcome::Unreadable;
-  if (!contentWritable_) log_line("Cannot read the scheme " + scheme.file().string());
+  _contentWritable = read.outcome != ReadScheme::Outcome::Unreadable;
+  if (!_contentWritable) log_line("Cannot read the scheme " + scheme.file().string());
   // The table moves its selection after this answer; the controls follow the row it will be.
   const bool on = is_on();
   _removeSchemeButton->set_enabled(on && scheme.user);
-  _content->set_editable(on && scheme.user && contentWritable_);
+  _content->set_editable(on && scheme.user && _contentWritable);
   return true;
 }
 
@@ -209,7 +209,7 @@ void DoublePinyinController::select_and_load(int row) {
   if (row < 0 || row >= static_cast<int>(_spcList.size())) {
     _schemeList->select_row(-1);
     _content->show_text({});
-    contentWritable_ = false;
+    _contentWritable = false;
     apply_enabled();
     return;
   }
@@ -312,7 +312,7 @@ void DoublePinyinController::addScheme() {
 
 void DoublePinyinController::removeScheme() {
   if (_view == nullptr || _parentWindow == nullptr || _parentWindow->registry() == nullptr ||
-      loop_ == nullptr || (question_ && question_->is_running())) {
+      _loop == nullptr || (_question && _question->is_running())) {
     return;
   }
   const int row = _schemeList->selected_row();
@@ -320,20 +320,20 @@ void DoublePinyinController::removeScheme() {
   _schemeList->end_editing(true);
   const SchemeRecord scheme = _spcList[row];
   // The old question leaves the program's windows before the new one takes its name.
-  question_.reset();
-  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_,
+  _question.reset();
+  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop,
                                                     _parentWindow->program(), "DeleteScheme");
-  question_->set_message_text(text("QUESTION_TITLE"));
-  question_->set_informative_text(format_with(text("DELETE_SPC_FILE"), {scheme.name}));
-  question_->add_button("BUTTON_NO", text("BUTTON_NO"));
-  question_->add_button("BUTTON_YES", text("BUTTON_YES"));
-  question_->set_default_button("BUTTON_NO");
-  question_->begin_sheet(*_parentWindow,
+  _question->set_message_text(text("QUESTION_TITLE"));
+  _question->set_informative_text(format_with(text("DELETE_SPC_FILE"), {scheme.name}));
+  _question->add_button("BUTTON_NO", text("BUTTON_NO"));
+  _question->add_button("BUTTON_YES", text("BUTTON_YES"));
+  _question->set_default_button("BUTTON_NO");
+  _question->begin_sheet(*_parentWindow,
                          [this, scheme](int return_code) { deleteDidEnd(return_code, scheme); });
 }
 
 void DoublePinyinController::deleteDidEnd(int return_code, const SchemeRecord& scheme) {
-  if (_view == nullptr || !question_ || return_code != question_->return_code("BUTTON_YES")) return;
+  if (_view == nullptr || !_question || return_code != _question->return_code("BUTTON_YES")) return;
   // The question named one scheme: it acts only while that scheme is still the selected row.
   const int row = _schemeList->selected_row();
   if (!is_user_row(row) || _spcList[row].name != scheme.name || _spcList[row].base != scheme.base) {
@@ -346,22 +346,22 @@ void DoublePinyinController::deleteDidEnd(int return_code, const SchemeRecord& s
     log_line("Delete " + scheme.file().string() + " failed: " + error.message());
   }
   _spcList.erase(_spcList.begin() + row);
-  contentWritable_ = false;
+  _contentWritable = false;
   reload_table();
   select_and_load(std::min(row, static_cast<int>(_spcList.size()) - 1));
 }
 
 void DoublePinyinController::show_error(const std::string& message) {
   log_line(message);
-  if (_parentWindow == nullptr || _parentWindow->registry() == nullptr || loop_ == nullptr) return;
+  if (_parentWindow == nullptr || _parentWindow->registry() == nullptr || _loop == nullptr) return;
   // Kept until the next one, so the program's control port can still describe it.
-  errorAlert_.reset();
-  errorAlert_ = std::make_unique<platform::ui::Alert>(
-      *_parentWindow->registry(), *loop_, _parentWindow->program(), "DoublePinyinError");
-  errorAlert_->set_message_text(text("ERROR_TITLE"));
-  errorAlert_->set_informative_text(message);
-  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
-  errorAlert_->run_modal();
+  _errorAlert.reset();
+  _errorAlert = std::make_unique<platform::ui::Alert>(
+      *_parentWindow->registry(), *_loop, _parentWindow->program(), "DoublePinyinError");
+  _errorAlert->set_message_text(text("ERROR_TITLE"));
+  _errorAlert->set_informative_text(message);
+  _errorAlert->add_button("BUTTON_OK", text("BUTTON_OK"));
+  _errorAlert->run_modal();
 }
 
 }  // namespace dpypane

@@ -90,11 +90,11 @@ class DoublePinyinController : public panekit::ViewPane<DoublePinyinController>,
 
   // Whether the editor holds the selected user scheme's text as read (or typed): false after a
   // failed read, so an empty editor never replaces a file it could not show.
-  bool contentWritable_ = false;
-  platform::RunLoop* loop_ = nullptr;
-  std::unique_ptr<platform::ui::Alert> question_;
-  std::unique_ptr<platform::ui::Alert> errorAlert_;
-  std::optional<platform::ui::CellImage> checkImage_;
+  bool _contentWritable = false;
+  platform::RunLoop* _loop = nullptr;
+  std::unique_ptr<platform::ui::Alert> _question;
+  std::unique_ptr<platform::ui::Alert> _errorAlert;
+  std::optional<platform::ui::CellImage> _checkImage;
 };
 
 }  // namespace dpypane

@@ -101,7 +101,7 @@ CandidatePaletteController::CandidatePaletteController()
 CandidatePaletteController::~CandidatePaletteController() { stop_work(); }
 
 void CandidatePaletteController::stop_work() {
-  errorAlert_.reset();
+  _errorAlert.reset();
   _colorSchemePanel.reset();
 }
 
@@ -224,16 +224,16 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
   // the cap, the stored value staying what it was until the user chooses a font.
   double size = static_cast<double>(integer_setting(prefs, "FontSize").value_or(kDefaultFontSize));
   if (size < 1) size = kDefaultFontSize;
-  keptFontSize_.reset();
-  if (size > kMaxFontSize) keptFontSize_ = stored_value(prefs, "FontSize");
+  _keptFontSize.reset();
+  if (size > kMaxFontSize) _keptFontSize = stored_value(prefs, "FontSize");
   size = std::min(size, kMaxFontSize);
 
   // An opacity the slider cannot show is shown held to its range, the stored value staying what
   // it was until the user moves the slider.
   const std::optional<std::int64_t> stored_opacity = integer_setting(prefs, "Opacity");
-  keptOpacity_.reset();
+  _keptOpacity.reset();
   if (stored_opacity && (*stored_opacity < 0 || *stored_opacity > kDefaultOpacity)) {
-    keptOpacity_ = stored_value(prefs, "Opacity");
+    _keptOpacity = stored_value(prefs, "Opacity");
   }
   const int opacity = stored_opacity ? static_cast<int>(std::clamp<std::int64_t>(
                                            *stored_opacity, 0, static_cast<int>(kDefaultOpacity)))
@@ -281,8 +281,8 @@ void CandidatePaletteController::loadPrefs(Dictionary& prefs) {
 
 void CandidatePaletteController::tell_schemes_unreadable() {
   const std::optional<std::string>& why = _palLoader->user_file_unreadable();
-  if (!why || schemesUnreadableTold_) return;
-  schemesUnreadableTold_ = true;
+  if (!why || _schemesUnreadableTold) return;
+  _schemesUnreadableTold = true;
   log_line("The colour schemes in " + _palLoader->user_file().string() +
            " cannot be read; the file is left as it is: " + *why);
   show_alert(text("SCHEMES_UNREADABLE"),
@@ -298,9 +298,9 @@ void CandidatePaletteController::savePrefs(Dictionary& prefs) {
   if (!_palLoader->save(&why)) log_line("The colour schemes are not written: " + why);
 
   prefs.set("FontName", Value(_font->text()));
-  prefs.set("FontSize", keptFontSize_ ? *keptFontSize_
+  prefs.set("FontSize", _keptFontSize ? *_keptFontSize
                                       : Value(static_cast<std::int64_t>(leading_integer(_fontSize->text()))));
-  prefs.set("Opacity", keptOpacity_ ? *keptOpacity_
+  prefs.set("Opacity", _keptOpacity ? *_keptOpacity
                                     : Value(static_cast<double>(leading_integer(_opacityValue->text()))));
   prefs.set("CloseShadow", Value(_closeShadow->is_on()));
   prefs.set("ShowPage", Value(_showPage->is_on()));
@@ -336,7 +336,7 @@ void CandidatePaletteController::chooseFont() {
   }
   platform::ui::FontPanel& panel =
       platform::ui::FontPanel::shared(*_parentWindow->registry(), _parentWindow->program());
-  fontTarget_ = panel.set_target(
+  _fontTarget = panel.set_target(
       [this](platform::ui::FontPanel&, const std::string& family, double size) { changeFont(family, size); });
   panel.open_showing(_candidateFont->family, _candidateFont->size_px);
 }
@@ -349,13 +349,13 @@ bool CandidatePaletteController::changeFont(const std::string& family, double si
     return false;
   }
   show_font(family, std::min(size, kMaxFontSize));
-  keptFontSize_.reset();
+  _keptFontSize.reset();
   redisplay();
   return true;
 }
 
 void CandidatePaletteController::setOpacity() {
-  keptOpacity_.reset();
+  _keptOpacity.reset();
   const double opacity = _opacity->double_value();
   _previewer->setAlphaValue(static_cast<float>(opacity));
   char shown[16];

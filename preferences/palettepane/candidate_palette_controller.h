@@ -112,12 +112,12 @@ class CandidatePaletteController : public panekit::ViewPane<CandidatePaletteCont
   std::unique_ptr<PalLoader> _palLoader;
   // A stored FontSize above the cap and an Opacity outside 0 to 100, shown held to their ranges
   // but written back as they were until the user changes the font or the opacity.
-  std::optional<platform::plist::Value> keptFontSize_;
-  std::optional<platform::plist::Value> keptOpacity_;
-  bool schemesUnreadableTold_ = false;
-  std::unique_ptr<platform::ui::Alert> errorAlert_;
+  std::optional<platform::plist::Value> _keptFontSize;
+  std::optional<platform::plist::Value> _keptOpacity;
+  bool _schemesUnreadableTold = false;
+  std::unique_ptr<platform::ui::Alert> _errorAlert;
   // The font panel tells the pane while this lives; the program keeps the panel longer.
-  platform::ui::FontPanel::Target fontTarget_;
+  platform::ui::FontPanel::Target _fontTarget;
 };
 
 }  // namespace palettepane

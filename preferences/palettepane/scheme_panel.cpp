@@ -256,13 +256,13 @@ void CandidatePaletteController::show_alert(const std::string& message,
   platform::RunLoop* loop = panekit::host_run_loop();
   if (_parentWindow == nullptr || _parentWindow->registry() == nullptr || loop == nullptr) return;
   // Kept until the next one, so the program's control port can still describe it.
-  errorAlert_.reset();
-  errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop,
+  _errorAlert.reset();
+  _errorAlert = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop,
                                                       _parentWindow->program(), "PaletteError");
-  errorAlert_->set_message_text(message);
-  errorAlert_->set_informative_text(informative);
-  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
-  errorAlert_->run_modal();
+  _errorAlert->set_message_text(message);
+  _errorAlert->set_informative_text(informative);
+  _errorAlert->add_button("BUTTON_OK", text("BUTTON_OK"));
+  _errorAlert->run_modal();
 }
 
 }  // namespace palettepane

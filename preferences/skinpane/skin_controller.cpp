@@ -37,16 +37,16 @@ bool exists_unfollowed(const fs::path& path) {
 
 SkinController::SkinController()
     : ViewPane("SKIN_PANE_NAME", "SkinDaruz.png"),
-      importPanel_({"SkinOpenPanel", {"ssf"}, true, kLastImportDirKey}, log_line) {
-  loop_ = panekit::host_run_loop();
+      _importPanel({"SkinOpenPanel", {"ssf"}, true, kLastImportDirKey}, log_line) {
+  _loop = panekit::host_run_loop();
 }
 
 SkinController::~SkinController() { stop_work(); }
 
 void SkinController::stop_work() {
-  importPanel_.stop();
-  question_.reset();
-  errorAlert_.reset();
+  _importPanel.stop();
+  _question.reset();
+  _errorAlert.reset();
 }
 
 void SkinController::forget_controls() {
@@ -190,10 +190,10 @@ std::optional<platform::ui::CellImage> SkinController::image_value(const platfor
     return platform::ui::load_cell_image(file, &why);
   }
   if (column != kCheckedColumn || row != _skinList->selected_row()) return std::nullopt;
-  if (!checkImage_) {
-    if (std::optional<fs::path> file = pane_resource("KEPDict.png")) checkImage_ = platform::ui::load_cell_image(*file, &why);
+  if (!_checkImage) {
+    if (std::optional<fs::path> file = pane_resource("KEPDict.png")) _checkImage = platform::ui::load_cell_image(*file, &why);
   }
-  return checkImage_;
+  return _checkImage;
 }
 
 // --- Settings -----------------------------------------------------------------------------------
@@ -244,12 +244,12 @@ void SkinController::savePrefs(Dictionary& prefs) {
 // --- Install ----------------------------------------------------------------------------------
 
 bool SkinController::can_show_dialogs() const {
-  return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr && loop_ != nullptr;
+  return _view != nullptr && _parentWindow != nullptr && _parentWindow->registry() != nullptr && _loop != nullptr;
 }
 
 void SkinController::addSkin() {
   if (!can_show_dialogs()) return;
-  importPanel_.begin(*_parentWindow, *loop_, defaults_.get(),
+  _importPanel.begin(*_parentWindow, *_loop, _defaults.get(),
                      [this](const fs::path& chosen) { importFileSelected(chosen); });
 }
 
@@ -283,25 +283,25 @@ std::string SkinController::importSkin(const fs::path& archive) {
 // --- Remove -----------------------------------------------------------------------------------
 
 void SkinController::removeSkin() {
-  if (!can_show_dialogs() || _skinList == nullptr || (question_ && question_->is_running())) return;
+  if (!can_show_dialogs() || _skinList == nullptr || (_question && _question->is_running())) return;
   const int row = _skinList->selected_row();
   if (row < 0 || row >= static_cast<int>(_skins.size())) return;
   const fs::path skin = _skins[static_cast<std::size_t>(row)].path;
   if (skin.empty()) return;
-  question_.reset();
-  question_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_, _parentWindow->program(),
+  _question.reset();
+  _question = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop, _parentWindow->program(),
                                                     "DeleteSkin");
-  question_->set_message_text(text("QUESTION_TITLE"));
-  question_->set_informative_text(format_with(text("DELETE_SKIN"), skin.string()));
-  question_->add_button("BUTTON_NO", text("BUTTON_NO"));
-  question_->add_button("BUTTON_YES", text("BUTTON_YES"));
-  question_->set_default_button("BUTTON_NO");
+  _question->set_message_text(text("QUESTION_TITLE"));
+  _question->set_informative_text(format_with(text("DELETE_SKIN"), skin.string()));
+  _question->add_button("BUTTON_NO", text("BUTTON_NO"));
+  _question->add_button("BUTTON_YES", text("BUTTON_YES"));
+  _question->set_default_button("BUTTON_NO");
   // The question names its skin by folder, not by row: the list may be rebuilt before the answer.
-  question_->begin_sheet(*_parentWindow, [this, skin](int return_code) { removeSkinDidEnd(return_code, skin); });
+  _question->begin_sheet(*_parentWindow, [this, skin](int return_code) { removeSkinDidEnd(return_code, skin); });
 }
 
 void SkinController::removeSkinDidEnd(int return_code, const fs::path& skin) {
-  if (_view == nullptr || !question_ || return_code != question_->return_code("BUTTON_YES")) return;
+  if (_view == nullptr || !_question || return_code != _question->return_code("BUTTON_YES")) return;
   if (!exists_unfollowed(skin)) return;
   std::error_code error;
   if (!platform::files::remove_tree(skin, error)) log_line("Delete " + skin.string() + " failed: " + error.message());
@@ -353,13 +353,13 @@ void SkinController::select_skin(const std::optional<fs::path>& skin) {
 void SkinController::show_error(const std::string& message) {
   if (!can_show_dialogs()) return;
   // Kept until the next one, so the program's control port can still describe it.
-  errorAlert_.reset();
-  errorAlert_ = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *loop_, _parentWindow->program(),
+  _errorAlert.reset();
+  _errorAlert = std::make_unique<platform::ui::Alert>(*_parentWindow->registry(), *_loop, _parentWindow->program(),
                                                       "SkinError");
-  errorAlert_->set_message_text(text("ERROR_TITLE"));
-  errorAlert_->set_informative_text(message);
-  errorAlert_->add_button("BUTTON_OK", text("BUTTON_OK"));
-  errorAlert_->run_modal();
+  _errorAlert->set_message_text(text("ERROR_TITLE"));
+  _errorAlert->set_informative_text(message);
+  _errorAlert->add_button("BUTTON_OK", text("BUTTON_OK"));
+  _errorAlert->run_modal();
 }
 
 }  // namespace skinpane

@@ -102,12 +102,12 @@ class SkinController : public panekit::ViewPane<SkinController>,
   // The off-screen renderer that draws the previews.
   std::unique_ptr<kepskin::QBorderlessView> _skinView;
 
-  platform::RunLoop* loop_ = nullptr;
-  panekit::PaneDefaults defaults_;
-  panekit::ImportPanel importPanel_;
-  std::unique_ptr<platform::ui::Alert> question_;
-  std::unique_ptr<platform::ui::Alert> errorAlert_;
-  std::optional<platform::ui::CellImage> checkImage_;
+  platform::RunLoop* _loop = nullptr;
+  panekit::PaneDefaults _defaults;
+  panekit::ImportPanel _importPanel;
+  std::unique_ptr<platform::ui::Alert> _question;
+  std::unique_ptr<platform::ui::Alert> _errorAlert;
+  std::optional<platform::ui::CellImage> _checkImage;
 };
 
 }  // namespace skinpane
