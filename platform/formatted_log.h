@@ -3,6 +3,7 @@
 // program with its own log, a test) installs a sink. Lines may come from any thread.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ class FormattedLog {
   explicit FormattedLog(std::string prefix) : slot_(std::move(prefix)) {}
 
   void operator()(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The same for a log whose own printf-style function hands its arguments on.
+  void write(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   // Installs `sink` (an empty one restores standard error); answers the sink it replaced.
   LogSinkSlot::Sink exchange_sink(LogSinkSlot::Sink sink) { return slot_.exchange(std::move(sink)); }

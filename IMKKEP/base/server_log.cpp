@@ -1,42 +1,39 @@
 #include "IMKKEP/base/server_log.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <cstdio>
+#include <string>
 
 #include "IMKKEP/base/server_state.h"
+#include "platform/formatted_log.h"
 
 namespace imkkep {
 namespace {
 
-LogSink current_sink = nullptr;
-
-void write_line(const char* format, va_list args) {
-  char line[1024];
-  std::vsnprintf(line, sizeof line, format, args);
-  if (current_sink != nullptr) {
-    current_sink(line);
-  } else {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
-  }
+platform::FormattedLog& server_log() {
+  static platform::FormattedLog log(platform::FormattedLog::program_prefix());
+  return log;
 }
 
 }  // namespace
 
-void set_log_sink(LogSink sink) { current_sink = sink; }
+void set_log_sink(LogSink sink) {
+  platform::LogSinkSlot::Sink lines;
+  if (sink != nullptr) lines = [sink](const std::string& line) { sink(line.c_str()); };
+  server_log().exchange_sink(std::move(lines));
+}
 
 void KEPLog(const char* format, ...) {
   if (gServer.log_flag == 0) return;
   va_list args;
   va_start(args, format);
-  write_line(format, args);
+  server_log().write(format, args);
   va_end(args);
 }
 
 void KEPLogAlways(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  write_line(format, args);
+  server_log().write(format, args);
   va_end(args);
 }
 
