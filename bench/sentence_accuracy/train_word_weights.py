@@ -12,8 +12,9 @@ than say the opposite (one sentence is not enough to move a word every sentence 
 written is the mean of the steps after each pass, so a word pulled back and forth settles between.
 
     python3 train_word_weights.py train --build BUILD --text training.txt [--passes 6] [--step 6]
-        > tools/kep-tavgen/data/word_adjustments.tsv
-    python3 train_word_weights.py halves --build BUILD   # each development set's halves
+        [--min-evidence 2] [--limit 48] [--general jieba/dict.txt [--margin M] [--floor F]]
+        > steps.tsv
+    python3 train_word_weights.py halves --build BUILD [--table steps.tsv]   # each set's halves
 
 BUILD is a build folder whose `stage` and `sentence_accuracy` targets are built (a Release build:
 a pass converts the whole text). The staged word libraries are left with the last pass's steps:
@@ -67,18 +68,23 @@ def read_words(word_list):
         return {line.split("\t", 1)[0] for line in handle if line.strip()}
 
 
-def covering_words(text, wrong, words):
-    """The library words of `text` that cover one of the positions in `wrong`."""
-    found = []
+def covering_spans(text, wrong):
+    """The spans of 2..7 characters of `text` that cover one of the positions in `wrong`."""
     for start in range(len(text)):
         for end in range(start + 2, min(len(text), start + LONGEST_WORD) + 1):
-            if any(start <= at < end for at in wrong) and text[start:end] in words:
-                found.append(text[start:end])
-    return found
+            if any(start <= at < end for at in wrong):
+                yield start, end
 
 
-def evidence(pairs, words):
-    """Per word, the sentences that want it heavier minus those that want it lighter."""
+def evidence(pairs, words, general, margin=1.0, floor=0):
+    """Per word, the sentences that want it heavier minus those that want it lighter.
+
+    Each span over a wrong character holds the sentence's word and the output's in its place: the
+    first is moved up, the second down, where the library holds it. With `general` (word
+    frequencies counted over general text), only where general text agrees (general_agrees): the
+    training text is technical, and where its preference goes against general text's (它们 over
+    他们) following it costs other kinds of text.
+    """
     votes = collections.Counter()
     wrong_sentences = 0
     for sentence, output in pairs:
@@ -86,11 +92,41 @@ def evidence(pairs, words):
             continue
         wrong_sentences += 1
         wrong = [at for at in range(len(sentence)) if sentence[at] != output[at]]
-        for word in set(covering_words(sentence, wrong, words)):
+        up, down = set(), set()
+        for start, end in covering_spans(sentence, wrong):
+            wanted, produced = sentence[start:end], output[start:end]
+            if general is not None and not general_agrees(general, wanted, produced, margin, floor):
+                continue
+            if wanted in words:
+                up.add(wanted)
+            if produced in words:
+                down.add(produced)
+        for word in up:
             votes[word] += 1
-        for word in set(covering_words(output, wrong, words)):
+        for word in down:
             votes[word] -= 1
     return votes, wrong_sentences
+
+
+def general_agrees(general, wanted, produced, margin, floor):
+    """Whether general text counts `wanted` at least `margin` times as often as `produced`. Above a
+    margin of 1, a word it lacks counts as `floor` for the one displaced (general text's list is
+    far from whole, so a missing word is not known to be rare) and as 0 for the one moved up."""
+    count, rival = general.get(wanted, 0), general.get(produced, 0)
+    if margin > 1.0:
+        rival = max(rival, floor)
+    return count >= margin * rival
+
+
+def read_general_counts(path):
+    """Word frequencies from jieba's dictionary ("word frequency tag" lines)."""
+    counts = {}
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            fields = line.split()
+            if len(fields) >= 2 and fields[1].isdigit():
+                counts[fields[0]] = int(fields[1])
+    return counts
 
 
 def write_table(steps, handle):
@@ -104,6 +140,7 @@ def write_table(steps, handle):
 def train(arguments):
     steps = collections.Counter()
     totals = collections.Counter()
+    general = read_general_counts(arguments.general) if arguments.general else None
     with tempfile.TemporaryDirectory() as scratch:
         table = os.path.join(scratch, "steps.tsv")
         word_list = os.path.join(scratch, "words.tsv")
@@ -114,7 +151,7 @@ def train(arguments):
             if number == 1:
                 words = read_words(word_list)
             pairs = convert(arguments.build, arguments.text, os.path.join(scratch, "outputs.tsv"))
-            votes, wrong = evidence(pairs, words)
+            votes, wrong = evidence(pairs, words, general, arguments.margin, arguments.floor)
             exact = sum(sentence == output for sentence, output in pairs)
             moved = 0
             for word, vote in votes.items():
@@ -135,6 +172,8 @@ def train(arguments):
 def halves(arguments):
     """Characters in place and exact sentences on each half of each development set."""
     with tempfile.TemporaryDirectory() as scratch:
+        if arguments.table:
+            generate(arguments.build, arguments.table, scratch)
         for name, second_half in DEVSETS:
             path = os.path.join(HERE, name)
             with open(path, encoding="utf-8") as handle:
@@ -159,8 +198,14 @@ def main():
     trainer.add_argument("--step", type=int, default=6)
     trainer.add_argument("--min-evidence", type=int, default=2)
     trainer.add_argument("--limit", type=int, default=48)
+    trainer.add_argument("--general", help="jieba's dict.txt: moves only as general text's counts allow")
+    trainer.add_argument("--margin", type=float, default=1.0,
+                         help="how many times as often general text must count the word moved up")
+    trainer.add_argument("--floor", type=int, default=0,
+                         help="with a margin above 1: the count of a displaced word general text lacks")
     measure = commands.add_parser("halves")
     measure.add_argument("--build", required=True)
+    measure.add_argument("--table", help="writes the staged word libraries with this table's steps first")
     arguments = parser.parse_args()
     (train if arguments.command == "train" else halves)(arguments)
 
