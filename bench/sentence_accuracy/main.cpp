@@ -2,8 +2,9 @@
 // sentence's pinyin, from the engine's own readings (digits and marks given as they are),
 // converted by the sentence service, by the engine's own sentence composition, and by the open
 // libraries the build found. One line per converter; with --verbose every sentence some
-// converter got wrong, each output with its wrong characters in brackets.
-//   sentence_accuracy [--verbose] [devset.txt]
+// converter got wrong, each output with its wrong characters in brackets; with --outputs every
+// sentence and each converter's output, one tab-separated line each, for a script to read.
+//   sentence_accuracy [--verbose] [--only CONVERTER] [--outputs FILE] [devset.txt]
 // Runs on the staged root, in a scratch HOME and runtime folder removed afterwards.
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -101,6 +102,22 @@ void print_differences(const std::vector<Sentence>& sentences, const std::vector
   }
 }
 
+// Each sentence, then each converter's output, separated by tabs: what the word-weight training
+// reads (train_word_weights.py).
+bool write_outputs(const std::filesystem::path& path, const std::vector<Sentence>& sentences,
+                   const std::vector<Result>& results) {
+  std::string lines;
+  for (std::size_t i = 0; i < sentences.size(); ++i) {
+    lines += sentences[i].text;
+    for (const Result& result : results) lines += '\t' + result.outputs[i];
+    lines += '\n';
+  }
+  std::error_code error;
+  if (platform::files::write_atomic(path, lines, error)) return true;
+  std::fprintf(stderr, "sentence_accuracy: cannot write %s: %s\n", path.c_str(), error.message().c_str());
+  return false;
+}
+
 bool prepare_environment(const std::filesystem::path& scratch) {
   const std::filesystem::path home = scratch / "home";
   const std::filesystem::path runtime = scratch / "run";
@@ -147,14 +164,17 @@ const Candidate kConverters[] = {
 int main(int argc, char** argv) {
   bool verbose = false;
   const char* only = nullptr;  // one converter's name, for quick comparisons while tuning
+  const char* outputs = nullptr;
   std::filesystem::path devset = KEP_SENTENCE_DEVSET;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--verbose") == 0) {
       verbose = true;
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
+    } else if (std::strcmp(argv[i], "--outputs") == 0 && i + 1 < argc) {
+      outputs = argv[++i];
     } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: sentence_accuracy [--verbose] [--only CONVERTER] [devset.txt]\n");
+      std::fprintf(stderr, "usage: sentence_accuracy [--verbose] [--only CONVERTER] [--outputs FILE] [devset.txt]\n");
       return 2;
     } else {
       devset = argv[i];
@@ -208,6 +228,7 @@ int main(int argc, char** argv) {
     results.push_back(run(*converter, sentences));
   }
   if (verbose) print_differences(sentences, results);
+  if (outputs != nullptr && !write_outputs(outputs, sentences, results)) status = 1;
   for (const Result& result : results) print_result(result);
   std::fflush(stdout);
   kep_session::stop_engine_host();

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "accent_additions_builder.h"
@@ -36,6 +37,7 @@
 #include "tav_folder.h"
 #include "tav_sources.h"
 #include "platform/tool_usage.h"
+#include "word_adjustments.h"
 #include "word_model.h"
 #include "word_pairs_builder.h"
 #include <cstdlib>
@@ -67,6 +69,8 @@ struct Options {
   fs::path friso = tavgen::kFrisoLexiconFolder;
   fs::path jieba = tavgen::kJiebaDictionary;
   fs::path word_model = tavgen::kWordModelFolder;
+  fs::path adjustments;  // none when empty
+  fs::path word_list;    // not written when empty
 };
 
 // friso's lexicons the generator reads, by file name.
@@ -81,12 +85,15 @@ struct FrisoLexicons {
 constexpr const char kUsageText[] =
     "usage: kep-tavgen --tables FILE.cpp --pydan FILE --tav DIR\n"
     "                  [--unihan DIR] [--words FILE] [--phrases FILE] [--friso DIR]\n"
-    "                  [--jieba FILE] [--word-model DIR]\n"
+    "                  [--jieba FILE] [--word-model DIR] [--adjustments FILE]\n"
+    "                  [--word-list FILE]\n"
     "Writes the sentence service's generated tables (C++ source), its pydan.tab, and\n"
     "the folders cz, main, mpp, py and tools (the word, reading and split libraries,\n"
     "danmodi.inx and danmodi.lib)\n"
     "under DIR; --friso names the folder of friso's lexicons, --jieba jieba's dict.txt,\n"
-    "--word-model the folder of the word model lm_sc.t3g and its lexicon pydict_sc.bin.\n";
+    "--word-model the folder of the word model lm_sc.t3g and its lexicon pydict_sc.bin,\n"
+    "--adjustments the trained steps of word weights (word<TAB>step lines); --word-list\n"
+    "writes the main library's words with their weights, one a line, for the training.\n";
 
 void usage() {
   std::fputs(kUsageText, stderr);
@@ -105,6 +112,8 @@ bool parse_options(int argc, char** argv, Options* options) {
     else if (arg == "--friso") target = &options->friso;
     else if (arg == "--jieba") target = &options->jieba;
     else if (arg == "--word-model") target = &options->word_model;
+    else if (arg == "--adjustments") target = &options->adjustments;
+    else if (arg == "--word-list") target = &options->word_list;
     if (target == nullptr || i + 1 >= argc) return false;
     *target = argv[++i];
   }
@@ -241,6 +250,22 @@ void print_reading_report(const tavgen::CharacterReadings& readings, const tavge
   std::printf("; %zu without a cut, %zu beyond the first level\n", splits.uncut, splits.beyond_first_level);
 }
 
+// "text<TAB>weight" lines, each text once with its heaviest weight, in the entries' order.
+std::string word_list(const std::vector<datasources::RimeEntry>& entries) {
+  std::unordered_map<std::string_view, std::uint32_t> heaviest;
+  std::vector<std::string_view> order;
+  for (const datasources::RimeEntry& entry : entries) {
+    const auto [found, added] = heaviest.emplace(entry.text, entry.weight);
+    if (added) order.push_back(entry.text);
+    else if (found->second < entry.weight) found->second = entry.weight;
+  }
+  std::string lines;
+  for (const std::string_view text : order) {
+    lines.append(text).append("\t").append(std::to_string(heaviest[text])).append("\n");
+  }
+  return lines;
+}
+
 int fail(const std::string& what) {
   std::fprintf(stderr, "kep-tavgen: %s\n", what.c_str());
   return 1;
@@ -311,6 +336,14 @@ int run(const Options& options) {
   const std::vector<datasources::RimeEntry> digit_words =
       tavgen::build_digit_words(gaps, tavgen::kMeasureWordContextsMin);
   library_vocabulary.insert(library_vocabulary.end(), digit_words.begin(), digit_words.end());
+  tavgen::WordAdjustments adjustments;
+  if (!options.adjustments.empty() && !tavgen::load_word_adjustments(options.adjustments, &adjustments, &error)) {
+    return fail(error);
+  }
+  const std::size_t adjusted = tavgen::apply_word_adjustments(adjustments, &library_vocabulary);
+  if (!options.word_list.empty() && !write_file(options.word_list, word_list(library_vocabulary), &error)) {
+    return fail(error);
+  }
   tavgen::LibraryWordsReport library_report;
   tavgen::LibraryWords library_words =
       tavgen::build_library_words(library_vocabulary, rows, sources.weights, &library_report);
@@ -348,6 +381,7 @@ int run(const Options& options) {
               pairs_report.kept, pairs_report.considered, pairs_report.known, pairs_report.unreadable,
               pairs_report.light, pairs_report.not_finite, pairs_report.calibration, pairs_report.calibration_words);
   print_library_report(library_report);
+  std::printf("  adjustments   %zu words' weights moved by %zu trained steps\n", adjusted, adjustments.size());
   print_context_report(head_end_report, context_report, context_words);
   print_cz_report(cz, names);
   print_reading_report(readings, reading_libraries, position_weights.size(), splits);
