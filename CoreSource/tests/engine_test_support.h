@@ -16,6 +16,7 @@
 #include "base/imelog.h"
 #include "platform/bundle.h"
 #include "platform/files.h"
+#include "platform/testing/scoped_env.h"
 
 namespace engine_test {
 
@@ -42,31 +43,7 @@ class TempDir {
   fs::path path_;
 };
 
-// Sets or unsets an environment variable for the life of the object, then restores it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using platform::testing_support::ScopedEnv;
 
 // Forgets every cache that depends on HOME or KEP_ROOT.
 inline void reset_engine_caches() {
