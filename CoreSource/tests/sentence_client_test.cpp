@@ -155,18 +155,20 @@ TEST_F(SentenceClientTest, ASilentServiceCostsOneTimeOutAndNoMore) {
   bool released = false;
   PortServerThread service(kPort, [&](std::int32_t, std::string_view) -> std::optional<std::string> {
     std::unique_lock lock(mutex);
-    released_cv.wait_for(lock, 5s, [&] { return released; });
+    released_cv.wait_for(lock, kRaisedTimeout, [&] { return released; });
     return std::string("000:late");
   });
   ASSERT_FALSE(service.error());
-  ime_sentence_timeout_ms = 100;
+  // Long enough that a second wait could not hide in what the machine adds to the first.
+  constexpr auto kTimeout = 2s;
+  ime_sentence_timeout_ms = static_cast<int>(std::chrono::milliseconds(kTimeout).count());
   std::string text;
   std::string flags;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(QAConvertStream("zhong_guo", &text, &flags), -1);
   auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, 90ms);
-  EXPECT_LT(waited, 1s);
+  EXPECT_GE(waited, kTimeout - 10ms);
+  EXPECT_LT(waited, 2 * kTimeout) << "the call waited out its time-out more than once";
   EXPECT_EQ(text, "");
   {
     std::lock_guard lock(mutex);

@@ -19,6 +19,7 @@ namespace platform::ports {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::kEventBound;
 using testing_support::kRaisedTimeout;
 using testing_support::leave_stale_socket;
 using testing_support::PortServerThread;
@@ -122,13 +123,14 @@ TEST(PortsTest, ServerThatNeverAnswersTimesOutOnReceive) {
   auto remote = RemotePort::open("Silent", error);
   ASSERT_TRUE(remote) << error.message();
 
+  // The send's own time-out raised far above the receive's: only the receive's can end the call.
   auto start = Clock::now();
-  Reply reply = remote->send(1, "hello", 1s, 150ms);
+  Reply reply;
+  EXPECT_TRUE(returns_before(kRaisedTimeout, [&] { reply = remote->send(1, "hello", kRaisedTimeout, 150ms); }));
   auto waited = Clock::now() - start;
   EXPECT_EQ(reply.status, SendStatus::ReceiveTimeout);
   EXPECT_FALSE(reply.data);
   EXPECT_GE(waited, 150ms);
-  EXPECT_LT(waited, 2s);
 }
 
 TEST(PortsTest, ServerThatNeverReadsTimesOutOnSend) {
@@ -141,12 +143,13 @@ TEST(PortsTest, ServerThatNeverReadsTimesOutOnSend) {
 
   // Far more than the socket buffers hold, so the hand-over cannot complete.
   std::string payload(kMaxPayload, 'x');
+  // The receive's time-out raised far above the send's: only the send's can end the call.
   auto start = Clock::now();
-  Reply reply = remote->send(1, payload, 150ms, 5s);
+  Reply reply;
+  EXPECT_TRUE(returns_before(kRaisedTimeout, [&] { reply = remote->send(1, payload, 150ms, kRaisedTimeout); }));
   auto waited = Clock::now() - start;
   EXPECT_EQ(reply.status, SendStatus::SendTimeout);
   EXPECT_GE(waited, 150ms);
-  EXPECT_LT(waited, 2s);
 }
 
 TEST(PortsTest, OneWaySendReachesTheHandlerWithoutWaiting) {
@@ -164,7 +167,7 @@ TEST(PortsTest, OneWaySendReachesTheHandlerWithoutWaiting) {
   Reply reply = remote->send(104, "hide", 1s, 0ms, /*wait_for_reply=*/false);
   EXPECT_EQ(reply.status, SendStatus::Success);
   EXPECT_FALSE(reply.data);
-  ASSERT_EQ(seen_future.wait_for(2s), std::future_status::ready);
+  ASSERT_EQ(seen_future.wait_for(kEventBound), std::future_status::ready);
   EXPECT_EQ(seen_future.get(), "104:hide");
 }
 

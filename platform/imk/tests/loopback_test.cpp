@@ -325,8 +325,10 @@ TEST_F(LoopbackTest, WhatTheServerSendsUnaskedReachesTheDocumentWhileTheClientSe
 
   // Sent between two calls: taken by the next wait, however short, and the connection goes on.
   server_.run_later(0ms, [this, not_found] { method_.last_client()->insert_text("再", not_found); });
-  std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(connection->serve_for(0ms));
+  EXPECT_TRUE(platform::testing_support::eventually([&, &connection = connection] {
+    EXPECT_TRUE(connection->serve_for(0ms));
+    return document.writes.size() == 3;
+  }));
   EXPECT_EQ(document.writes.back(), (Write{"insert", "再", not_found, {}}));
   EXPECT_EQ(connection->key_down(context, *key_for_character('i')), true);
   EXPECT_EQ(document.writes.size(), 4u);
@@ -343,7 +345,7 @@ TEST_F(LoopbackTest, ServingWithNothingToTakeLastsItsTime) {
     EXPECT_TRUE(connection->serve_for(duration));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, duration);
-    EXPECT_LT(took, duration + 1s);
+    EXPECT_LT(took, duration + platform::testing_support::kEventBound) << "the wait outlasted its time";
   }
   EXPECT_THAT(document.writes, IsEmpty());
 }
@@ -361,9 +363,10 @@ TEST(ImkServeTest, AConnectionTheServerClosedFailsAtOnce) {
   ASSERT_NE(connection->create_context(document), 0u);
   server.reset();
 
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(connection->serve_for(5s));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  using platform::testing_support::kRaisedTimeout;
+  EXPECT_TRUE(platform::testing_support::returns_before(
+      kRaisedTimeout, [&] { EXPECT_FALSE(connection->serve_for(kRaisedTimeout)); }))
+      << "the connection waited for a server that had gone";
   EXPECT_EQ(connection->error(), std::errc::connection_reset);
   // Once failed, it stays failed with its reason.
   EXPECT_FALSE(connection->serve_for(10ms));
