@@ -3,6 +3,11 @@
 # which also stages the runnable root in build/root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/usage.sh
+answer_help "usage: scripts/build.sh
+Installs the packages (scripts/install-deps.sh), configures build/ (sanitized, clang when
+installed) and builds everything, the tests and the staged root build/root included." "$@"
+[[ $# -eq 0 ]] || { echo "scripts/build.sh: takes no arguments (--help)" >&2; exit 2; }
 bash scripts/install-deps.sh
 if [[ ! -f build/build.ninja ]]; then
   # clang compiles the sanitized tree in about half of gcc's time (and takes the test suites'

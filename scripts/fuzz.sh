@@ -5,6 +5,10 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/usage.sh
+answer_help "usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+Builds the libFuzzer targets into build-fuzz/ and runs each TARGET (default: all) for SECONDS
+(default 60), at most JOBS at a time (default 3); findings land in build-fuzz/fuzz/findings/." "$@"
 seconds=${1:-60}
 shift || true
 jobs=${JOBS:-3}

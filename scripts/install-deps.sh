@@ -2,6 +2,11 @@
 # Installs every Debian package the build, the data generators and the tests need.
 # Idempotent: when everything is present it prints nothing and touches nothing.
 set -euo pipefail
+source "$(dirname "$0")/lib/usage.sh"
+answer_help "usage: scripts/install-deps.sh
+Installs the Debian packages the build, the data generators and the tests need (with sudo
+unless run as root); prints nothing when all are installed." "$@"
+[[ $# -eq 0 ]] || { echo "scripts/install-deps.sh: takes no arguments (--help)" >&2; exit 2; }
 
 packages=(
   build-essential cmake ninja-build pkg-config clang lld
@@ -16,10 +21,15 @@ packages=(
   libx11-dev libxrandr-dev libxext-dev
 )
 
+# One query for every package (each dpkg-query costs a fraction of a second); an unknown
+# package is simply not listed.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

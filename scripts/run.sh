@@ -7,16 +7,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/build_status.sh
+source scripts/lib/usage.sh
+run_usage="usage: scripts/run.sh [SUBCOMMAND ARGUMENT...]
+Builds the optimised programs (build-release/), then starts the input-method server and types
+into it with kep-type; Escape with nothing typed quits and stops the server. With arguments, runs
+that subcommand of the engine driver kep-engine on the staged data instead, e.g.
+  scripts/run.sh keys 'nihao<space>'"
+if [[ ${1:-} == --help || ${1:-} == -h ]] && [[ -x build-release/bin/kep-engine ]]; then
+  # Built: the engine driver's subcommands too, without building again.
+  printf '%s\n\n' "$run_usage"
+  exec build-release/bin/kep-engine --help
+fi
+answer_help "$run_usage
+(kep-engine's subcommands are listed here once build-release/ is built.)" "$@"
 log_dir="${XDG_STATE_HOME:-$HOME/.local/state}/kep"
 mkdir -p "$log_dir"
 
 # The build's output goes to a log; the terminal shows one line of its progress. A first build
 # takes many minutes.
 build_log="$log_dir/build-release.log"
-if [[ ! -f build-release/build.ninja ]]; then
-  echo "run.sh: the first build compiles about 1,300 files and generates the data tables; it takes" \
-       "several minutes (6 on a loaded machine). Later runs build only what changed." >&2
-fi
+first_build_notice build-release run.sh
 show=no
 if [[ -t 2 ]]; then show=yes; else echo "run.sh: building (output in $build_log)..." >&2; fi
 set +e

@@ -22,6 +22,8 @@ inline int write_icon(int argc, char** argv,
                             " OUT.png\nDraws the pane's toolbar icon into OUT.png.\n";
   if (kep_tool::asks_for_help(argc, argv)) return kep_tool::help(usage);
   if (argc != 2) return kep_tool::usage_error(usage);
+  // An option it does not know is a mistake, not the name of the picture to write.
+  if (argv[1][0] == '-') return kep_tool::unknown_argument(argv[0], argv[1], usage);
   auto picture = platform::gfx::Surface::create(kIconSide, kIconSide);
   if (!picture) return 1;
   {

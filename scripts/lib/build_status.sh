@@ -48,3 +48,13 @@ follow_build() {
   done
   if [[ $show == yes ]]; then printf '\r\033[K' >&2; fi
 }
+
+# first_build_notice TREE WHO: before the first build of TREE, says on standard error what it
+# costs. Measured: about 30 CPU-minutes of compiling and generating the data tables, 20 minutes
+# of wall time at a load of 25-37 on 8 cores.
+first_build_notice() {
+  [[ -f $1/build.ninja ]] && return 0
+  echo "$2: the first build of $1/ compiles and generates the data tables, about 30 CPU-minutes:" \
+       "some 5 minutes on 8 idle cores, 20 or more on a busy or small machine. Later builds" \
+       "redo only what changed." >&2
+}

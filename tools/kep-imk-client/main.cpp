@@ -16,12 +16,15 @@
 // prints as "none"; the other width's value would print as the number it is. Exits 1 when no server answers or the
 // connection fails, 2 on a usage error.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/imk/client.h"
 #include "platform/imk/gesture_player.h"
+#include "platform/files.h"
 #include "platform/imk/missing_server.h"
 #include "script_document.h"
 #include "platform/tool_usage.h"
@@ -36,6 +39,22 @@ using platform::imk::Gesture;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = kep_tool::kExitUsage;
 constexpr const char* kServerBundle = "com.corvana.inputmethod.IMKKEP";
+
+// The server logs to its standard error: started from a terminal as the README starts it, its
+// log goes to the server's log file, not over the terminal.
+constexpr const char* kServerLogFolder = "~/.local/state/kep";
+
+// What to type when nobody serves the connection: the server's command as the README gives it,
+// with its log redirected; the framework's own text when no server bundle is found.
+std::string missing_server_hint(const std::string& connection_name) {
+  std::string text = platform::imk::missing_server_text(connection_name, kServerBundle);
+  const std::optional<std::filesystem::path> program = platform::imk::server_program(kServerBundle);
+  const std::string::size_type start = text.find("; start the server first: ");
+  if (!program || start == std::string::npos) return text;
+  return text.substr(0, start) + "; start the server first:\n  mkdir -p " + kServerLogFolder +
+         "\n  KEP_ROOT=\"" + platform::files::root().string() + "\" \"" + program->string() +
+         "\" 2>>" + kServerLogFolder + "/IMKKEP.log &";
+}
 
 constexpr const char kUsage[] =
     "usage: kep-imk-client [--connection NAME] [--app PATH] [--bundle-id ID] [--word-width 32|64]\n"
@@ -154,8 +173,7 @@ int main(int argc, char** argv) {
   auto connection = Connection::connect(connection_name, info, error);
   if (!connection) {
     if (error == std::errc::connection_refused) {
-      std::fprintf(stderr, "kep-imk-client: %s\n",
-                   platform::imk::missing_server_text(connection_name, kServerBundle).c_str());
+      std::fprintf(stderr, "kep-imk-client: %s\n", missing_server_hint(connection_name).c_str());
     } else {
       std::fprintf(stderr, "kep-imk-client: cannot connect to \"%s\": %s\n",
                    connection_name.c_str(), error.message().c_str());

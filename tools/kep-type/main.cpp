@@ -340,7 +340,9 @@ int main(int argc, char** argv) {
   }
   connection->deactivate(context, platform::imk::DeactivationReason::FocusMoved);
   connection->destroy_context(context);
-  if (status == 0) {
+  // A server found running belongs to whoever started it (the run script stops its own); one
+  // started here is nobody else's to stop.
+  if (status == 0 && server_started_here) {
     const std::optional<pid_t> server = kep_type::server_of(options.connection);
     std::printf("The input-method server%s keeps running; \"kep-type --stop\" ends it and the "
                 "programs it started.\n",

@@ -123,8 +123,6 @@ wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
     sleep 0.2
   done
 }
-out=$("$build/bin/kep-imk-client" ni 2>&1) && fail "a client with no server succeeded"
-expect_in_output "a client with no server" "start the server first: KEP_ROOT=\"$build/root\""
 
 # Served before the server starts, the candidate window's port shows what the server sends.
 grep -qF 'build-release/bin/kep-port serve IMKKEPCANDIDATEWINDOW_RECEIVER' "$readme" ||
@@ -136,8 +134,16 @@ server="$build/root/Library/Input Methods/IMKKEP.app/Contents/MacOS/IMKKEP"
 run_quoted "mkdir -p ~/.local/state/kep" || true
 grep -qF '"$KEP_ROOT/Library/Input Methods/IMKKEP.app/Contents/MacOS/IMKKEP" 2>>~/.local/state/kep/IMKKEP.log &' "$readme" ||
   fail "the README no longer gives the server's command"
-KEP_ROOT="$build/root" "$server" 2>>~/.local/state/kep/IMKKEP.log &
+# A client with no server says how to start it, its log redirected as the README does; the
+# commands it prints start the server.
 server_log=~/.local/state/kep/IMKKEP.log
+out=$(unset KEP_ROOT; "$build/bin/kep-imk-client" ni 2>&1) && fail "a client with no server succeeded"
+expect_in_output "a client with no server" "start the server first:"
+expect_in_output "a client with no server" "  KEP_ROOT=\"$build/root\" \"$server\" 2>>~/.local/state/kep/IMKKEP.log &"
+hint=$(sed -n 's/^  //p' <<<"$out")
+[[ $hint == "mkdir -p ~/.local/state/kep"$'\n'* ]] || fail "the hint does not make the log's folder first: $out"
+rm -rf "$HOME/.local/state"
+bash -c "$hint" </dev/null >/dev/null 2>&1
 wait_for 120 "$build/bin/kep-imk-client" '<wait:1>' >/dev/null 2>&1 || fail "the server did not start: $(cat "$server_log")"
 if run_quoted "build-release/bin/kep-imk-client 'nihao<space>'"; then
   expect_in_output "kep-imk-client" "insert: 你好"

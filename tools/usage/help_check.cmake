@@ -1,9 +1,9 @@
 # Runs "--help" of every program of the system in the build's bin folder (the kep-* tools and the
 # bundle programs, IMKKEP*, KEP* and Kep*): each must exit 0 and print its usage, naming itself,
 # on standard output and nothing on standard error. Every tools/kep-* folder must have given its
-# program. A bundle program, which takes no arguments but those its starter gives, must refuse an
-# unknown one: exit 2, naming the argument, with its usage on standard error. Either way the
-# program starts nothing and writes nothing: every program that starts serves a port or a lock in
+# program. A bundle program, which takes no arguments but those its starter gives, and a pane's
+# icon tool must refuse an unknown option: exit 2, naming the argument, with its usage on
+# standard error. Either way the program starts nothing and writes nothing: every program that starts serves a port or a lock in
 # the runtime folder, so an empty runtime folder and home show that it did not.
 # Usage: cmake -DBIN=<bin folder> -DTOOLS=<tools source folder> -DWORK=<scratch> -P help_check.cmake
 cmake_policy(SET CMP0054 NEW)  # a quoted word is a word, not a variable's name
@@ -68,6 +68,15 @@ foreach(program ${tools} ${bundle_programs})
 endforeach()
 foreach(program ${bundle_programs})
   check_answer(${program} --no-such-argument 2 err)
+endforeach()
+# The panes' icon tools take one file name: an option they do not know is refused, and no
+# picture of that name is written.
+file(GLOB icon_tools RELATIVE "${BIN}" "${BIN}/kep-*-icon")
+if(icon_tools STREQUAL "")
+  set(failures "${failures}no kep-*-icon tool in ${BIN}\n")
+endif()
+foreach(program ${icon_tools})
+  check_answer(${program} --no-such-option 2 err)
 endforeach()
 if(checked EQUAL 0)
   message(FATAL_ERROR "no program in ${BIN}")

@@ -2,9 +2,9 @@
 """kep-type as the run script starts it: the staged server with its candidate window program,
 then kep-type on a terminal of its own. Its status line shows the input modes from the start;
 they change on Shift (F2) and on the input menu's items chosen with Ctrl-T, which lists the
-items; a tag that names no item says so. On quit kep-type says how to stop the server, and
-kep-type --stop ends it with the programs it started. Then kep-type run alone starts a server
-itself, which keeps running after it quits until kep-type --stop.
+items; a tag that names no item says so. On quit kep-type says nothing of a server it did not
+start, and kep-type --stop ends it with the programs it started. Then kep-type run alone starts a
+server itself, which keeps running after it quits until kep-type --stop, as it says.
 
 Every wait is for what the screen or the system comes to show, with a generous bound.
 
@@ -168,8 +168,13 @@ def run(root, bin_folder, work):
             screen.send(keys)
             screen.expect(wanted, what)
         screen.send(ESCAPE)
-        screen.expect("kep-type --stop", "kep-type's word on quitting")
         status = screen.wait_for_exit()
+        while screen.read_some(time.monotonic() + BOUND):  # the rest of what it wrote, to its end
+            pass
+        # The server is the run script's: kep-type does not say that it keeps running, for the
+        # script stops it next.
+        if "keeps running" in screen.text():
+            raise Failure("kep-type said a server it did not start keeps running")
         if status != 0:
             raise Failure(f"kep-type ended with status {status}")
         if server.poll() is not None:
