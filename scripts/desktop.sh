@@ -138,7 +138,11 @@ choose_ibus() {
   fi
   local now=""
   if [[ $action == add ]]; then
-    if ibus_knows_kep && ibus engine kep 2>/dev/null; then now="; it is the current engine now"; fi
+    if ibus_knows_kep && ibus engine kep 2>/dev/null; then
+      now="; it is the current engine now"
+    elif ibus_runs; then
+      now="; the running IBus has it from its next start (log out and in, or scripts/desktop.sh install --restart)"
+    fi
     say "IBus: \"kep\" is among the preloaded engines ($ibus_schema preload-engines: $(gsettings get "$ibus_schema" preload-engines))$now; the IBus switcher (Super+Space) changes engines"
   else
     if ibus_runs && [[ $(ibus engine 2>/dev/null) == kep ]]; then
@@ -166,8 +170,13 @@ choose_fcitx5() {
       return 1
     fi
     if [[ $action == add ]]; then
+      # fcitx5 drops an input method it does not know from the group it is given.
+      if ! fcitx5_call InputMethodGroupInfo "$group" | grep -qF "('kep', "; then
+        say "fcitx5: it does not know the input method \"kep\"; register it first: scripts/desktop.sh install" >&2
+        return 1
+      fi
       fcitx5-remote -s kep 2>/dev/null || true
-      say "fcitx5: \"kep\" is in the input-method group \"$group\" and the current input method now; Ctrl+Space switches"
+      say "fcitx5: \"kep\" is in the input-method group \"$group\" and chosen for the focused window; Ctrl+Space switches"
     else
       say "fcitx5: \"kep\" is not in the input-method group \"$group\""
     fi

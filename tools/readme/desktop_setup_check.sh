@@ -7,6 +7,7 @@
 #               text box, remove. The window manager maps a new window after every step, the
 #               daemon is never ended but by its own restart, and after the removal nothing of
 #               the system runs and neither framework's list names it.
+#   install-fcitx5  the same with a running fcitx5: install (it reloads), choose, 你好, remove
 #   try-ibus    the README's line that tries IBus without installing, then its `ibus engine kep`
 #   try-fcitx5  the README's line that tries fcitx5 without installing, then its
 #               `scripts/desktop.sh choose`
@@ -165,6 +166,43 @@ case_install() {
   wm_maps remove
 }
 
+# fcitx5 running with its own addons only: install registers the addon in the home and fcitx5
+# reloads; choose, 你好 typed through it, remove.
+case_install_fcitx5() {
+  desktop_scratch desktop-setup-fcitx5 fcitx
+  start_xvfb
+  start_session_bus
+  fcitx5 --disable=all --enable=dbus,dbusfrontend,keyboard,kep 2>"$work/fcitx5.log" &
+  pids+=("$!")
+  until_true 120 "fcitx5 did not serve the bus" fcitx5_serves
+  export KEP_DESKTOP_TREE=$build KEP_IBUS_COMPONENT_DIR="$work/components"
+  local out
+  out=$(desktop install) || fail "install failed: $out"
+  grep -q "^desktop.sh: fcitx5: .*fcitx5 reloaded (fcitx5-remote -r)" <<<"$out" ||
+    fail "install did not say that fcitx5 reloaded: $out"
+  until_true 120 "after install fcitx5 does not offer the input method kep" \
+    bash -c "gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
+      --method org.fcitx.Fcitx.Controller1.AvailableInputMethods | grep -q \"('kep',\""
+  out=$(desktop choose) || fail "choose failed: $out"
+  fcitx5_call InputMethodGroupInfo Default | grep -q "('kep', '')" ||
+    fail "choose did not add kep to fcitx5's group: $out"
+  shot_prefix=setup-fcitx5-
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  # The text box's input context is new: the group's input method is chosen for it here.
+  fcitx5-remote -s kep || fail "fcitx5-remote -s kep was refused"
+  wait_composing 1
+  nihao_space 1
+  local box
+  for box in $(pgrep -f "$bin/kep-textbox" || true); do kill -TERM "$box" 2>/dev/null || true; done
+  out=$(desktop remove) || fail "remove failed: $out"
+  ! fcitx5_call InputMethodGroupInfo Default | grep -q "('kep', " || fail "remove left kep in fcitx5's group"
+  [[ ! -e $XDG_DATA_HOME/fcitx5/addon/kep.conf ]] || fail "remove left the addon's description"
+  local left
+  left=$(system_processes)
+  [[ -z $left ]] || fail "still running after remove: $left"
+}
+
 case_try_ibus() {
   desktop_scratch readme-try-ibus ibus
   start_xvfb
@@ -207,9 +245,10 @@ case_try_fcitx5() {
 
 case $case_name in
   install) case_install ;;
+  install-fcitx5) case_install_fcitx5 ;;
   try-ibus) case_try_ibus ;;
   try-fcitx5) case_try_fcitx5 ;;
-  *) echo "usage: desktop_setup_check.sh install|try-ibus|try-fcitx5 SOURCE_ROOT BUILD_DIR SHOTS" >&2; exit 2 ;;
+  *) echo "usage: desktop_setup_check.sh install|install-fcitx5|try-ibus|try-fcitx5 SOURCE_ROOT BUILD_DIR SHOTS" >&2; exit 2 ;;
 esac
 if [[ $failures -gt 0 ]]; then
   desktop_report
