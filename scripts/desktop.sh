@@ -21,6 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/usage.sh
 source scripts/lib/build_status.sh
+source scripts/lib/fcitx5_bus.sh
 
 usage_text="usage: scripts/desktop.sh install [--restart] | choose | unchoose | remove
   install    builds the optimised programs (build-release/), the IBus engine kep-ibus and the
@@ -66,17 +67,6 @@ has_fcitx5() { command -v fcitx5 >/dev/null; }
 ibus_runs() { timeout 20 ibus list-engine --name-only >/dev/null 2>&1; }
 ibus_knows_kep() { timeout 20 ibus list-engine --name-only 2>/dev/null | grep -qxF kep; }
 
-# fcitx5 serves this session's bus (asked of the bus: a call to fcitx5 itself would have the bus
-# start one).
-fcitx5_runs() {
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 2>/dev/null | grep -q true
-}
-fcitx5_call() {
-  gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
-    --method "org.fcitx.Fcitx.Controller1.$1" "${@:2}"
-}
-
 build_programs() {
   [[ -z ${KEP_DESKTOP_TREE:-} ]] || return 0
   first_build_notice "$build" desktop.sh
@@ -114,7 +104,7 @@ register_fcitx5() {
   mv "$fcitx5_addon.new" "$fcitx5_addon"
   cp "$build/share/fcitx5/inputmethod/kep.conf" "$fcitx5_input_method.new"
   mv "$fcitx5_input_method.new" "$fcitx5_input_method"
-  if fcitx5_runs; then
+  if fcitx5_serves; then
     # Reloaded by fcitx5 itself: its configuration, and the addons and input methods it finds.
     fcitx5-remote -r >/dev/null 2>&1 || true
     fcitx5_call Refresh >/dev/null 2>&1 || true
@@ -159,7 +149,7 @@ choose_ibus() {
 # bus while it runs, else in its profile.
 choose_fcitx5() {
   local action=$1 status=0
-  if fcitx5_runs; then
+  if fcitx5_serves; then
     local group answer new
     group=$(fcitx5_call CurrentInputMethodGroup | python3 -c 'import ast,sys; print(ast.literal_eval(sys.stdin.read().strip())[0])')
     answer=$(fcitx5_call InputMethodGroupInfo "$group")
@@ -213,7 +203,7 @@ unregister_engine() {
 unregister_fcitx5() {
   if [[ -e $fcitx5_addon || -e $fcitx5_input_method ]]; then
     rm -f "$fcitx5_addon" "$fcitx5_input_method"
-    if fcitx5_runs; then fcitx5-remote -r >/dev/null 2>&1 || true; fi
+    if fcitx5_serves; then fcitx5-remote -r >/dev/null 2>&1 || true; fi
     say "fcitx5: the input method \"kep\" is no longer registered ($fcitx5_dir)"
   else
     say "fcitx5: the input method \"kep\" was not registered ($fcitx5_addon does not exist)"

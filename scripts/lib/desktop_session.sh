@@ -15,6 +15,7 @@
 # Both first do the scratch set-up of e2e_scratch.sh; where Xvfb cannot start, they print
 # "skipped: ..." and exit with $desktop_skip (CTest's skip code).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fcitx5_bus.sh"
 
 desktop_skip=77
 
@@ -149,10 +150,7 @@ CONFIG
     ${fcitx5_environment:-} fcitx5 --disable=all --enable="$addons" 2>"$work/fcitx5.log" &
   pids+=("$!")
   local fcitx5=$! deadline=$((SECONDS + 120))
-  # Asked of the bus, not of fcitx5: a call to a name nobody owns yet would have the bus start
-  # the user's fcitx5 with all its addons.
-  until gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 2>/dev/null | grep -q true; do
+  until fcitx5_serves; do
     if [[ $SECONDS -ge $deadline ]] || ! kill -0 "$fcitx5" 2>/dev/null; then
       fail "fcitx5 did not serve the bus within two minutes:" "$(tail -n 5 "$work/fcitx5.log")"
       exit 1

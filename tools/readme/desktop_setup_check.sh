@@ -57,15 +57,6 @@ until_true() {
 
 ibus_lists() { ibus list-engine --name-only 2>/dev/null | grep -qxF -- "$1"; }
 ibus_answers() { ibus list-engine --name-only >/dev/null 2>&1; }
-fcitx5_serves() {
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 2>/dev/null | grep -q true
-}
-fcitx5_call() {
-  gdbus call --session --dest org.fcitx.Fcitx5 --object-path /controller \
-    --method "org.fcitx.Fcitx.Controller1.$1" "${@:2}"
-}
-
 # The programs of the tree under test that run (its bin/ and root/), the text boxes aside.
 system_processes() {
   local proc exe
