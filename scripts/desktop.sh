@@ -210,12 +210,34 @@ unregister_fcitx5() {
   fi
 }
 
-# The IBus engine programs of this checkout (the daemon starts one again only for a user who
-# chooses the engine), then the server and the programs it started.
+# The runtime folder the programs use, for this shell (no argument) or for the process PID: the
+# system's programs reach each other only through the same one.
+runtime_folder() {
+  local kep="" xdg=""
+  if [[ -n ${1:-} ]]; then
+    local entry
+    while IFS= read -r -d '' entry; do
+      case $entry in
+        KEP_RUNTIME_DIR=*) kep=${entry#*=} ;;
+        XDG_RUNTIME_DIR=*) xdg=${entry#*=} ;;
+      esac
+    done <"/proc/$1/environ" || return 1
+  else
+    kep=${KEP_RUNTIME_DIR:-}
+    xdg=${XDG_RUNTIME_DIR:-}
+  fi
+  if [[ -n $kep ]]; then echo "$kep"; elif [[ -n $xdg ]]; then echo "$xdg/kep"; else echo "/tmp/kep-$(id -u)"; fi
+}
+
+# The IBus engine programs of this checkout that serve this runtime folder (the daemon starts one
+# again only for a user who chooses the engine), then the server and the programs it started.
 stop_system() {
-  local program="$tree/bin/kep-ibus" engines=() proc
+  local program="$tree/bin/kep-ibus" engines=() proc pid ours
+  ours=$(runtime_folder)
   for proc in /proc/[0-9]*; do
-    [[ $(readlink "$proc/exe" 2>/dev/null) == "$program" ]] && engines+=("${proc#/proc/}")
+    pid=${proc#/proc/}
+    [[ $(readlink "$proc/exe" 2>/dev/null) == "$program" ]] || continue
+    [[ $(runtime_folder "$pid" 2>/dev/null) == "$ours" ]] && engines+=("$pid")
   done
   if [[ ${#engines[@]} -gt 0 ]]; then
     kill -TERM "${engines[@]}" 2>/dev/null || true

@@ -57,14 +57,25 @@ until_true() {
 
 ibus_lists() { ibus list-engine --name-only 2>/dev/null | grep -qxF -- "$1"; }
 ibus_answers() { ibus list-engine --name-only >/dev/null 2>&1; }
-# The programs of the tree under test that run (its bin/ and root/), the text boxes aside.
+# The programs of the tree under test (its bin/ and root/) that run in this session, the text
+# boxes aside.
 system_processes() {
-  local proc exe
-  for proc in /proc/[0-9]*; do
-    exe=$(readlink "$proc/exe" 2>/dev/null) || continue
-    [[ $exe == "$build/"* && $exe != "$bin/kep-textbox" ]] && echo "${proc#/proc/} $exe"
+  local pid exe
+  for pid in $(session_processes); do
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+    [[ $exe == "$build/"* && $exe != "$bin/kep-textbox" ]] && echo "$pid $exe"
   done
   return 0
+}
+
+# Ends the session's text boxes: an application, not part of the system.
+close_textboxes() {
+  local box
+  for box in $(session_processes); do
+    if [[ $(readlink "/proc/$box/exe" 2>/dev/null) == "$bin/kep-textbox" ]]; then
+      kill -TERM "$box" 2>/dev/null || true
+    fi
+  done
 }
 
 # wm_maps STEP: under the window manager a new window is mapped (it maps nothing while blocked).
@@ -141,8 +152,7 @@ case_install() {
 
   shot_prefix=setup-
   typing_nihao
-  local box
-  for box in $(pgrep -f "$bin/kep-textbox" || true); do kill -TERM "$box" 2>/dev/null || true; done
+  close_textboxes
 
   out=$(desktop remove) || fail "remove failed: $out"
   echo "$out"
@@ -184,8 +194,7 @@ case_install_fcitx5() {
   fcitx5-remote -s kep || fail "fcitx5-remote -s kep was refused"
   wait_composing 1
   nihao_space 1
-  local box
-  for box in $(pgrep -f "$bin/kep-textbox" || true); do kill -TERM "$box" 2>/dev/null || true; done
+  close_textboxes
   out=$(desktop remove) || fail "remove failed: $out"
   ! fcitx5_call InputMethodGroupInfo Default | grep -q "('kep', " || fail "remove left kep in fcitx5's group"
   [[ ! -e $XDG_DATA_HOME/fcitx5/addon/kep.conf ]] || fail "remove left the addon's description"
