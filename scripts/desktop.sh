@@ -55,9 +55,12 @@ usage() {
 
 say() { echo "desktop.sh: $*"; }
 
-# Runs "$@" as root when the folder is not ours to write.
+# Runs "$@" as root when the component folder (or, before it is made, the folder it goes in) is
+# not ours to write.
 as_owner() {
-  if [[ -w $component_dir ]]; then "$@"; else sudo "$@"; fi
+  local folder=$component_dir
+  while [[ ! -e $folder ]]; do folder=$(dirname "$folder"); done
+  if [[ -w $folder ]]; then "$@"; else sudo "$@"; fi
 }
 
 has_ibus() { command -v ibus-daemon >/dev/null; }

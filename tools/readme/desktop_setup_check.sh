@@ -99,6 +99,7 @@ case_install() {
   # The user's settings live in dconf, which every program of the session shares.
   export GSETTINGS_BACKEND=dconf
   # A locale with an XIM server: openbox opens the input method only in one IBus serves.
+  mkdir -p "$work/locale"
   if localedef -i en_US -f UTF-8 "$work/locale/en_US.UTF-8" >/dev/null 2>&1 ||
      [[ -d $work/locale/en_US.UTF-8 ]]; then
     export LOCPATH="$work/locale" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
