@@ -174,7 +174,9 @@ case_install_fcitx5() {
   desktop_scratch desktop-setup-fcitx5 fcitx
   start_xvfb
   start_session_bus
-  fcitx5 --disable=all --enable=dbus,dbusfrontend,keyboard,kep 2>"$work/fcitx5.log" &
+  # KEP_FCITX5_ASAN_OPTIONS: the sanitizer's options for an fcitx5 that loads a sanitized addon.
+  ASAN_OPTIONS=${KEP_FCITX5_ASAN_OPTIONS:-${ASAN_OPTIONS:-}} \
+    fcitx5 --disable=all --enable=dbus,dbusfrontend,keyboard,kep 2>"$work/fcitx5.log" &
   pids+=("$!")
   until_true 120 "fcitx5 did not serve the bus" fcitx5_serves
   export KEP_DESKTOP_TREE=$build KEP_IBUS_COMPONENT_DIR="$work/components"
