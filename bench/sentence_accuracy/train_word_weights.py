@@ -15,6 +15,7 @@ written is the mean of the steps after each pass, so a word pulled back and fort
         [--min-evidence 2] [--limit 48] [--general jieba/dict.txt [--margin M] [--floor F]] [--jobs 3]
         > steps.tsv
     python3 train_word_weights.py halves --build BUILD [--table steps.tsv]   # each set's halves
+    python3 train_word_weights.py halves --build BUILD --converter libime   # a peer's, to compare
 
 BUILD is a build folder whose `stage` and `sentence_accuracy` targets are built (a Release build:
 a pass converts the whole text). The staged word libraries are left with the last pass's steps:
@@ -52,8 +53,8 @@ def generate(build, table, scratch, word_list=None):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
 
 
-def convert(build, text_file, outputs, jobs=1):
-    """The service's output for each sentence of `text_file`: (sentence, output) pairs.
+def convert(build, text_file, outputs, jobs=1, converter="service"):
+    """The output of `converter` (the service) for each sentence of `text_file`: (sentence, output) pairs.
 
     With several jobs, the text is cut into that many parts, each converted by its own run of the
     tool (its own service) at once; the pairs come back in the text's order."""
@@ -67,7 +68,7 @@ def convert(build, text_file, outputs, jobs=1):
         with open(part_text, "w", encoding="utf-8") as handle:
             handle.write("".join(line + "\n" for line in part))
         runs.append((part_outputs, subprocess.Popen(
-            [os.path.join(build, "bin", "sentence_accuracy"), "--only", "service", "--outputs", part_outputs,
+            [os.path.join(build, "bin", "sentence_accuracy"), "--only", converter, "--outputs", part_outputs,
              part_text], stdout=sys.stderr)))
     pairs = []
     for part_outputs, run in runs:
@@ -194,7 +195,7 @@ def halves(arguments):
         paths = [os.path.join(HERE, name) for name, _ in DEVSETS]
         with concurrent.futures.ThreadPoolExecutor(len(DEVSETS)) as pool:  # the sets at once
             outputs = list(pool.map(lambda path: convert(arguments.build, path, os.path.join(
-                scratch, os.path.basename(path) + ".tsv")), paths))
+                scratch, os.path.basename(path) + ".tsv"), converter=arguments.converter), paths))
         for (name, second_half), path, pairs in zip(DEVSETS, paths, outputs):
             with open(path, encoding="utf-8") as handle:
                 line_of = {line.rstrip("\n"): number for number, line in enumerate(handle, 1)}
@@ -227,6 +228,7 @@ def main():
     measure = commands.add_parser("halves")
     measure.add_argument("--build", required=True)
     measure.add_argument("--table", help="writes the staged word libraries with this table's steps first")
+    measure.add_argument("--converter", default="service", help="another converter of sentence_accuracy (a peer)")
     arguments = parser.parse_args()
     (train if arguments.command == "train" else halves)(arguments)
 
