@@ -12,9 +12,10 @@ than say the opposite (one sentence is not enough to move a word every sentence 
 written is the mean of the steps after each pass, so a word pulled back and forth settles between.
 
     python3 train_word_weights.py train --build BUILD --text training.txt [--passes 6] [--step 6]
-        [--min-evidence 2] [--limit 48] [--general jieba/dict.txt [--margin M] [--floor F]]
+        [--min-evidence 2] [--limit 48] [--general jieba/dict.txt [--margin M] [--floor F]] [--jobs 3]
         > steps.tsv
     python3 train_word_weights.py halves --build BUILD [--table steps.tsv]   # each set's halves
+    python3 train_word_weights.py halves --build BUILD --converter libime   # a peer's, to compare
 
 BUILD is a build folder whose `stage` and `sentence_accuracy` targets are built (a Release build:
 a pass converts the whole text). The staged word libraries are left with the last pass's steps:
@@ -22,6 +23,7 @@ build the `stage` target again afterwards.
 """
 import argparse
 import collections
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -51,15 +53,31 @@ def generate(build, table, scratch, word_list=None):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
 
 
-def convert(build, text_file, outputs):
-    """The service's output for each sentence of `text_file`: (sentence, output) pairs."""
-    subprocess.run([os.path.join(build, "bin", "sentence_accuracy"), "--only", "service", "--outputs", outputs,
-                    text_file], check=True, stdout=sys.stderr)
+def convert(build, text_file, outputs, jobs=1, converter="service"):
+    """The output of `converter` (the service) for each sentence of `text_file`: (sentence, output) pairs.
+
+    With several jobs, the text is cut into that many parts, each converted by its own run of the
+    tool (its own service) at once; the pairs come back in the text's order."""
+    with open(text_file, encoding="utf-8") as handle:
+        lines = handle.read().splitlines()
+    size = -(-len(lines) // max(1, jobs))
+    parts = [lines[start:start + size] for start in range(0, len(lines), size)] or [[]]
+    runs = []
+    for number, part in enumerate(parts):
+        part_text, part_outputs = f"{outputs}.{number}.txt", f"{outputs}.{number}"
+        with open(part_text, "w", encoding="utf-8") as handle:
+            handle.write("".join(line + "\n" for line in part))
+        runs.append((part_outputs, subprocess.Popen(
+            [os.path.join(build, "bin", "sentence_accuracy"), "--only", converter, "--outputs", part_outputs,
+             part_text], stdout=sys.stderr)))
     pairs = []
-    with open(outputs, encoding="utf-8") as handle:
-        for line in handle:
-            fields = line.rstrip("\n").split("\t")
-            pairs.append((fields[0], fields[1] if len(fields) > 1 else ""))
+    for part_outputs, run in runs:
+        if run.wait() != 0:
+            sys.exit(f"train_word_weights: sentence_accuracy failed ({run.returncode})")
+        with open(part_outputs, encoding="utf-8") as handle:
+            for line in handle:
+                fields = line.rstrip("\n").split("\t")
+                pairs.append((fields[0], fields[1] if len(fields) > 1 else ""))
     return pairs
 
 
@@ -150,7 +168,7 @@ def train(arguments):
             generate(arguments.build, table, scratch, word_list if number == 1 else None)
             if number == 1:
                 words = read_words(word_list)
-            pairs = convert(arguments.build, arguments.text, os.path.join(scratch, "outputs.tsv"))
+            pairs = convert(arguments.build, arguments.text, os.path.join(scratch, "outputs.tsv"), arguments.jobs)
             votes, wrong = evidence(pairs, words, general, arguments.margin, arguments.floor)
             exact = sum(sentence == output for sentence, output in pairs)
             moved = 0
@@ -174,12 +192,15 @@ def halves(arguments):
     with tempfile.TemporaryDirectory() as scratch:
         if arguments.table:
             generate(arguments.build, arguments.table, scratch)
-        for name, second_half in DEVSETS:
-            path = os.path.join(HERE, name)
+        paths = [os.path.join(HERE, name) for name, _ in DEVSETS]
+        with concurrent.futures.ThreadPoolExecutor(len(DEVSETS)) as pool:  # the sets at once
+            outputs = list(pool.map(lambda path: convert(arguments.build, path, os.path.join(
+                scratch, os.path.basename(path) + ".tsv"), converter=arguments.converter), paths))
+        for (name, second_half), path, pairs in zip(DEVSETS, paths, outputs):
             with open(path, encoding="utf-8") as handle:
                 line_of = {line.rstrip("\n"): number for number, line in enumerate(handle, 1)}
             figures = [[0, 0, 0], [0, 0, 0]]  # characters, in place, exact
-            for sentence, output in convert(arguments.build, path, os.path.join(scratch, "outputs.tsv")):
+            for sentence, output in pairs:
                 half = figures[line_of[sentence] >= second_half]
                 half[0] += len(sentence)
                 half[1] += sum(a == b for a, b in zip(sentence, output))
@@ -198,6 +219,7 @@ def main():
     trainer.add_argument("--step", type=int, default=6)
     trainer.add_argument("--min-evidence", type=int, default=2)
     trainer.add_argument("--limit", type=int, default=48)
+    trainer.add_argument("--jobs", type=int, default=1, help="runs of the tool converting parts of the text at once")
     trainer.add_argument("--general", help="jieba's dict.txt: moves only as general text's counts allow")
     trainer.add_argument("--margin", type=float, default=1.0,
                          help="how many times as often general text must count the word moved up")
@@ -206,6 +228,7 @@ def main():
     measure = commands.add_parser("halves")
     measure.add_argument("--build", required=True)
     measure.add_argument("--table", help="writes the staged word libraries with this table's steps first")
+    measure.add_argument("--converter", default="service", help="another converter of sentence_accuracy (a peer)")
     arguments = parser.parse_args()
     (train if arguments.command == "train" else halves)(arguments)
 
