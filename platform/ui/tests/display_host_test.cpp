@@ -159,10 +159,11 @@ TEST_F(DisplayHostTest, WhileAModalRunWaitsItsDialogIsTheOneTheDisplayFeeds) {
 }
 
 TEST_F(DisplayHostTest, ALostDisplayEndsTheWaitByDefaultAndTheProgramGoesOnHeadless) {
+  // What the host found again logs; it outlives every window here.
+  std::vector<std::string> again;
   Alert alert(registry_, loop_, "TestProgram");
   alert.add_button("BUTTON_YES", "Yes");
   int reattached = 0;
-  std::vector<std::string> again;
   set_display_reattacher([&] {
     ++reattached;
     if (reattached < 2) return false;  // not back yet at the first look

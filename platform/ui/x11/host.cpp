@@ -152,7 +152,7 @@ Host::Shown& Host::create_window(Window& window, const WindowKind& kind, const P
   attributes.background_pixmap = None;  // painted from the picture, never cleared first
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                          StructureNotifyMask;
+                          StructureNotifyMask | PropertyChangeMask;
   const ::Window id = XCreateWindow(
       display_, root_, rect.x, rect.y, static_cast<unsigned>(rect.width),
       static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,

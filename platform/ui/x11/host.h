@@ -91,6 +91,9 @@ class Host final : public DisplayHost {
   void on_configure(Window& window, const _XEvent& event);
   // Serves, from the loop, the events Xlib holds already.
   void serve_queued_later();
+  // A sheet or alert the window manager minimised, and the window it holds, shown again.
+  void keep_dialog_shown(const Window& window, const Shown& shown);
+  bool iconic(XId id);
   // Whether the user's clicks and keys reach `window` now.
   bool takes_input(const Window& window) const;
   // Pop-up menus (menus.cpp): the pointer and keyboard grabbed while one shows, so a click

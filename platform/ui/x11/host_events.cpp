@@ -117,10 +117,46 @@ void Host::dispatch(XEvent& event) {
     case ConfigureNotify:
       on_configure(*window, event);
       break;
+    case PropertyNotify:
+      if (event.xproperty.atom == atom("WM_STATE")) keep_dialog_shown(*window, shown);
+      return;
     default:
       return;
   }
   display_after_event(id);
+}
+
+void Host::keep_dialog_shown(const Window& window, const Shown& shown) {
+  // A dialog that holds its window is never minimised, nor is the window it holds (some window
+  // managers offer it whatever the Motif hints say): asked to map again, both come back.
+  const bool holds = (shown.kind && shown.kind->modal) || window.attached_sheet() != nullptr;
+  if (!holds || !shown.mapped || !iconic(shown.id)) return;
+  XMapWindow(display_, shown.id);
+  if (Window* parent = window.sheet_parent()) {
+    auto found = shown_.find(parent);
+    if (found != shown_.end() && found->second.mapped) XMapWindow(display_, found->second.id);
+  }
+  if (Window* sheet = window.attached_sheet()) {
+    auto found = shown_.find(sheet);
+    if (found != shown_.end() && found->second.mapped) XMapWindow(display_, found->second.id);
+  }
+  XFlush(display_);
+}
+
+bool Host::iconic(XId id) {
+  const Atom wm_state = atom("WM_STATE");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool result = false;
+  if (XGetWindowProperty(display_, id, wm_state, 0, 1, False, wm_state, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && format == 32 && count == 1) {
+    result = *reinterpret_cast<long*>(data) == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  return result;
 }
 
 void Host::on_button(Window& window, const XEvent& event) {

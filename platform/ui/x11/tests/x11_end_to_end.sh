@@ -256,6 +256,13 @@ same_window() { [[ -n $1 && -n $2 ]] && (($1 == $2)); }
 
 panels_case() {
   desktop_session_start x11-panels "$components" kep
+  # V-mode on: "v" begins it.
+  mkdir -p "$HOME/Library/KEP"
+  chmod 700 "$HOME/Library/KEP"
+  cat >"$HOME/Library/KEP/imkkep.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>VMode</key><true/></dict></plist>
+PLIST
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
   wait_composing 1
@@ -409,8 +416,14 @@ geometry_case() {
   shown_window alert IMKKEPPreferences "$window"
   eventually "the alert waits" is "$render/alert.state" running true
   xprop -id "$alert" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the alert is not modal"
-  ! xprop -id "$alert" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE ||
-    fail "the alert can be minimised: $(xprop -id "$alert" _NET_WM_ALLOWED_ACTIONS _MOTIF_WM_HINTS _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR)"
+  ! xprop -id "$alert" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE ||
+    fail "the alert can be maximised"
+  xprop -id "$alert" _MOTIF_WM_HINTS | grep -q "= 0x3, 0x4," ||
+    fail "the alert does not tell the window manager it can only be moved: $(xprop -id "$alert" _MOTIF_WM_HINTS)"
+  # openbox offers minimising whatever the hints say: the alert and its window come back.
+  xdotool windowminimize "$alert" 2>/dev/null || true
+  eventually "a minimised alert comes back" eval 'xwininfo -id "$alert" | grep -q IsViewable'
+  eventually "its window comes back" eval 'xwininfo -id "$window" | grep -q IsViewable' 
   screenshot "$shots/openbox-alert-over-its-window.png"
   local point
   point=$(python3 "$here/view_point.py" "$state" "${panes[1]}") || fail "no toolbar item ${panes[1]}"
@@ -480,8 +493,8 @@ display_loss_case() {
   finish "the server outlives its display and shows its windows on the next one"
 }
 
-# stopped PID: the process has ended.
-stopped() { ! kill -0 "$1" 2>/dev/null; }
+# stopped PID: the process has ended (its parent may not have collected it yet).
+stopped() { ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1" 2>/dev/null) == Z* ]]; }
 
 stop_case() {
   e2e_scratch x11-stop
@@ -515,6 +528,7 @@ stop_case() {
     for id in $(xdotool search --onlyvisible --classname '^IMKKEPPreferences$' 2>/dev/null); do
       fail "still shown: $(xwininfo -id "$id" | sed -n 2p)"
     done
+    fail "its state: $(ps -o stat=,pcpu=,wchan= -p "$preferences"); its windows: $(grep -l '<key>visible</key>' "$render"/*.state | xargs grep -A1 -h '<key>visible</key>' | tr -d ' \n')"
     kill -KILL "$preferences" 2>/dev/null || true
   fi
   finish "a program told to stop after a dialog answered at once ends"
