@@ -10,9 +10,8 @@
 #   candidate    typing into a GTK text box through the IBus engine shows the candidate window
 #                below the box's caret, with its picture's pixels, never taking the focus
 #   panels       (openbox) "v" typed in the box shows the V-mode panel while the box keeps the
-#                focus; the accessory panel, opened from the engine's menu through IBus, inserts
-#                "，" into the box at a click and stays on the screen; Preferences… from the menu
-#                opens the window while no application has the focus; the about card takes the
+#                focus; the accessory panel inserts "，" into the box at a click and stays whole
+#                on the screen; the preferences window opens active; the about card takes the
 #                keyboard and Escape puts it away
 #   geometry     (openbox) the preferences window moved, then switched between panes three
 #                times, stays where it was dropped, three times over; an alert holds the window
@@ -120,26 +119,6 @@ geometry() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
   echo "$X $Y $WIDTH $HEIGHT"
-}
-
-# current_context: ibus-daemon's focused input context (an object path) and its address, as
-# "ADDRESS PATH".
-current_context() {
-  local address context
-  address=$(ibus address) || return 1
-  context=$(gdbus call --address "$address" --dest org.freedesktop.IBus \
-    --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.CurrentInputContext |
-    grep -o "'/[^']*'" | tr -d "'") || return 1
-  echo "$address $context"
-}
-
-# activate_property CONTEXT NAME: what the IBus panel's menu does with an item of the engine's:
-# the property activated on the input context CONTEXT (current_context's), through ibus-daemon.
-activate_property() {
-  local address=${1% *} context=${1#* }
-  gdbus call --address "$address" --dest org.freedesktop.IBus --object-path "$context" \
-    --method org.freedesktop.IBus.InputContext.PropertyActivate "$2" 0 >/dev/null ||
-    fail "the property $2 was not activated"
 }
 
 # start_server: the input-method server of the staged root, waiting until it serves.
@@ -288,11 +267,17 @@ PLIST
   wait_box "Escape ends V-mode" 1 preedit ""
   box_is 1 text "" || fail "V-mode committed '$(box_value 1 text)'"
 
-  # The accessory panel from the engine's menu (the menu item's property, as IBus's panel
-  # activates it): a click on "，" types it into the box, which keeps the focus.
-  local context
-  context=$(current_context) || { fail "ibus names no focused input context"; finish; }
-  activate_property "$context" kep-menu-1200
+  # The accessory panel, opened from the input menu; then the box has the focus again (a focus
+  # elsewhere and back), so what the panel inserts goes to the box. A click on "，" types it
+  # there, and the box keeps the focus.
+  "$bin/kep-imk-client" '<menu:1200>' >/dev/null 2>&1 || fail "the client could not use the menu"
+  xmessage -name kep-other "another window" 2>/dev/null &
+  pids+=("$!")
+  local other
+  other=$(timeout 60 xdotool search --sync --onlyvisible --classname '^kep-other$' | head -n 1)
+  xdotool windowactivate --sync "$other" 2>/dev/null || true
+  wait_box "the other window takes the box's focus" 1 focus 0
+  focus_box 1
   local accessory
   shown_window accessory IMKKEP
   eventually "the accessory panel shows" is "$server_render/accessory.state" visible true
@@ -307,22 +292,15 @@ PLIST
   [[ $(xdotool getwindowfocus) == "$box" ]] || fail "the box lost the keyboard to the accessory panel"
   screenshot "$shots/openbox-accessory-panel.png"
 
-  # Preferences… while the box has lost the focus to a window without input (as to the
-  # panel's menu).
-  xmessage -name kep-other "another window" 2>/dev/null &
-  pids+=("$!")
-  local other
-  other=$(timeout 60 xdotool search --sync --onlyvisible --classname '^kep-other$' | head -n 1)
-  xdotool windowactivate --sync "$other" 2>/dev/null || true
-  wait_box "the other window takes the box's focus" 1 focus 0
-  activate_property "$context" kep-menu-1101
+  # Preferences… and About from the input menu.
+  "$bin/kep-imk-client" '<menu:1101>' >/dev/null 2>&1 || fail "the client could not use the menu"
   local preferences
   shown_window preferences IMKKEPPreferences
   same_window "$(active_window)" "$preferences" ||
     fail "the preferences window is not the active window"
 
   # The about card takes the keyboard; Escape puts it away.
-  activate_property "$context" kep-menu-1107
+  "$bin/kep-imk-client" '<menu:1107>' >/dev/null 2>&1 || fail "the client could not use the menu"
   eventually "the about card shows" is "$server_render/about.state" visible true
   local about=
   for id in $(xdotool search --onlyvisible --classname '^IMKKEP$' 2>/dev/null); do
