@@ -203,10 +203,7 @@ candidate_case() {
   local box
   box=$(window_id 1)
   # The engine starts the server at the first focus; letters compose once it answers.
-  for _ in $(seq 1200); do
-    [[ -e $KEP_RUNTIME_DIR/KEPInputConnectionName.imk ]] && break
-    sleep 0.1
-  done
+  wait_composing 1
   type_text nihao
   wait_box "nihao composes" 1 preedit "ni'hao"
   local candidate render="$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow"
