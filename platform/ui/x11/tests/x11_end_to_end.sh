@@ -349,6 +349,17 @@ print(view.get(sys.argv[3], view.get("shows", {}).get(sys.argv[3], "")))
 PY
 }
 
+# menu_closes_on Escape|outside STATE: the key pressed or a click far from the menu, after which
+# the menu's STATE says it is hidden.
+menu_closes_on() {
+  if [[ $1 == Escape ]]; then
+    keys Escape
+  else
+    xdotool mousemove --sync 1200 780 click 1
+  fi
+  is "$2" visible false
+}
+
 # near A B: the numbers are at most a pixel apart.
 near() { (($1 - $2 <= 1 && $2 - $1 <= 1)); }
 
@@ -426,12 +437,9 @@ geometry_case() {
   for how in Escape outside; do
     click_view "$window" "$state" candidatesRow
     eventually "a click opens the pop-up menu" is "$render/Preferences.menu.state" visible true
-    if [[ $how == Escape ]]; then
-      keys Escape
-    else
-      xdotool mousemove --sync 1200 780 click 1
-    fi
-    eventually "the pop-up menu closes on $how" is "$render/Preferences.menu.state" visible false
+    # The menu takes the pointer and keyboard once its window is mapped, a moment after its
+    # state says it shows: until then the key or click goes elsewhere, harmlessly, and again.
+    eventually "the pop-up menu closes on $how" menu_closes_on "$how" "$render/Preferences.menu.state"
     [[ $(view_value "$state" candidatesRow selected) == "$chosen" ]] ||
       fail "closing the menu on $how chose an item"
   done
