@@ -26,8 +26,10 @@ void record_cursor(bool hidden) {
 }
 
 std::unique_ptr<FlippingWindow>& flipping_window() {
-  static std::unique_ptr<FlippingWindow> window;
-  return window;
+  // Never destroyed at exit: the server's windows, held by objects of static lifetime, release
+  // it from their own destructors, which may run after this function's statics are gone.
+  static auto* window = new std::unique_ptr<FlippingWindow>();
+  return *window;
 }
 
 }  // namespace

@@ -57,12 +57,16 @@ void open_page(const char* url) {
   }
 }
 
-// White, under everything else of a face.
+// White, under everything else of a face, inside a grey edge: the borderless card must show
+// where it ends over a white window behind it.
 class AboutBackground : public platform::ui::View {
  public:
   using View::View;
   void draw(platform::gfx::Canvas& canvas) const override {
     canvas.fill(bounds(), {1, 1, 1, 1});
+    const Rect edge = bounds();
+    canvas.stroke(Rect{edge.x + 0.5, edge.y + 0.5, edge.width - 1, edge.height - 1},
+                  {0.55, 0.55, 0.55, 1}, 1);
   }
 
  protected:
@@ -119,6 +123,23 @@ KEPAbout::KEPAbout(platform::RunLoop& loop, platform::ui::WindowRegistry* regist
   buildFront(resources);
   buildBack(resources);
   FlippingWindow::create(loop);
+  // The keyboard: Return takes a face's default button, Escape puts the card away.
+  about_window_->setKeyHandler([this](std::string_view characters) {
+    if (characters != "\r" && characters != "\x1b") return false;
+    closeAbout();
+    return true;
+  });
+  ack_window_->setKeyHandler([this](std::string_view characters) {
+    if (characters == "\r") {
+      showBackAbout();
+    } else if (characters == "\x1b") {
+      ack_window_->order_out();
+      KEPDisplayWindow(*ack_window_);
+    } else {
+      return false;
+    }
+    return true;
+  });
   if (registry_ != nullptr) {
     registry_->add(*about_window_);
     registry_->add(*ack_window_);

@@ -1,7 +1,9 @@
 // A face of the about window: a window whose link fields each track the pointer over them.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <string_view>
 
 #include "platform/ui/window.h"
 
@@ -16,6 +18,13 @@ class KEPAboutFace : public platform::ui::Window {
   // Tracks the pointer over `link` (its rectangle in this window); the tag is returned.
   int trackLink(LinkFieldView& link);
   void untrackLink(int tag);
+  // What the keys typed while the face has the keyboard do; false when a key is not taken.
+  void setKeyHandler(std::function<bool(std::string_view)> handler) {
+    key_handler_ = std::move(handler);
+  }
+  bool key_down(std::string_view characters) override {
+    return key_handler_ ? key_handler_(characters) : Window::key_down(characters);
+  }
 
  protected:
   void mouse_entered(int tag) override;
@@ -23,6 +32,7 @@ class KEPAboutFace : public platform::ui::Window {
 
  private:
   std::map<int, LinkFieldView*> links_;
+  std::function<bool(std::string_view)> key_handler_;
 };
 
 }  // namespace imkkep

@@ -9,7 +9,8 @@ constexpr std::chrono::duration<double> kFadeDuration{0.2};
 
 KEPAccPanel::KEPAccPanel(platform::RunLoop& loop, platform::ui::Rect frame)
     : Panel("IMKKEP", "accessory", frame,
-            platform::ui::kTitledWindowMask | platform::ui::kClosableWindowMask),
+            platform::ui::kTitledWindowMask | platform::ui::kClosableWindowMask |
+                platform::ui::kNonactivatingPanelMask),
       animator_(loop, *this) {}
 
 void KEPAccPanel::animateFadeIn() { animator_.animate_to(kBrightAlpha, kFadeDuration); }

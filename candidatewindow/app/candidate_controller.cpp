@@ -44,7 +44,8 @@ kepskin::SkinFont plain_font(const std::string& name, int size) {
 CandidateController::CandidateController()
     : window(kProgramName, "candidate", kInitialCandidateFrame),
       statusWindow(kProgramName, "status", kInitialStatusFrame),
-      vmodePanel(kProgramName, "vmode", kInitialVModeFrame, platform::ui::kTitledWindowMask),
+      vmodePanel(kProgramName, "vmode", kInitialVModeFrame,
+                 platform::ui::kTitledWindowMask | platform::ui::kNonactivatingPanelMask),
       font(plain_font("Hei", 16)) {
   view.plain.font = font;
   window.set_content_drawer([this](platform::gfx::Surface& picture) {

@@ -59,6 +59,7 @@ void DesktopSession::focus_in(std::string_view id, std::string_view application,
   }
   found->second->last_used = now;
   focused_ = std::string(id);
+  last_focused_ = focused_;
   ready_context(now);
 }
 
@@ -205,7 +206,16 @@ std::vector<MenuItem> DesktopSession::menu() {
 }
 
 void DesktopSession::invoke_menu_item(int tag) {
+  // The framework's menu (a panel's, a tray's) takes the focus from the application as it
+  // opens: its items act for the context that had the focus last.
   Context* context = ready_context(Clock::now());
+  if (context == nullptr && focused_.empty()) {
+    auto last = contexts_.find(last_focused_);
+    if (last != contexts_.end() && last->second->server_context != 0 &&
+        connection_for(last->second->application, Clock::now()) != nullptr) {
+      context = last->second.get();
+    }
+  }
   if (context == nullptr) return;
   check(*context, connection_of(*context).invoke_menu_item(context->server_context, tag),
         Clock::now());

@@ -108,6 +108,8 @@ class DesktopSession {
   std::map<std::string, std::unique_ptr<Context>, std::less<>> contexts_;
   std::map<std::string, Application, std::less<>> applications_;
   std::string focused_;
+  // The context focused last, which the menu's items act for while none has the focus.
+  std::string last_focused_;
   ModifierKeys modifiers_;
   bool caps_lock_ = false;
   // The answer of each key still held, by key id.

@@ -69,18 +69,44 @@ void DialogRun::finish(int return_code, const std::string& described, std::strin
   }
 }
 
+namespace {
+DialogRun* innermost_wait = nullptr;
+}
+
 bool DialogRun::modal_runs_wait() { return display_host() != nullptr; }
+
+Window* DialogRun::waiting_dialog() {
+  return innermost_wait != nullptr ? &innermost_wait->dialog_ : nullptr;
+}
+
+void DialogRun::display_lost() {
+  if (innermost_wait != nullptr) innermost_wait->loop_.stop();
+}
 
 void DialogRun::wait_for_user() {
   if (!modal_runs_wait() || finished_ || waiting_) return;
   waiting_ = true;
+  outer_wait_ = innermost_wait;
+  innermost_wait = this;
   bool stopped_elsewhere = false;
   while (!finished_) {
     // A nested run of the program's loop: the display's events, the control port and timers
     // are served while the dialog waits, and its end stops the run.
-    if (loop_.run_for(std::chrono::hours(1)) && !finished_) stopped_elsewhere = true;
-    if (stopped_elsewhere) break;
+    const bool stopped = loop_.run_for(std::chrono::hours(1));
+    if (finished_) break;
+    // The display went away: nobody can answer there any more; the caller ends the dialog by
+    // default. A waiting outer run is told in turn.
+    if (!modal_runs_wait()) {
+      if (outer_wait_ != nullptr) outer_wait_->loop_.stop();
+      break;
+    }
+    if (stopped) {
+      stopped_elsewhere = true;
+      break;
+    }
   }
+  innermost_wait = outer_wait_;
+  outer_wait_ = nullptr;
   waiting_ = false;
   if (stopped_elsewhere) loop_.stop();
 }

@@ -52,6 +52,13 @@ class DialogRun {
   // display.
   void wait_for_user();
 
+  // The dialog a modal run waits for now (the innermost); nullptr when none. The display takes
+  // no clicks or keys for the program's other windows meanwhile.
+  static Window* waiting_dialog();
+  // The display went away: a modal run waiting for its user there stops waiting, and its
+  // caller ends the dialog by default, as without a display.
+  static void display_lost();
+
  private:
   void stop_waiting();
 
@@ -64,6 +71,8 @@ class DialogRun {
   DialogAnswers::WaiterId waiter_ = 0;
   bool finished_ = false;
   bool waiting_ = false;
+  // The run waiting when this one began to, restored as it ends.
+  DialogRun* outer_wait_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -30,6 +30,9 @@ class DisplayHost {
 
 // The program's host; nullptr when no display is attached.
 DisplayHost* display_host();
+// The host a window being shown goes to: when the display the program had went away, it is
+// looked for again first (a display that came back is attached again).
+DisplayHost* display_host_for_showing();
 
 // Attaches the X11 display named by DISPLAY, served on `loop`, unless KEP_NO_DISPLAY is set
 // (to anything but "" or "0") or no usable X server answers; the programs with windows call it

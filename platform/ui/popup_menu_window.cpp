@@ -110,6 +110,12 @@ void PopUpMenuWindow::close() {
   if (registry()) registry()->remove(*this);
 }
 
+bool PopUpMenuWindow::key_down(std::string_view characters) {
+  if (characters != "\x1b") return Window::key_down(characters);
+  close();
+  return true;
+}
+
 int PopUpMenuWindow::item_at(Point location) const {
   if (location.x < 0 || location.x >= frame().width) return -1;
   for (const Row& row : rows_) {

@@ -51,6 +51,8 @@ class PopUpMenuWindow : public Window {
   bool is_closed() const { return closed_; }
   // Hides the window, writes that to its state and leaves the registry.
   void close();
+  // Escape closes the menu with nothing chosen.
+  bool key_down(std::string_view characters) override;
 
  protected:
   void mouse_down(const MouseEvent& event) override;

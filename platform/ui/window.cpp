@@ -731,7 +731,7 @@ bool Window::display(std::error_code& error) {
 bool Window::write(std::optional<gfx::Surface> picture, std::error_code& error) {
   error.clear();
   // The screen shows the window whether or not its files can be written.
-  if (DisplayHost* host = display_host()) {
+  if (DisplayHost* host = visible_ ? display_host_for_showing() : display_host()) {
     host->window_written(*this, draws_picture() && picture ? &*picture : nullptr);
   }
   // Until this write has succeeded, nothing on disk is known to match the window.

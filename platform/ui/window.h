@@ -59,6 +59,9 @@ inline constexpr unsigned kTitledWindowMask = 1u << 0;
 inline constexpr unsigned kClosableWindowMask = 1u << 1;
 inline constexpr unsigned kMiniaturizableWindowMask = 1u << 2;
 inline constexpr unsigned kResizableWindowMask = 1u << 3;
+// A panel that floats beside what the user types in and takes clicks without ever taking the
+// keyboard from it (the accessory and V-mode panels).
+inline constexpr unsigned kNonactivatingPanelMask = 1u << 7;
 
 enum class MouseEventType { Down, Dragged, Up, Moved };
 

@@ -13,7 +13,8 @@
 #       its own, and has INPUT_METHOD active beside the US keyboard; GTK applications reach it
 #       through GTK's fcitx5 module.
 # Both first do the scratch set-up of e2e_scratch.sh; where Xvfb cannot start, they print
-# "skipped: ..." and exit with $desktop_skip (CTest's skip code).
+# "skipped: ..." and exit with $desktop_skip (CTest's skip code). With
+# KEP_TEST_WINDOW_MANAGER=openbox the session runs under openbox (start_window_manager).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_scratch.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fcitx5_bus.sh"
 
@@ -28,6 +29,7 @@ desktop_session_start() {
     components="$work/components"
   fi
   start_xvfb
+  session_window_manager
   start_session_bus
   start_ibus "$components" "$engine"
 }
@@ -37,6 +39,7 @@ fcitx5_session_start() {
   shift 3
   desktop_scratch "$name" fcitx
   start_xvfb
+  session_window_manager
   start_session_bus
   start_fcitx5 "$tree" "$input_method" "$@"
 }
@@ -64,6 +67,7 @@ start_xvfb() {
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>>"$work/display" 2>"$work/xvfb.log" &
   pids+=("$!")
+  xvfb_pid=$!
   local xvfb=$! number
   for _ in $(seq 600); do
     # Only a whole line is the number: a part of it could name another session's display.
@@ -77,6 +81,42 @@ start_xvfb() {
   done
   echo "skipped: Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
   exit "$desktop_skip"
+}
+
+# start_window_manager: openbox on the session's display, as every real desktop has a window
+# manager; waits until it manages the screen (it names itself on the root window). Missing, it
+# fails the test: scripts/install-deps.sh installs it.
+start_window_manager() {
+  if ! command -v openbox >/dev/null; then
+    fail "openbox is not installed (scripts/install-deps.sh installs it)"
+    exit 1
+  fi
+  openbox --sm-disable 2>"$work/openbox.log" &
+  pids+=("$!")
+  wm_pid=$!
+  local deadline=$((SECONDS + 120)) check
+  while [[ $SECONDS -lt $deadline ]] && kill -0 "$wm_pid" 2>/dev/null; do
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*' || true)
+    if [[ -n $check ]] && xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "openbox did not manage the screen: $(tail -n 3 "$work/openbox.log")"
+  exit 1
+}
+
+session_window_manager() {
+  case ${KEP_TEST_WINDOW_MANAGER:-} in
+    "") ;;
+    openbox) start_window_manager ;;
+    *) fail "unknown window manager $KEP_TEST_WINDOW_MANAGER"; exit 1 ;;
+  esac
+}
+
+# active_window: the window the window manager says has the focus (_NET_ACTIVE_WINDOW).
+active_window() {
+  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*' | head -n 1
 }
 
 start_session_bus() {
@@ -213,10 +253,14 @@ desktop_report() {
   done
 }
 
-# focus_box N: gives the window of box N the keyboard focus (there is no window manager) and
-# waits until the box has it.
+# focus_box N: gives the window of box N the keyboard focus (through the window manager when
+# one runs) and waits until the box has it.
 focus_box() {
-  xdotool windowfocus --sync "$(window_id "$1")" 2>/dev/null || true
+  if [[ -n ${wm_pid:-} ]]; then
+    xdotool windowactivate --sync "$(window_id "$1")" 2>/dev/null || true
+  else
+    xdotool windowfocus --sync "$(window_id "$1")" 2>/dev/null || true
+  fi
   wait_box "focus" "$1" focus 1
 }
 

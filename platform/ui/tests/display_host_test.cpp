@@ -10,6 +10,7 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/dialog_log.h"
+#include "platform/ui/dialog_run.h"
 #include "platform/ui/display_host_install.h"
 #include "platform/ui/open_panel.h"
 #include "platform/ui/tests/view_test_support.h"
@@ -141,6 +142,55 @@ TEST_F(DisplayHostTest, AModalOpenPanelWaitsForItsUser) {
   EXPECT_EQ(reply, "ok");
   ASSERT_EQ(dialog_lines.size(), 1u);
   EXPECT_NE(dialog_lines[0].find("by a click"), std::string::npos) << dialog_lines[0];
+}
+
+TEST_F(DisplayHostTest, WhileAModalRunWaitsItsDialogIsTheOneTheDisplayFeeds) {
+  Alert alert(registry_, loop_, "TestProgram");
+  alert.add_button("BUTTON_YES", "Yes");
+  const Window* waiting = nullptr;
+  loop_.perform([&] {
+    waiting = DialogRun::waiting_dialog();
+    registry_.perform("click alert BUTTON_YES");
+  });
+  EXPECT_EQ(DialogRun::waiting_dialog(), nullptr);
+  EXPECT_EQ(alert.run_modal(), kAlertFirstButtonReturn);
+  EXPECT_EQ(waiting, &alert);
+  EXPECT_EQ(DialogRun::waiting_dialog(), nullptr) << "the run ended";
+}
+
+TEST_F(DisplayHostTest, ALostDisplayEndsTheWaitByDefaultAndTheProgramGoesOnHeadless) {
+  // What the host found again logs; it outlives every window here.
+  std::vector<std::string> again;
+  Alert alert(registry_, loop_, "TestProgram");
+  alert.add_button("BUTTON_YES", "Yes");
+  int reattached = 0;
+  set_display_reattacher([&] {
+    ++reattached;
+    if (reattached < 2) return false;  // not back yet at the first look
+    install_display_host(std::make_unique<RecordingHost>(again));
+    return true;
+  });
+  // As the host does at Xlib's I/O error: dropped from the loop.
+  loop_.perform([] { drop_lost_display_host(); });
+  EXPECT_EQ(alert.run_modal(), kAlertFirstButtonReturn);
+  EXPECT_EQ(dialog_lines, std::vector<std::string>{"alert \"alert\" answered by default: BUTTON_YES"});
+  EXPECT_EQ(display_host(), nullptr);
+  EXPECT_FALSE(loop_.run_for(10ms)) << "a lost display stops nothing but the wait";
+
+  // Hidden windows do not look for the display; each window shown does, until it is back.
+  Window window("TestProgram", "shown", {0, 0, 20, 10}, kTitledWindowMask);
+  window.display_reporting_errors();
+  EXPECT_EQ(reattached, 0);
+  window.order_front();
+  window.display_reporting_errors();
+  EXPECT_EQ(reattached, 1);
+  EXPECT_EQ(display_host(), nullptr);
+  window.set_needs_display();
+  window.display_reporting_errors();
+  EXPECT_EQ(reattached, 2);
+  ASSERT_NE(display_host(), nullptr);
+  EXPECT_EQ(again, std::vector<std::string>{"written shown 20x10"});
+  set_display_reattacher(nullptr);
 }
 
 TEST(HeadlessWindowTest, WithoutADisplayTheStateSaysNothingOfAScreen) {

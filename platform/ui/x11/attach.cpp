@@ -41,25 +41,36 @@ bool no_display_named() {
   return name == nullptr || *name == '\0';
 }
 
-}  // namespace
-
-bool attach_display_host(RunLoop& loop) {
-  static bool tried = false;
-  if (tried) return display_host() != nullptr;
-  tried = true;
+// The host on the display named by DISPLAY; `quiet` when looking again for a display that went
+// away, which is no news while it stays away.
+bool attach_to_display(RunLoop& loop, bool quiet) {
   if (display_turned_off() || no_display_named()) return false;
   x11::Connection connection = x11::open_display();
   if (connection.display == nullptr) {
-    std::fprintf(stderr, "display host: %s; windows are not shown on a screen\n",
-                 connection.why_not.c_str());
+    if (!quiet) {
+      std::fprintf(stderr, "display host: %s; windows are not shown on a screen\n",
+                   connection.why_not.c_str());
+    }
     return false;
   }
   adopt_screens_of(connection.display);
   set_opaque_drawing(!composited(connection.display));
   std::unique_ptr<x11::Host> host = x11::Host::create(connection.display, loop);
   if (!host) return false;
+  if (quiet) std::fprintf(stderr, "display host: the display is back; windows are shown on it\n");
   install_display_host(std::move(host));
+  // Should this display go away too, the next window shown looks for it again.
+  set_display_reattacher([&loop] { return attach_to_display(loop, true); });
   return true;
+}
+
+}  // namespace
+
+bool attach_display_host(RunLoop& loop) {
+  static bool tried = false;
+  if (tried) return display_host() != nullptr;
+  tried = true;
+  return attach_to_display(loop, false);
 }
 
 bool adopt_display_screens() {

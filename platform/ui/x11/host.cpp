@@ -67,6 +67,7 @@ std::unique_ptr<Host> Host::create(Display* display, RunLoop& loop) {
 
 Host::Host(Display* display, RunLoop& loop) : display_(display), loop_(loop) {
   XSetErrorHandler(report_x_error);
+  watch_for_display_loss();
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   const Monitors monitors = query_monitors(display_);
@@ -76,6 +77,9 @@ Host::Host(Display* display, RunLoop& loop) : display_(display), loop_(loop) {
 
 Host::~Host() {
   loop_.remove_fd(source_);
+  loop_.cancel_timer(menu_grabs_.retry);
+  // A lost display takes nothing more: its windows went with it.
+  if (lost_) return;
   for (auto& [window, shown] : shown_) {
     if (shown.pixmap != 0) XFreePixmap(display_, shown.pixmap);
     XDestroyWindow(display_, shown.id);
@@ -86,6 +90,7 @@ Host::~Host() {
 XId Host::atom(const char* name) { return XInternAtom(display_, name, False); }
 
 void Host::window_written(Window& window, const gfx::Surface* picture) {
+  if (lost_) return;
   auto found = shown_.find(&window);
   if (!window.is_visible()) {
     if (found != shown_.end()) hide(found->second);
@@ -95,14 +100,15 @@ void Host::window_written(Window& window, const gfx::Surface* picture) {
   // A state written alone says where the next picture goes; until it comes the window shows
   // what it showed.
   if (picture == nullptr) return;
-  const WindowKind kind = window_kind(window.level(), window.is_sheet(), window.can_become_key());
+  const WindowKind kind =
+      window_kind(window.level(), window.style_mask(), window.is_sheet(), window.can_become_key());
   PixelRect rect = x_rect_for_frame(window.frame(), main_screen_);
   rect.width = picture->width();
   rect.height = picture->height();
   Shown& shown = found != shown_.end() ? found->second : create_window(window, kind, rect);
   apply_kind(window, shown, kind);
   apply_title_and_alpha(window, shown);
-  apply_geometry(shown, rect, (window.style_mask() & kResizableWindowMask) != 0);
+  apply_geometry(shown, rect, kind.resizable);
   upload(shown, *picture);
   const bool became_key = window.is_key() && !shown.key;
   shown.key = window.is_key();
@@ -114,25 +120,26 @@ void Host::window_written(Window& window, const gfx::Surface* picture) {
       XMapWindow(display_, shown.id);
     }
     shown.mapped = true;
-  } else if (became_key) {
+  } else if (became_key && kind.takes_focus) {
+    // A floating window that never takes the keyboard keeps its place in the stack: the status
+    // bar made key at each activation stays below a panel shown after it.
     XRaiseWindow(display_, shown.id);
     focus_if_key(window, shown);
   }
   XFlush(display_);
   // Replies read while this ran may have queued events the descriptor no longer announces.
-  if (XEventsQueued(display_, QueuedAlready) > 0 && !drain_queued_) {
-    drain_queued_ = true;
-    loop_.perform([this] {
-      drain_queued_ = false;
-      serve_events();
-    });
-  }
+  serve_queued_later();
 }
 
 void Host::window_gone(Window& window) {
   auto found = shown_.find(&window);
   if (found == shown_.end()) return;
   by_id_.erase(found->second.id);
+  if (lost_) {
+    shown_.erase(found);
+    return;
+  }
+  release_menu_grab(found->second);
   if (found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
   XDestroyWindow(display_, found->second.id);
   shown_.erase(found);
@@ -145,7 +152,7 @@ Host::Shown& Host::create_window(Window& window, const WindowKind& kind, const P
   attributes.background_pixmap = None;  // painted from the picture, never cleared first
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                          StructureNotifyMask;
+                          StructureNotifyMask | PropertyChangeMask;
   const ::Window id = XCreateWindow(
       display_, root_, rect.x, rect.y, static_cast<unsigned>(rect.width),
       static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -189,6 +196,7 @@ void Host::apply_kind(Window& window, Shown& shown, const WindowKind& kind) {
   XSetWMHints(display_, shown.id, &hints);
   set_atom_property(display_, shown.id, atom("_NET_WM_WINDOW_TYPE"),
                     atom(std::string(kind.type).c_str()));
+  apply_decorations(shown, kind);
   if (transient_for != 0) {
     XSetTransientForHint(display_, shown.id, transient_for);
   } else {
@@ -196,6 +204,36 @@ void Host::apply_kind(Window& window, Shown& shown, const WindowKind& kind) {
   }
   shown.kind = kind;
   shown.transient_for = transient_for;
+}
+
+void Host::apply_decorations(Shown& shown, const WindowKind& kind) {
+  // The Motif hints every window manager reads: which decorations and actions the window has.
+  constexpr long kFunctions = 1L << 0, kDecorations = 1L << 1;
+  constexpr long kFunctionResize = 1L << 1, kFunctionMove = 1L << 2, kFunctionMinimize = 1L << 3,
+                 kFunctionMaximize = 1L << 4, kFunctionClose = 1L << 5;
+  constexpr long kDecorBorder = 1L << 1, kDecorResizeH = 1L << 2, kDecorTitle = 1L << 3,
+                 kDecorMenu = 1L << 4, kDecorMinimize = 1L << 5, kDecorMaximize = 1L << 6;
+  long motif[5] = {kFunctions | kDecorations, kFunctionMove, 0, 0, 0};
+  if (kind.titled) motif[2] = kDecorBorder | kDecorTitle | kDecorMenu;
+  if (kind.resizable) {
+    motif[1] |= kFunctionResize | kFunctionMaximize;
+    motif[2] |= kDecorResizeH | kDecorMaximize;
+  }
+  if (kind.minimizable) {
+    motif[1] |= kFunctionMinimize;
+    motif[2] |= kDecorMinimize;
+  }
+  if (kind.closable) motif[1] |= kFunctionClose;
+  const Atom motif_hints = atom("_MOTIF_WM_HINTS");
+  XChangeProperty(display_, shown.id, motif_hints, motif_hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(motif), 5);
+  // A dialog that holds its window (or the program) is modal; the manager reads the state at
+  // the map, and the window is mapped after its kind is known.
+  if (kind.modal) {
+    set_atom_property(display_, shown.id, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_MODAL"));
+  } else {
+    XDeleteProperty(display_, shown.id, atom("_NET_WM_STATE"));
+  }
 }
 
 void Host::apply_title_and_alpha(const Window& window, Shown& shown) {
@@ -223,8 +261,11 @@ void Host::apply_geometry(Shown& shown, const PixelRect& rect, bool resizable) {
   const bool first = shown.pixmap == 0;
   if (!first && rect == shown.rect) return;
   // Where the program put it, the window manager's placement notwithstanding.
+  // Static gravity: the window manager puts its frame around the window where it stands, and
+  // reports the window's own position after a move, so a frame never shifts the window.
   XSizeHints hints{};
-  hints.flags = USPosition | PPosition | USSize | PSize;
+  hints.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+  hints.win_gravity = StaticGravity;
   hints.x = rect.x;
   hints.y = rect.y;
   hints.width = rect.width;
@@ -296,9 +337,20 @@ void Host::apply_shape(Shown& shown, const gfx::Surface& picture) {
 
 void Host::hide(Shown& shown) {
   if (!shown.mapped) return;
-  XUnmapWindow(display_, shown.id);
+  release_menu_grab(shown);
+  withdraw(shown);
   shown.mapped = false;
   shown.key = false;
+}
+
+void Host::withdraw(const Shown& shown) {
+  if (shown.kind && shown.kind->override_redirect) {
+    XUnmapWindow(display_, shown.id);
+    return;
+  }
+  // Told to the window manager too: a window hidden before the manager has shown it would
+  // otherwise be shown by the manager after all.
+  XWithdrawWindow(display_, shown.id, screen_);
 }
 
 void Host::focus_if_key(const Window& window, const Shown& shown) {

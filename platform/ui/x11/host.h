@@ -47,6 +47,9 @@ class Host final : public DisplayHost {
 
   void window_written(Window& window, const gfx::Surface* picture) override;
   void window_gone(Window& window) override;
+  // The display went away (an X I/O error): nothing is sent to it again, and the host is
+  // dropped from the loop (display_loss.cpp).
+  void display_lost();
 
  private:
   // What X has of one framework window.
@@ -66,12 +69,16 @@ class Host final : public DisplayHost {
   Host(_XDisplay* display, RunLoop& loop);
   Shown& create_window(Window& window, const WindowKind& kind, const PixelRect& rect);
   void apply_kind(Window& window, Shown& shown, const WindowKind& kind);
+  // The style mask and modality as the window manager reads them.
+  void apply_decorations(Shown& shown, const WindowKind& kind);
   void apply_title_and_alpha(const Window& window, Shown& shown);
   // Where nothing composites, the picture's clear pixels are cut out of the window.
   void apply_shape(Shown& shown, const gfx::Surface& picture);
   void apply_geometry(Shown& shown, const PixelRect& rect, bool resizable);
   void upload(Shown& shown, const gfx::Surface& picture);
   void hide(Shown& shown);
+  // Unmapped, and withdrawn from the window manager's care.
+  void withdraw(const Shown& shown);
   void focus_if_key(const Window& window, const Shown& shown);
   XId atom(const char* name);
 
@@ -82,6 +89,19 @@ class Host final : public DisplayHost {
   void on_motion(Window& window, _XEvent& event);
   void on_key(Window& window, _XEvent& event);
   void on_configure(Window& window, const _XEvent& event);
+  // Serves, from the loop, the events Xlib holds already.
+  void serve_queued_later();
+  // A sheet or alert the window manager minimised, and the window it holds, shown again.
+  void keep_dialog_shown(const Window& window, const Shown& shown);
+  bool iconic(XId id);
+  // Whether the user's clicks and keys reach `window` now.
+  bool takes_input(const Window& window) const;
+  // Pop-up menus (menus.cpp): the pointer and keyboard grabbed while one shows, so a click
+  // elsewhere or Escape reaches it; dismissed with nothing chosen.
+  void grab_for_menu(const Shown& shown);
+  void release_menu_grab(const Shown& shown);
+  void dismiss_menus();
+  void watch_for_display_loss();
   // What the handling of an event changed, written and shown.
   void display_after_event(XId id);
   Window* window_of(XId id) const;
@@ -100,6 +120,16 @@ class Host final : public DisplayHost {
   // Draining the queue again while a handler's nested loop already does is harmless, but an
   // event must not be waited for twice.
   bool drain_queued_ = false;
+  bool lost_ = false;
+  // The pop-up menu holding the pointer and keyboard; 0 when none.
+  XId grabbing_menu_ = 0;
+  struct MenuGrabs {
+    bool pointer = false;
+    bool keyboard = false;
+    int tries = 0;
+    RunLoop::SourceId retry = 0;
+  };
+  MenuGrabs menu_grabs_;
 };
 
 }  // namespace platform::ui::x11

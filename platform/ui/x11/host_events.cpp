@@ -1,6 +1,7 @@
 // What the user does to the X windows, into the framework windows' event paths.
 #include <cstdio>
 
+#include "platform/ui/dialog_run.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_registry.h"
 #include "platform/ui/x11/host.h"
@@ -21,11 +22,35 @@ int Host::picture_height(XId id) const {
 }
 
 void Host::serve_events() {
-  while (XPending(display_) > 0) {
+  // Only the events there are now: handling them may queue more (a focus handed on, a window
+  // shown again), and the loop must get its turn between batches, or a stop, a signal or the
+  // control port would wait behind an endless stream of them.
+  int left = XPending(display_);
+  while (left-- > 0 && !lost_) {
     XEvent event;
     XNextEvent(display_, &event);
     dispatch(event);
   }
+  if (!lost_) serve_queued_later();
+}
+
+void Host::serve_queued_later() {
+  // Events read while handling others sit in Xlib's queue, which the descriptor no longer
+  // announces.
+  if (drain_queued_ || XEventsQueued(display_, QueuedAlready) == 0) return;
+  drain_queued_ = true;
+  loop_.perform([this] {
+    drain_queued_ = false;
+    if (!lost_) serve_events();
+  });
+}
+
+bool Host::takes_input(const Window& window) const {
+  // A window whose sheet waits, and every window but the alert an application-modal run waits
+  // for, take no clicks or keys.
+  if (window.attached_sheet() != nullptr) return false;
+  const Window* modal = DialogRun::waiting_dialog();
+  return modal == nullptr || modal == &window || window.level() >= kPopUpMenuWindowLevel;
 }
 
 void Host::dispatch(XEvent& event) {
@@ -44,18 +69,27 @@ void Host::dispatch(XEvent& event) {
       }
       return;
     case MapNotify:
-      focus_if_key(*window, shown);
+      if (shown.mapped) {
+        focus_if_key(*window, shown);
+        grab_for_menu(shown);
+      } else {
+        // Mapped by the window manager after the program hid it (a dialog answered at once).
+        withdraw(shown);
+      }
       XFlush(display_);
       return;
     case ButtonPress:
     case ButtonRelease:
+      if (!takes_input(*window)) return;
       on_button(*window, event);
       break;
     case MotionNotify:
+      if (!takes_input(*window)) return;
       on_motion(*window, event);
       break;
     case KeyPress:
     case KeyRelease:
+      if (!takes_input(*window)) return;
       on_key(*window, event);
       break;
     case FocusIn:
@@ -66,9 +100,14 @@ void Host::dispatch(XEvent& event) {
         return;
       }
       if (event.type == FocusIn) {
+        // Only a window still shown becomes key: the focus may arrive after the program hid
+        // the window (a dialog answered at once), and must not show it again.
+        if (!shown.mapped || !window->is_visible()) return;
         if (window->can_become_key() && !window->is_key()) window->make_key_and_order_front();
       } else {
         window->resign_key();
+        // The user went elsewhere: an open menu closes with nothing chosen.
+        dismiss_menus();
       }
       break;
     case ClientMessage:
@@ -78,10 +117,46 @@ void Host::dispatch(XEvent& event) {
     case ConfigureNotify:
       on_configure(*window, event);
       break;
+    case PropertyNotify:
+      if (event.xproperty.atom == atom("WM_STATE")) keep_dialog_shown(*window, shown);
+      return;
     default:
       return;
   }
   display_after_event(id);
+}
+
+void Host::keep_dialog_shown(const Window& window, const Shown& shown) {
+  // A dialog that holds its window is never minimised, nor is the window it holds (some window
+  // managers offer it whatever the Motif hints say): asked to map again, both come back.
+  const bool holds = (shown.kind && shown.kind->modal) || window.attached_sheet() != nullptr;
+  if (!holds || !shown.mapped || !iconic(shown.id)) return;
+  XMapWindow(display_, shown.id);
+  if (Window* parent = window.sheet_parent()) {
+    auto found = shown_.find(parent);
+    if (found != shown_.end() && found->second.mapped) XMapWindow(display_, found->second.id);
+  }
+  if (Window* sheet = window.attached_sheet()) {
+    auto found = shown_.find(sheet);
+    if (found != shown_.end() && found->second.mapped) XMapWindow(display_, found->second.id);
+  }
+  XFlush(display_);
+}
+
+bool Host::iconic(XId id) {
+  const Atom wm_state = atom("WM_STATE");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool result = false;
+  if (XGetWindowProperty(display_, id, wm_state, 0, 1, False, wm_state, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && format == 32 && count == 1) {
+    result = *reinterpret_cast<long*>(data) == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  return result;
 }
 
 void Host::on_button(Window& window, const XEvent& event) {

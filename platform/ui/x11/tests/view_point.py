@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""view_point.py STATE IDENTIFIER: the X pixel (x y) in the middle of the view named IDENTIFIER,
-relative to its window, from the window's state file (frames in points from the bottom left)."""
+"""view_point.py STATE IDENTIFIER: the X pixel (x y) in the middle of the view named IDENTIFIER
+(or titled TITLE, for "title=TITLE"), relative to its window, from the window's state file (frames
+in points from the bottom left)."""
 import math
 import plistlib
 import sys
@@ -10,7 +11,8 @@ def find(view, identifier, x, y):
     frame = view.get("frame", {})
     x += frame.get("x", 0)
     y += frame.get("y", 0)
-    if view.get("identifier") == identifier:
+    if view.get("identifier") == identifier or (
+            identifier.startswith("title=") and view.get("title") == identifier[6:]):
         return x + frame.get("width", 0) / 2, y + frame.get("height", 0) / 2
     for sub in view.get("subviews", []):
         found = find(sub, identifier, x, y)

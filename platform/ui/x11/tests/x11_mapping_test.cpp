@@ -58,32 +58,57 @@ TEST(X11PlacementTest, MonitorsBecomeScreensThatKepScreensReadsBack) {
   EXPECT_TRUE(screens_for_monitors({}, 0).empty());
 }
 
-TEST(X11WindowKindTest, LevelsDecideHowTheWindowManagerTreatsAWindow) {
+TEST(X11WindowKindTest, LevelsAndStyleMasksDecideHowTheWindowManagerTreatsAWindow) {
+  constexpr unsigned kDocument = kTitledWindowMask | kClosableWindowMask |
+                                 kMiniaturizableWindowMask | kResizableWindowMask;
+  constexpr unsigned kTitled = kTitledWindowMask;
+  constexpr unsigned kFloatingPanel = kTitledWindowMask | kClosableWindowMask |
+                                      kNonactivatingPanelMask;
   struct Case {
     const char* name;
     int level;
+    unsigned style_mask;
     bool sheet;
     bool can_become_key;
     WindowKind expected;
   };
+  // override_redirect, takes_focus, transient, modal, titled, closable, minimizable, resizable,
+  // menu
   const Case cases[] = {
-      {"a document window", kNormalWindowLevel, false, true,
-       {false, true, false, "_NET_WM_WINDOW_TYPE_NORMAL"}},
-      {"a borderless window that cannot be key", kFloatingWindowLevel, false, false,
-       {false, false, false, "_NET_WM_WINDOW_TYPE_NORMAL"}},
-      {"an alert", kModalPanelWindowLevel, false, true,
-       {false, true, false, "_NET_WM_WINDOW_TYPE_DIALOG"}},
-      {"a sheet", kNormalWindowLevel, true, true,
-       {false, true, true, "_NET_WM_WINDOW_TYPE_DIALOG"}},
-      {"the candidate window", kStatusWindowLevel, false, false,
-       {true, false, false, "_NET_WM_WINDOW_TYPE_UTILITY"}},
-      {"a status window that could be key still takes no focus", kMaximumWindowLevel - 1, false,
-       true, {true, false, false, "_NET_WM_WINDOW_TYPE_POPUP_MENU"}},
-      {"a pop-up menu", kPopUpMenuWindowLevel, false, false,
-       {true, false, false, "_NET_WM_WINDOW_TYPE_POPUP_MENU"}},
+      {"a document window", kNormalWindowLevel, kDocument, false, true,
+       {false, true, false, false, true, true, true, true, false, "_NET_WM_WINDOW_TYPE_NORMAL"}},
+      {"a window that cannot be closed has no close button", kNormalWindowLevel, kTitled, false,
+       true,
+       {false, true, false, false, true, false, false, false, false, "_NET_WM_WINDOW_TYPE_NORMAL"}},
+      {"an alert is modal and cannot be minimised", kModalPanelWindowLevel, kDocument, false,
+       true, {false, true, false, true, true, true, false, false, false, "_NET_WM_WINDOW_TYPE_DIALOG"}},
+      {"a sheet is modal for its window", kNormalWindowLevel, kTitled, true, true,
+       {false, true, true, true, true, false, false, false, false, "_NET_WM_WINDOW_TYPE_DIALOG"}},
+      {"a titled floating panel is managed", kFloatingWindowLevel, kTitled, false, true,
+       {false, true, false, false, true, false, false, false, false, "_NET_WM_WINDOW_TYPE_NORMAL"}},
+      {"the accessory and V-mode panels float without the keyboard", kFloatingWindowLevel,
+       kFloatingPanel, false, true,
+       {true, false, false, false, false, false, false, false, false, "_NET_WM_WINDOW_TYPE_UTILITY"}},
+      {"a borderless notice floats without the keyboard", kFloatingWindowLevel,
+       kBorderlessWindowMask, false, true,
+       {true, false, false, false, false, false, false, false, false,
+        "_NET_WM_WINDOW_TYPE_NOTIFICATION"}},
+      {"the candidate window", kStatusWindowLevel, kBorderlessWindowMask, false, false,
+       {true, false, false, false, false, false, false, false, false, "_NET_WM_WINDOW_TYPE_UTILITY"}},
+      {"a status window that could be key still takes no focus", kMaximumWindowLevel - 1,
+       kBorderlessWindowMask, false, true,
+       {true, false, false, false, false, false, false, false, false, "_NET_WM_WINDOW_TYPE_POPUP_MENU"}},
+      {"a pop-up menu holds the pointer", kPopUpMenuWindowLevel, kBorderlessWindowMask, false,
+       false,
+       {true, false, false, false, false, false, false, false, true,
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU"}},
+      {"the about card takes the keyboard", kPopUpMenuWindowLevel, kBorderlessWindowMask, false,
+       true,
+       {true, true, false, false, false, false, false, false, false, "_NET_WM_WINDOW_TYPE_SPLASH"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(window_kind(c.level, c.sheet, c.can_become_key), c.expected) << c.name;
+    EXPECT_EQ(window_kind(c.level, c.style_mask, c.sheet, c.can_become_key), c.expected)
+        << c.name;
   }
 }
 
