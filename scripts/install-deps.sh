@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libmicrohttpd-dev libssl-dev
   ibus libibus-1.0-dev xvfb xdotool dbus dbus-x11 libgtk-3-dev ibus-gtk3 x11-utils imagemagick
   fcitx5 libfcitx5core-dev fcitx5-modules-dev fcitx5-frontend-gtk3
-  libx11-dev libxrandr-dev libxext-dev
+  libx11-dev libxrandr-dev libxext-dev libglib2.0-dev openbox
 )
 
 missing=()

@@ -13,14 +13,6 @@ namespace platform::ui {
 namespace fs = std::filesystem;
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
 fs::path home_folder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home == '/') return fs::path(home).lexically_normal();

@@ -7,16 +7,13 @@
 
 namespace platform::ui {
 namespace fs = std::filesystem;
-namespace {
-
-std::string lowered(std::string text) {
-  for (char& c : text) {
+std::string lower_ascii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return text;
+  return lowered;
 }
-
-}  // namespace
 
 std::vector<FolderEntry> list_folder(const fs::path& folder,
                                      const std::function<bool(const fs::path&)>& choosable,
@@ -38,7 +35,7 @@ std::vector<FolderEntry> list_folder(const fs::path& folder,
   }
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
     if (a.is_folder != b.is_folder) return a.is_folder;
-    const std::string left = lowered(a.name), right = lowered(b.name);
+    const std::string left = lower_ascii(a.name), right = lower_ascii(b.name);
     return left != right ? left < right : a.name < b.name;
   });
   return entries;

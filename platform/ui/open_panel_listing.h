@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/table_view.h"
 
 namespace platform::ui {
+
+// `text` with ASCII capitals made small (names compared regardless of case).
+std::string lower_ascii(std::string_view text);
 
 struct FolderEntry {
   std::string name;

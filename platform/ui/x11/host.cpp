@@ -71,11 +71,13 @@ Host::Host(Display* display, RunLoop& loop) : display_(display), loop_(loop) {
   root_ = RootWindow(display_, screen_);
   const Monitors monitors = query_monitors(display_);
   main_screen_ = monitors.rects.at(monitors.main);
+  attach_input_method();
   source_ = loop_.add_fd(ConnectionNumber(display_), POLLIN, [this](short) { serve_events(); });
 }
 
 Host::~Host() {
   loop_.remove_fd(source_);
+  xim_.reset();
   for (auto& [window, shown] : shown_) {
     if (shown.pixmap != 0) XFreePixmap(display_, shown.pixmap);
     XDestroyWindow(display_, shown.id);
@@ -133,6 +135,7 @@ void Host::window_gone(Window& window) {
   auto found = shown_.find(&window);
   if (found == shown_.end()) return;
   by_id_.erase(found->second.id);
+  xim_->detach(found->second.id);
   if (found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
   XDestroyWindow(display_, found->second.id);
   shown_.erase(found);
@@ -150,6 +153,8 @@ Host::Shown& Host::create_window(Window& window, const WindowKind& kind, const P
       display_, root_, rect.x, rect.y, static_cast<unsigned>(rect.width),
       static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
       CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+  // The input method's own events from the window too.
+  if (const long extra = xim_->attach(id)) XSelectInput(display_, id, attributes.event_mask | extra);
   Atom delete_window = atom("WM_DELETE_WINDOW");
   XSetWMProtocols(display_, id, &delete_window, 1);
   XClassHint class_hint{};
