@@ -42,15 +42,17 @@ start_preferences() {
 
 ui() { "$bin/kep-ui" IMKKEPPreferences "$@" >/dev/null || fail "kep-ui $*"; }
 
-# x_window STATE: the shown X window of the window whose state is STATE (found by its title),
-# waiting a minute at most.
+# x_window STATE: the shown X window of the window whose state is STATE (the program's window
+# of its size), waiting a minute at most.
 x_window() {
-  local title id
-  title=$(python3 -c 'import plistlib,re,sys; print(re.escape(plistlib.load(open(sys.argv[1],"rb")).get("title","")))' "$1") ||
+  local size id geometry
+  size=$(python3 -c 'import math,plistlib,sys; f=plistlib.load(open(sys.argv[1],"rb"))["frame"]; print("%dx%d" % (math.ceil(f["width"]), math.ceil(f["height"])))' "$1") ||
     return 1
   for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n 1) || true
-    [[ -n $id ]] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --classname '^IMKKEPPreferences$' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+      [[ $geometry == "$size" ]] && { echo "$id"; return 0; }
+    done
     sleep 0.1
   done
   return 1
@@ -168,6 +170,13 @@ panels_case() {
   local fonts_state="$render/font-panel.state" fonts point
   wait_for_file "$fonts_state"
   fonts=$(x_window "$fonts_state") || { fail "the font panel has no X window"; finish; }
+  # The list shows the pane's family; the wheel brings the top of the list.
+  click_view "$fonts" "$fonts_state" sample
+  point=$(python3 "$here/view_point.py" "$fonts_state" families)
+  # shellcheck disable=SC2086
+  xdotool mousemove --sync --window "$fonts" $point click --repeat 30 4
+  eventually "the wheel scrolls the families" grep -qzP '<key>first_visible</key>\s*<integer>0</integer>' \
+    "$fonts_state"
   point=$(row_point "$fonts_state" families "DejaVu Sans") ||
     { fail "DejaVu Sans is not in the shown rows"; }
   if [[ -n ${point:-} ]]; then
