@@ -6,8 +6,9 @@
 #            each reach the sheet's file field
 #   panels   the candidate pane's font panel lists the families, a click on one and a size
 #            typed reach the pane; the colour panel takes a colour typed as hex for a new scheme
-#   xim      "nihao" and Space typed into the build sheet's name field through the system's
-#            IBus engine (ibus-daemon --xim, the X input method) leave 你好 in the field
+#   xim      "nihao" typed into the build sheet's name field through the system's IBus engine
+#            (ibus-daemon --xim, the X input method) shows as the field's composition, and
+#            Space leaves 你好 in the field
 # Screenshots of each go to the screenshot folder. Arguments: CASE, the staged root, the folder
 # of the built tools, the engine's component folder and the screenshot folder. Skipped (77)
 # where Xvfb cannot start; a missing openbox fails.
@@ -229,6 +230,9 @@ xim_case() {
     sleep 0.1
   done
   type_text nihao
+  eventually "the composition shows in the field" state_has "$render/PCTNewBuild.state" \
+    "<string>ni'hao</string>"
+  screenshot "$shots/choosing-xim-composing.png"
   keys space
   eventually "the committed text is in the name field" state_has "$render/PCTNewBuild.state" "你好"
   screenshot "$shots/choosing-xim-build-sheet.png"
