@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
+
+using text::append_utf8;
 
 constexpr std::size_t kMaxDepth = 256;
 // Control words are at most 32 letters, parameters at most 10 digits; longer is not RTF.
@@ -18,25 +22,6 @@ constexpr std::size_t kMaxWordLength = 32;
 constexpr std::size_t kMaxParameterDigits = 10;
 constexpr int kDefaultCodePage = 1252;
 constexpr char32_t kReplacement = 0xFFFD;
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = kReplacement;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 // Bytes of a Windows code page turned into UTF-8 through iconv; what the code page does not
 // define, or a code page iconv does not know, becomes U+FFFD.

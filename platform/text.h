@@ -30,6 +30,8 @@ bool is_valid_utf8(std::string_view bytes);
 // Length in bytes of the UTF-8 sequence that starts with `lead`, 0 for a continuation or
 // invalid lead byte.
 std::size_t utf8_sequence_length(unsigned char lead);
+// Appends the UTF-8 of `ch`; a surrogate or a value beyond U+10FFFF appends U+FFFD.
+void append_utf8(std::string& out, char32_t ch);
 
 // The longest prefix of `utf8` of at most `max_bytes` bytes that ends on a character boundary.
 std::string_view utf8_prefix(std::string_view utf8, std::size_t max_bytes);

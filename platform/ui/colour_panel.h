@@ -1,13 +1,18 @@
-// The colour panel a program shares: a window named "colour-panel" showing one colour as a
-// swatch and its six hex digits (the label "hex" among its views). A colour well opens it by
-// becoming its active well; while open it takes "answer colour R G B" (0..255 each), which sets
-// the active well's colour and runs the well's action, or, with no well active, goes to the
-// panel's target. With neither, or with the panel closed, the answer is refused.
+// The colour panel a program shares: a window named "colour-panel" showing a palette (the view
+// "palette"), one colour as a swatch and its six hex digits (the field "hex" among its views). A
+// colour well opens it by becoming its active well; a colour is chosen by a click on the
+// palette, by typing into the field ("#rrggbb", "rrggbb", or "R G B" from 0 to 255, then Return;
+// what cannot be read gives way to the colour shown), or, while the panel is open, by "answer
+// colour R G B" (0..255 each). A choice sets the active well's colour and runs the well's
+// action, or, with no well active, goes to the panel's target. With neither, or with the panel
+// closed, the answer is refused.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/gfx/colour.h"
 #include "platform/ui/shared_panel.h"
@@ -17,6 +22,10 @@ namespace platform::ui {
 class ColourWell;
 class TextField;
 class WindowRegistry;
+
+// A colour typed into the panel's field: "#rrggbb", "rrggbb", "R G B" or "R, G, B" (0..255);
+// nullopt for anything else.
+std::optional<gfx::Colour> parse_colour(std::string_view text);
 
 // Six lower-case hex digits "rrggbb", each component clamped to 0..1 and rounded to 0..255
 // first (a component that is not a number counts as 0).
@@ -52,6 +61,10 @@ class ColourPanel : public SharedPanel {
 
  private:
   friend class ColourWell;
+  class PaletteView;
+  // A colour chosen on the panel or answered: "" when a well or the target took it, else why
+  // not.
+  std::string choose(const gfx::Colour& colour);
   // The well becomes the active one (the one before is deactivated) and the panel opens
   // showing its colour.
   void activate(ColourWell& well);

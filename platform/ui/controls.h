@@ -153,12 +153,14 @@ class TextField : public View {
   bool become_first_responder() override;
   bool resign_first_responder() override;
   bool key_down(const KeyEvent& event) override;
+  // While it edits: drawn in place of the selection until the next key or commit.
+  bool set_marked_text(const std::string& marked) override;
 
  protected:
   const char* kind() const override;
   // "text"; an editable field adds "editable", a disabled one "enabled", and one editing
   // "editing", "caret" and "selection" ("location", "length"), in characters, and "scrollX"
-  // (points) while its text is scrolled sideways.
+  // (points) while its text is scrolled sideways; "marked" while an input method composes.
   void describe_into(plist::Dictionary& shows) const override;
   bool text_boxes(std::vector<TextBox>& boxes) const override;
 
@@ -181,6 +183,7 @@ class TextField : public View {
   TextLimits limits_;
   EndEditingHandler<TextField> end_editing_;
   std::optional<TextEditor> editor_;
+  std::string marked_;
   std::string text_before_editing_;
   // As last drawn or described: it follows the caret from where it was (look::caret_scroll).
   mutable double scroll_x_ = 0;

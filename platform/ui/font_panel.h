@@ -1,15 +1,18 @@
 // The font panel a program shares: a window named "font-panel" showing a font family and size
-// (the label "name", wrapped when long, the panel growing downwards to show it) and the sample
+// (the label "name", wrapped when long, the panel growing downwards to show it), the installed
+// families (the list "families", the one shown selected), a size field ("size") and the sample
 // drawn in that font (the view "sample", at most 48 points and smaller when the font is too
-// wide for the box). Opened showing a font, it takes "answer font FAMILY SIZE"
-// while open: a family fontconfig lists, or one the font alias table stands in for, is
-// accepted and told to the panel's target with the size; any other family, or an answer with
-// no target to tell, is refused and the sender hears why.
+// wide for the box). A click on a family, or a size typed and Return, chooses a font as
+// "answer font FAMILY SIZE" does while the panel is open: a family fontconfig lists, or one the
+// font alias table stands in for, is accepted and told to the panel's target with the size;
+// any other family, or an answer with no target to tell, is refused and the sender hears why
+// (a size typed that is refused gives way to the one shown).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/shared_panel.h"
 
@@ -17,6 +20,9 @@ namespace platform::ui {
 
 class TextField;
 class WindowRegistry;
+
+// The families fontconfig lists (through Pango), sorted regardless of ASCII case.
+std::vector<std::string> installed_font_families();
 
 class FontPanel : public SharedPanel {
  public:
@@ -49,6 +55,9 @@ class FontPanel : public SharedPanel {
 
  private:
   class SampleView;
+  class FamilyList;
+  // A font chosen on the panel or answered: "" when the target took it, else why not.
+  std::string choose(const std::string& family, double size);
   void show_font(std::string family, double size);
   // Sizes the panel to the name's lines, its top edge staying where it is.
   void lay_out();
@@ -58,6 +67,8 @@ class FontPanel : public SharedPanel {
   std::weak_ptr<const ChangeFont> target_;
   TextField* name_ = nullptr;
   SampleView* sample_ = nullptr;
+  FamilyList* families_ = nullptr;
+  TextField* size_field_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -13,28 +13,6 @@ namespace platform::ui {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr double kPanelWidth = 480;
-constexpr double kPanelHeight = 150;
-constexpr double kMargin = 20;
-// A label's least height.
-constexpr double kLineHeight = 18;
-// Between the title and the folder, and between the texts and the buttons.
-constexpr double kTitleGap = 4;
-constexpr double kTextsToButtons = 28;
-constexpr double kButtonWidth = 90;
-constexpr double kButtonHeight = 24;
-constexpr double kButtonGap = 8;
-// Points a button keeps beside its title beyond the least that shows it.
-constexpr double kButtonPadding = 16;
-
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
 fs::path home_folder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home == '/') return fs::path(home).lexically_normal();
@@ -54,8 +32,8 @@ std::string joined(const std::vector<std::string>& words, std::string_view betwe
 
 OpenPanel::OpenPanel(WindowRegistry& registry, RunLoop& loop, std::string program,
                      std::string name)
-    : Window(std::move(program), std::move(name), Rect{0, 0, kPanelWidth, kPanelHeight}),
-      directory_(home_folder()), run_(*this, registry, loop, kOpenPanelAnswer) {
+    : Window(std::move(program), std::move(name), Rect{0, 0, kOpenPanelWidth, kOpenPanelHeight}),
+      directory_(home_folder()), run_loop_(loop), run_(*this, registry, loop, kOpenPanelAnswer) {
   set_title("Open");
   set_level(kModalPanelWindowLevel);
   registry.add(*this);
@@ -107,75 +85,15 @@ std::vector<std::string> OpenPanel::filenames() const {
   return names;
 }
 
-std::string OpenPanel::described() const {
-  return "open panel \"" + (title().empty() ? name() : title()) + "\"";
-}
-
-void OpenPanel::build_views() {
-  // The buttons as wide as their titles need, the panel as wide as the buttons need.
-  auto open = std::make_unique<Button>(Rect{}, prompt_);
-  auto cancel = std::make_unique<Button>(Rect{}, "Cancel");
-  const auto button_width = [](const Button& button) {
-    return std::max(kButtonWidth, std::ceil(button.fitting_width()) + kButtonPadding);
-  };
-  const double open_width = button_width(*open);
-  const double cancel_width = button_width(*cancel);
-  const double width =
-      std::max(kPanelWidth, 2 * kMargin + open_width + kButtonGap + cancel_width);
-
-  // The texts top down, each label as tall as its lines need: a long folder wraps.
+std::string OpenPanel::kinds_described() const {
   std::string kinds = choose_files_ && choose_directories_ ? "Files and folders"
                       : choose_directories_                 ? "Folders"
                                                             : "Files";
-  kinds += types_.empty() ? " of any type" : " of type " + joined(types_, ", ");
-  const struct {
-    const char* identifier;
-    std::string text;
-    gfx::Font font;
-    double space_above;
-  } texts[] = {
-      {"title", title(), system_font(), 0},
-      {"directory", directory_.string(), system_font(kSmallSystemFontSize), kTitleGap},
-      {"types", kinds, system_font(kSmallSystemFontSize), 0},
-  };
-  auto root = std::make_unique<View>();
-  std::vector<TextField*> labels;
-  double texts_height = 0;
-  for (const auto& each : texts) {
-    auto& label = root->add_subview(
-        std::make_unique<TextField>(Rect{kMargin, 0, width - 2 * kMargin, kLineHeight}, each.text));
-    label.set_identifier(each.identifier);
-    label.set_font(each.font);
-    const double height = std::max(kLineHeight, std::ceil(label.fitting_height()));
-    label.set_frame(Rect{kMargin, 0, width - 2 * kMargin, height});
-    texts_height += each.space_above + height;
-    labels.push_back(&label);
-  }
-  const double height = kMargin + texts_height + kTextsToButtons + kButtonHeight + kMargin;
-  Rect placed = frame();
-  placed.width = width;
-  placed.height = height;
-  set_frame(placed);
-  double top = height - kMargin;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    top -= texts[i].space_above + labels[i]->frame().height;
-    labels[i]->set_frame_origin(Point{kMargin, top});
-  }
+  return kinds + (types_.empty() ? " of any type" : " of type " + joined(types_, ", "));
+}
 
-  // The items come by answers: there is nothing to click the prompt for.
-  const double right = width - kMargin;
-  open->set_frame(Rect{right - open_width, kMargin, open_width, kButtonHeight});
-  open->set_identifier("ok");
-  open->set_enabled(false);
-  root->add_subview(std::move(open));
-  cancel->set_frame(
-      Rect{right - open_width - kButtonGap - cancel_width, kMargin, cancel_width, kButtonHeight});
-  cancel->set_identifier("cancel");
-  cancel->set_action([this](Button&) {
-    if (running_) end(kPanelCancelReturn, {}, "by a click");
-  });
-  root->add_subview(std::move(cancel));
-  set_content_view(std::move(root));
+std::string OpenPanel::described() const {
+  return "open panel \"" + (title().empty() ? name() : title()) + "\"";
 }
 
 int OpenPanel::run_modal() {
@@ -199,19 +117,52 @@ bool OpenPanel::start(EndHandler on_end, Window* parent, bool modal) {
   return_code_ = -1;
   answered_by_.clear();
   parent_ = parent ? parent->name() : std::string();
+  browsing_ = directory_;
+  message_.clear();
   build_views();
+  browse(browsing_);
   show_summary();
   run_.start(parent, std::move(on_end), modal, described(),
              [this](const DialogAnswers::Values& values, std::string_view how) {
-               std::vector<fs::path> chosen;
-               std::string refused = check_answer(values, chosen);
-               if (refused.empty()) {
-                 const int code = chosen.empty() ? kPanelCancelReturn : kPanelOKReturn;
-                 end(code, std::move(chosen), how);
-               }
-               return refused;
+               return take(values, how);
              });
+  if (running_ && DialogRun::modal_runs_wait()) ask_desktop_chooser();
   return true;
+}
+
+void OpenPanel::ask_desktop_chooser() {
+  FileChooserQuestion question;
+  question.title = title();
+  question.accept_label = prompt_;
+  question.multiple = multiple_;
+  question.folders = choose_directories_ && !choose_files_;
+  question.types = types_;
+  question.current_folder = directory_;
+  desktop_chooser_ = std::make_unique<PortalFileChooser>(
+      run_loop_, std::move(question), [this](const FileChooserAnswer& answer) {
+        if (!running_) return;
+        switch (answer.outcome) {
+          case FileChooserAnswer::Outcome::Chosen:
+            // Checked as any answer; a refusal shows and the browser stays.
+            show_message(take(answer.paths, "by the desktop's file chooser"));
+            break;
+          case FileChooserAnswer::Outcome::Cancelled:
+            end(kPanelCancelReturn, {}, "by the desktop's file chooser");
+            break;
+          case FileChooserAnswer::Outcome::Unavailable:
+            break;  // the panel's own browser serves
+        }
+      });
+}
+
+std::string OpenPanel::take(const DialogAnswers::Values& values, std::string_view how) {
+  std::vector<fs::path> chosen;
+  std::string refused = check_answer(values, chosen);
+  if (refused.empty()) {
+    const int code = chosen.empty() ? kPanelCancelReturn : kPanelOKReturn;
+    end(code, std::move(chosen), how);
+  }
+  return refused;
 }
 
 std::string OpenPanel::check_answer(const DialogAnswers::Values& values,
@@ -264,6 +215,10 @@ std::string OpenPanel::check_path(const std::string& value, fs::path& item) cons
     default:
       return item.string() + " is neither a file nor a folder";
   }
+  return type_refusal(item);
+}
+
+std::string OpenPanel::type_refusal(const fs::path& item) const {
   if (types_.empty()) return {};
   std::string extension = item.filename().extension().string();
   if (!extension.empty()) extension = lower_ascii(extension.substr(1));
@@ -273,14 +228,35 @@ std::string OpenPanel::check_path(const std::string& value, fs::path& item) cons
   return item.string() + " is not of an allowed type (" + joined(types_, ", ") + ")";
 }
 
+bool OpenPanel::choosable(const fs::path& item) const {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(item, error);
+  if (error) return false;
+  if (status.type() == fs::file_type::directory && !choose_directories_) return false;
+  if (status.type() == fs::file_type::regular && !choose_files_) return false;
+  if (status.type() != fs::file_type::directory && status.type() != fs::file_type::regular) {
+    return false;
+  }
+  return type_refusal(item).empty();
+}
+
 bool OpenPanel::key_down(std::string_view characters) {
-  if (!running_ || characters != "\x1b") return false;
-  end(kPanelCancelReturn, {}, "by the keyboard");
-  return true;
+  if (!running_) return false;
+  if (characters == "\x1b") {
+    end(kPanelCancelReturn, {}, "by the keyboard");
+    return true;
+  }
+  if (characters == "\r") {
+    open_typed({}, "by the keyboard");
+    return true;
+  }
+  return false;
 }
 
 void OpenPanel::end(int return_code, std::vector<fs::path> chosen, std::string_view how) {
   running_ = false;
+  // Withdrawn from the desktop's chooser when it did not answer.
+  desktop_chooser_.reset();
   return_code_ = return_code;
   chosen_ = std::move(chosen);
   if (!chosen_.empty()) directory_ = chosen_.front().parent_path();
@@ -301,6 +277,8 @@ void OpenPanel::show_summary() {
   plist::Dictionary shows;
   shows.set("prompt", prompt_);
   shows.set("directory", directory_.string());
+  shows.set("browsing", browsing_.string());
+  shows.set("message", message_);
   shows.set("canChooseFiles", choose_files_);
   shows.set("canChooseDirectories", choose_directories_);
   shows.set("allowsMultipleSelection", multiple_);

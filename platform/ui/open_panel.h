@@ -3,12 +3,23 @@
 // parent's delegate places it and is told of its end, and the sheet-ended notification is
 // posted).
 //
-// Nothing is browsed here: the panel ends by an answer given through the control port
+// A person chooses in the panel's own browser (open_panel_browser.cpp): the entries of a folder
+// (view "files"), folders first, hidden ones left out and those the panel would not take
+// dimmed; a path field (view "path") that takes a typed path, absolute, "~/..." or relative to
+// the folder shown; Up (view "up") to the folder above. A click on an entry puts its name in
+// the field; a double click, or Open (view "ok") or Return, enters a folder the panel does not
+// choose, or chooses the item, which is then checked like an answer (below); a refusal shows
+// under the list (view "message") and the panel keeps waiting. Open with nothing typed
+// chooses the folder shown when the panel chooses folders. Escape and Cancel (view "cancel")
+// cancel. Where the desktop offers a file chooser (portal_file_chooser.h), the panel asks it
+// as it shows, and its answer ends the panel as Open would.
+//
+// The panel also ends by an answer given through the control port
 //
 //   answer open-panel PATH...     (kep-ui PROGRAM answer open-panel PATH...)
 //   answer open-panel cancel
 //
-// by its Cancel button (view "cancel") or by Escape. An answer is checked against the panel's
+// An answer is checked against the panel's
 // rules before it is taken: every path must exist; it is made absolute (a relative path is
 // taken from the panel's directory) and canonical, links and "." or ".." in the folders on the
 // way resolved, but the chosen item itself is not followed: a symbolic link is neither a file
@@ -24,7 +35,8 @@
 //
 // It shows its title, its folder and the kinds of item it takes whole: each wraps and the panel
 // grows to show its lines; its buttons are as wide as their titles, and the panel widens when
-// they need more than its width.
+// they need more than its width. Its state says the folder shown ("browsing") and the last
+// refusal ("message").
 #pragma once
 
 #include <filesystem>
@@ -36,11 +48,17 @@
 #include "platform/runloop.h"
 #include "platform/ui/dialog_answers.h"
 #include "platform/ui/dialog_run.h"
+#include "platform/ui/open_panel_listing.h"
+#include "platform/ui/portal_file_chooser.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_registry.h"
 
 namespace platform::ui {
 
+class TextField;
+
+inline constexpr double kOpenPanelWidth = 520;
+inline constexpr double kOpenPanelHeight = 420;
 inline constexpr int kPanelOKReturn = 1;
 inline constexpr int kPanelCancelReturn = 0;
 
@@ -92,8 +110,11 @@ class OpenPanel : public Window {
   int return_code() const { return return_code_; }
 
   bool can_become_key() const override { return true; }
-  // Escape cancels.
+  // Escape cancels; Return opens what the path field or the list names.
   bool key_down(std::string_view characters) override;
+
+  // The folder the browser shows while the panel runs.
+  const std::filesystem::path& browsing() const { return browsing_; }
 
  private:
   bool start(EndHandler on_end, Window* parent, bool modal);
@@ -107,6 +128,24 @@ class OpenPanel : public Window {
   void end(int return_code, std::vector<std::filesystem::path> chosen, std::string_view how);
   void show_summary();
   std::string described() const;
+  // "Files of type dict, scel".
+  std::string kinds_described() const;
+  // Whether `item` would pass the rules (the dimming of the listing).
+  bool choosable(const std::filesystem::path& item) const;
+  std::string type_refusal(const std::filesystem::path& item) const;
+
+  // The browser (open_panel_browser.cpp).
+  // Sizes the texts to their lines and places the views; the panel's top stays.
+  void lay_out();
+  void browse(const std::filesystem::path& folder);
+  // Open, Return or a double click on what `typed` names (the field's text when empty and
+  // nothing else): a folder the panel does not choose is entered, anything else answered.
+  void open_typed(const std::string& typed, std::string_view how);
+  void show_message(std::string message);
+  // Where a display shows the panel: the desktop's file chooser is asked too.
+  void ask_desktop_chooser();
+  // The end of an answer the browser or the desktop's chooser gives: "" when taken.
+  std::string take(const DialogAnswers::Values& values, std::string_view how);
 
   bool choose_files_ = true;
   bool choose_directories_ = false;
@@ -119,6 +158,14 @@ class OpenPanel : public Window {
   int return_code_ = -1;
   std::string answered_by_;
   bool running_ = false;
+  RunLoop& run_loop_;
+  std::filesystem::path browsing_;
+  std::string message_;
+  TextField* path_field_ = nullptr;
+  FolderListView* list_ = nullptr;
+  TextField* message_label_ = nullptr;
+  TextField* directory_label_ = nullptr;
+  std::unique_ptr<PortalFileChooser> desktop_chooser_;
   DialogRun run_;
 };
 

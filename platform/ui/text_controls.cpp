@@ -129,6 +129,7 @@ void TextField::end_editing(TextMovement movement) {
   if (!editor_) return;
   text_ = movement == TextMovement::Cancel ? text_before_editing_ : editor_->text();
   editor_.reset();
+  marked_.clear();
   set_needs_display();
   if (!end_editing_) return;
   // Copies: the handler may destroy this field.
@@ -252,12 +253,28 @@ bool TextField::text_boxes(std::vector<TextBox>& boxes) const {
 void TextField::draw(gfx::Canvas& canvas) const {
   const gfx::Colour& colour = enabled_ ? colour_ : look::kDisabledText;
   if (editable_) look::text_field_frame(canvas, bounds());
+  if (editor_ && !marked_.empty()) {
+    // The composition stands where it will be committed.
+    TextEditor composing(editor_->text());
+    composing.select(editor_->selection_start(), editor_->selection_length());
+    composing.insert(marked_);
+    look::editing_line_in_box(canvas, composing, font_, bounds(), colour, kTextInset,
+                              editing_scroll());
+    return;
+  }
   if (editor_) {
     look::editing_line_in_box(canvas, *editor_, font_, bounds(), colour, kTextInset,
                               editing_scroll());
     return;
   }
   draw_text_box(canvas, text_box(), colour);
+}
+
+bool TextField::set_marked_text(const std::string& marked) {
+  if (!editor_) return false;
+  marked_ = marked;
+  set_needs_display();
+  return true;
 }
 
 const char* TextField::kind() const { return "text"; }
@@ -267,6 +284,7 @@ void TextField::describe_into(plist::Dictionary& shows) const {
   if (editable_) shows.set("editable", true);
   if (!enabled_) shows.set("enabled", false);
   if (editor_) describe_editing(*editor_, editing_scroll(), shows);
+  if (editor_ && !marked_.empty()) shows.set("marked", marked_);
 }
 
 // TextView -------------------------------------------------------------------------------------

@@ -182,6 +182,8 @@ plist::Value View::describe() const {
   return shows;
 }
 
+bool View::set_marked_text(const std::string&) { return false; }
+
 const char* View::kind() const { return "view"; }
 void View::describe_into(plist::Dictionary&) const {}
 bool View::text_boxes(std::vector<TextBox>&) const { return false; }

@@ -100,6 +100,9 @@ class View {
   virtual bool key_down(const KeyEvent& event);
   // The modifier keys held changed to `modifier_flags`; false leaves it to the superview.
   virtual bool flags_changed(std::uint64_t modifier_flags);
+  // The text the user's input method is composing for this first responder ("" when none),
+  // shown at the caret until it commits; false for a view that takes no typing.
+  virtual bool set_marked_text(const std::string& marked);
 
   // The part of the view that its window can show, in the view's points: its bounds cut by
   // each superview's, up to a scroll view, which cuts it across only (what lies above or below

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/files.h"
 #include "platform/gfx/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/screens.h"
 #include "platform/ui/window_registry.h"
 #include "platform/ui/workspace_icon.h"
+#include "preferences/advancedpane/linux_apps.h"
 #include "preferences/advancedpane/pane_texts.h"
 #include "preferences/advancedpane/sheet_views.h"
 #include "preferences/advancedpane/silent_list.h"
@@ -70,6 +70,7 @@ void SilentListSheet::build_views() {
 }
 
 void SilentListSheet::reload() {
+  catalogue_ = ApplicationCatalogue();
   silentList_->reload_data();
   fit_to_paths();
   panekit::redisplay_window_of(silentList_);
@@ -78,8 +79,9 @@ void SilentListSheet::reload() {
 void SilentListSheet::fit_to_paths() {
   // The paths are drawn in the interface font, one a line.
   double widest = 0;
-  for (const std::string& path : silentListApps_) {
-    widest = std::max(widest, platform::gfx::measure(path, platform::ui::system_font()).width);
+  for (int row = 0; row < static_cast<int>(silentListApps_.size()); ++row) {
+    const std::string shown = object_value(*silentList_, kAppNameColumn, row).value_or("");
+    widest = std::max(widest, platform::gfx::measure(shown, platform::ui::system_font()).width);
   }
   const double needed = 2 * kMargin + kIconColumnWidth + std::ceil(widest) + kCellRoom;
   const double screen = platform::ui::main_screen().visible_frame.width;
@@ -108,29 +110,44 @@ void SilentListSheet::addAppToSilentList() {
   openPanel_ = std::make_unique<platform::ui::OpenPanel>(*panel_.registry(), loop_,
                                                          panel_.program(), kAddAppPanelName);
   openPanel_->set_title(text("TITLE_ADD_APP"));
-  // An application is a bundle folder: it is chosen as one item, like a file.
+  // A program, a desktop entry or a bundle folder: what each names is worked out once chosen
+  // (application_of), as no file type says it.
   openPanel_->set_can_choose_files(true);
   openPanel_->set_can_choose_directories(true);
   openPanel_->set_allows_multiple_selection(true);
-  openPanel_->set_allowed_file_types({"app"});
-  openPanel_->set_directory(platform::files::root() / "Applications");
+  openPanel_->set_directory(applications_folder());
   const auto ended = [this](int return_code) { didChooseApps(return_code); };
   if (!openPanel_->begin_sheet(panel_, ended)) openPanel_->begin(ended);
 }
 
 void SilentListSheet::didChooseApps(int return_code) {
   if (return_code != platform::ui::kPanelOKReturn || !openPanel_) return;
-  const SilentListAddition addition = add_to_silent_list(silentListApps_, openPanel_->filenames());
+  std::vector<std::string> programs;
+  std::string not_applications;
+  for (const std::string& chosen : openPanel_->filenames()) {
+    const ChosenApplication application = application_of(chosen);
+    if (application.refused.empty()) {
+      programs.push_back(application.path);
+      continue;
+    }
+    std::fprintf(stderr, "AdvancedPane: %s\n", application.refused.c_str());
+    not_applications += (not_applications.empty() ? "" : ", ") + chosen;
+  }
+  const SilentListAddition addition = add_to_silent_list(silentListApps_, programs);
   reload();
-  if (addition.refused.empty()) return;
   std::string refused;
   for (const std::string& path : addition.refused) {
     std::fprintf(stderr, "AdvancedPane: %s is not added to the silent list: it holds a \"|\".\n",
                  path.c_str());
     refused += (refused.empty() ? "" : ", ") + path;
   }
-  alert_.run_modal(parent_, loop_, "ERROR_TITLE",
-                   panekit::format_with(text("ERROR_SILENT_APP_BAR"), refused));
+  if (!refused.empty()) {
+    alert_.run_modal(parent_, loop_, "ERROR_TITLE",
+                     panekit::format_with(text("ERROR_SILENT_APP_BAR"), refused));
+  } else if (!not_applications.empty()) {
+    alert_.run_modal(parent_, loop_, "ERROR_TITLE",
+                     panekit::format_with(text("ERROR_SILENT_NOT_APP"), not_applications));
+  }
 }
 
 void SilentListSheet::removeAppFromSilentList() {
@@ -158,7 +175,10 @@ std::optional<std::string> SilentListSheet::object_value(const platform::ui::Tab
       row >= static_cast<int>(silentListApps_.size())) {
     return std::nullopt;
   }
-  return silentListApps_[row];
+  // The application's name, where a desktop entry gives one, before its path.
+  const std::string& path = silentListApps_[row];
+  const DesktopEntry* entry = catalogue_.entry_for(path);
+  return entry != nullptr && !entry->name.empty() ? entry->name + " — " + path : path;
 }
 
 std::optional<platform::ui::CellImage> SilentListSheet::image_value(
@@ -166,6 +186,9 @@ std::optional<platform::ui::CellImage> SilentListSheet::image_value(
   if (&table != silentList_ || column != kIconColumn || row < 0 ||
       row >= static_cast<int>(silentListApps_.size())) {
     return std::nullopt;
+  }
+  if (std::optional<platform::ui::CellImage> icon = catalogue_.icon_for(silentListApps_[row])) {
+    return icon;
   }
   return platform::ui::workspace_icon(silentListApps_[row]);
 }

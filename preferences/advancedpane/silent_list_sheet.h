@@ -1,5 +1,6 @@
-// The silent list sheet: the applications of the silent list with their icons, a button that
-// adds applications chosen in an open panel, one that removes the selected row and one that
+// The silent list sheet: the applications of the silent list with their icons (and names, where
+// an installed desktop entry starts the program), a button that adds applications chosen in an
+// open panel (programs, desktop entries or bundles: linux_apps.h), one that removes the selected row and one that
 // closes the sheet. The list itself belongs to the pane, which loads and saves it.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "platform/ui/open_panel.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/table_view.h"
+#include "preferences/advancedpane/linux_apps.h"
 #include "preferences/advancedpane/message_alert.h"
 
 namespace advpane {
@@ -63,6 +65,8 @@ class SilentListSheet : public platform::ui::TableDataSource {
   std::vector<std::string>& silentListApps_;
   std::unique_ptr<platform::ui::OpenPanel> openPanel_;
   MessageAlert alert_{"SilentListError"};
+  // The installed desktop entries, read again at each reload.
+  ApplicationCatalogue catalogue_;
 };
 
 }  // namespace advpane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/colour_well.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/tests/view_test_support.h"
 #include "platform/ui/tests/window_test_support.h"
 #include "platform/ui/window_registry.h"
@@ -194,8 +195,51 @@ TEST(ColourPanelTest, TheWellAndThePanelDrawTheColour) {
   ASSERT_EQ(wells.registry.perform("answer colour 0 255 0"), "ok");
   auto panel_picture = wells.panel()->render();
   ASSERT_TRUE(panel_picture);
-  // The swatch's middle: window (100, 72) of the 120-point-high panel.
-  EXPECT_EQ(panel_picture->pixel(100, 119 - 72), (gfx::Pixel{0, 255, 0, 255}));
+  // The swatch's middle: window (120, 70) of the 214-point-high panel.
+  EXPECT_EQ(panel_picture->pixel(120, 213 - 70), (gfx::Pixel{0, 255, 0, 255}));
+}
+
+TEST(ColourPanelTest, APaletteClickOrATypedColourGoesToTheActiveWell) {
+  Wells wells;
+  ASSERT_EQ(wells.registry.perform("click prefs text"), "ok");
+  ColourPanel* panel = wells.panel();
+  ASSERT_TRUE(panel);
+  const plist::Dictionary palette = test_support::described(*panel->find_view("palette"));
+  const std::vector<std::string> colours =
+      test_support::strings(test_support::array_at(palette, "colours"));
+  ASSERT_EQ(colours.size(), 32u);
+  // The second cell of the third row, from the top left.
+  const View& view = *panel->find_view("palette");
+  const double width = view.frame().width / 8, height = view.frame().height / 4;
+  const Point at = view.convert_to_window(
+      Point{1.5 * width, view.frame().height - 2.5 * height});
+  const std::string where = " colour-panel " + std::to_string(at.x) + " " + std::to_string(at.y);
+  EXPECT_EQ(wells.registry.perform("down" + where), "ok");
+  EXPECT_EQ(wells.registry.perform("up" + where), "ok");
+  EXPECT_EQ(wells.acted, std::vector<std::string>{"text " + colours[17]});
+  EXPECT_EQ(colours[17], "ff8000");
+
+  const struct {
+    const char* typed;
+    const char* hex;  // the well's colour after
+    bool acted;
+  } typed[] = {
+      {"#336699\r", "336699", true}, {"A0b1C2\r", "a0b1c2", true},
+      {"12 34 56\r", "0c2238", true}, {"255, 0, 128\r", "ff0080", true},
+      {"#12345\r", "ff0080", false}, {"256 0 0\r", "ff0080", false},
+      {"red\r", "ff0080", false},
+  };
+  std::size_t actions = 1;
+  for (const auto& c : typed) {
+    EXPECT_EQ(wells.registry.perform("click colour-panel hex"), "ok") << c.typed;
+    EXPECT_EQ(wells.registry.perform("keycode colour-panel 0 command"), "ok") << c.typed;
+    EXPECT_EQ(wells.registry.perform(std::string("key colour-panel ") + c.typed), "ok") << c.typed;
+    if (c.acted) ++actions;
+    EXPECT_EQ(wells.acted.size(), actions) << c.typed;
+    EXPECT_EQ(hex_rgb(wells.text->colour()), c.hex) << c.typed;
+    EXPECT_EQ(static_cast<TextField*>(panel->find_view("hex"))->text(), std::string("#") + c.hex)
+        << c.typed << ": what cannot be read gives way to the colour shown";
+  }
 }
 
 }  // namespace

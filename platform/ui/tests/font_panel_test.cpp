@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/table_view.h"
 
 #include "platform/ui/tests/view_test_support.h"
 #include "platform/ui/tests/window_test_support.h"
@@ -121,9 +126,10 @@ TEST(FontPanelTest, ItDrawsTheNameAndASampleInTheFont) {
     EXPECT_TRUE(picture);
     int dark = 0;
     if (!picture) return dark;
-    // The sample box: window y 10..84 of the 120-point-high panel.
-    for (int y = 120 - 83; y < 120 - 11; ++y) {
-      for (int x = 12; x < 308; ++x) {
+    // The sample box: window y 10..84, at the panel's foot.
+    const int height = picture->height();
+    for (int y = height - 83; y < height - 11; ++y) {
+      for (int x = 12; x < 348; ++x) {
         const gfx::Pixel p = picture->pixel(x, y);
         if (p.red + p.green + p.blue < 300) ++dark;
       }
@@ -134,6 +140,51 @@ TEST(FontPanelTest, ItDrawsTheNameAndASampleInTheFont) {
   const int large = count_dark(30);
   EXPECT_GT(small, 20);
   EXPECT_GT(large, 2 * small) << "the sample grows with the size";
+}
+
+TEST(FontPanelTest, AFamilyClickedInTheListOrASizeTypedIsToldToTheTarget) {
+  Fonts fonts;
+  fonts.panel.open_showing("STHeiti", 16);
+  auto* list = dynamic_cast<TableView*>(fonts.panel.find_view("families"));
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> families = installed_font_families();
+  const auto row_of = [&](const std::string& family) {
+    const auto found = std::find(families.begin(), families.end(), family);
+    return found == families.end() ? -1 : static_cast<int>(found - families.begin());
+  };
+  ASSERT_GE(row_of("DejaVu Sans"), 0) << "fontconfig lists the installed families";
+  EXPECT_EQ(list->number_of_rows(), static_cast<int>(families.size()));
+  EXPECT_EQ(list->selected_row(), row_of("WenQuanYi Micro Hei")) << "an alias shows its stand-in";
+
+  const int row = row_of("DejaVu Sans");
+  list->scroll_row_to_visible(row);
+  const std::optional<Rect> cell = list->frame_of_row(row);
+  ASSERT_TRUE(cell.has_value());
+  const Point at = list->convert_to_window(Point{cell->x + 20, cell->y + cell->height / 2});
+  const std::string where = " font-panel " + std::to_string(at.x) + " " + std::to_string(at.y);
+  EXPECT_EQ(fonts.registry.perform("down" + where), "ok");
+  EXPECT_EQ(fonts.registry.perform("up" + where), "ok");
+  EXPECT_EQ(fonts.told, (std::vector<Told>{{"DejaVu Sans", 16}}));
+  EXPECT_EQ(test_support::string_at(fonts.shows(), "family"), "DejaVu Sans");
+
+  const struct {
+    const char* typed;
+    std::vector<Told> told;
+    const char* shown;
+  } sizes[] = {
+      {"20\r", {{"DejaVu Sans", 16}, {"DejaVu Sans", 20}}, "20"},
+      {"0\r", {{"DejaVu Sans", 16}, {"DejaVu Sans", 20}}, "20"},
+      {"big\r", {{"DejaVu Sans", 16}, {"DejaVu Sans", 20}}, "20"},
+      {"9.5\r", {{"DejaVu Sans", 16}, {"DejaVu Sans", 20}, {"DejaVu Sans", 9.5}}, "9.5"},
+  };
+  for (const auto& c : sizes) {
+    // A click puts the caret where it falls; Command-A takes the whole size to type over.
+    EXPECT_EQ(fonts.registry.perform("click font-panel size"), "ok");
+    EXPECT_EQ(fonts.registry.perform("keycode font-panel 0 command"), "ok");
+    EXPECT_EQ(fonts.registry.perform(std::string("key font-panel ") + c.typed), "ok") << c.typed;
+    EXPECT_EQ(fonts.told, c.told) << c.typed;
+    EXPECT_EQ(static_cast<TextField*>(fonts.panel.find_view("size"))->text(), c.shown) << c.typed;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scoped_env.h"
 #include "platform/ui/control_command.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog_log.h"
 #include "platform/ui/tests/view_test_support.h"
 #include "platform/ui/tests/window_test_support.h"
@@ -215,9 +217,9 @@ TEST_F(OpenPanelTest, TheCancelButtonAndEscapeCancel) {
   for (const char* command : commands) {
     ended_.clear();
     ASSERT_TRUE(panel_.begin(recorder()));
-    EXPECT_EQ(registry_.perform("key open-panel x"), "error: \"open-panel\" did not take the keys");
-    EXPECT_EQ(registry_.perform("click open-panel ok"), "ok") << "disabled: nothing happens";
-    EXPECT_TRUE(panel_.is_running());
+    EXPECT_EQ(registry_.perform("click open-panel ok"), "ok");
+    EXPECT_TRUE(panel_.is_running()) << "nothing named: nothing opened";
+    EXPECT_EQ(string_at(shows(), "message"), "Choose a file, or type its path.");
     EXPECT_EQ(registry_.perform(command), "ok") << command;
     run_until_ended();
     EXPECT_EQ(ended_, std::vector<int>{kPanelCancelReturn}) << command;
@@ -241,6 +243,159 @@ TEST_F(OpenPanelTest, AsASheetItNamesItsParentAndEndsThroughTheSheetPath) {
   run_until_ended();
   EXPECT_EQ(ended_, std::vector<int>{kPanelOKReturn});
   EXPECT_EQ(parent.attached_sheet(), nullptr);
+}
+
+// The browser as a person uses it: what the list shows, typing, clicks and double clicks.
+class OpenPanelBrowserTest : public OpenPanelTest {
+ protected:
+  void SetUp() override {
+    OpenPanelTest::SetUp();
+    std::ofstream(choices_.dir / ".hidden.scel") << "x";
+    fs::create_directory(choices_.dir / ".hidden-folder");
+  }
+  // The names the list shows, top down.
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    const auto* list = dynamic_cast<const FolderListView*>(panel_.find_view("files"));
+    if (list == nullptr) return names;
+    for (const FolderEntry& entry : list->entries()) {
+      names.push_back(entry.name + (entry.is_folder ? "/" : "") + (entry.choosable ? "" : " (dim)"));
+    }
+    return names;
+  }
+  // A double click (or a click) on the listed entry `name` through the control port.
+  std::string click_entry(const std::string& name, bool twice) {
+    auto* list = dynamic_cast<FolderListView*>(panel_.find_view("files"));
+    if (list == nullptr) return "no list";
+    for (std::size_t row = 0; row < list->entries().size(); ++row) {
+      if (list->entries()[row].name != name) continue;
+      list->scroll_row_to_visible(static_cast<int>(row));
+      const std::optional<Rect> cell = list->frame_of_row(static_cast<int>(row));
+      if (!cell) return "row not shown";
+      const Point at = list->convert_to_window(
+          Point{cell->x + cell->width / 2, cell->y + cell->height / 2});
+      const std::string where = " open-panel " + std::to_string(at.x) + " " + std::to_string(at.y);
+      if (twice) return registry_.perform("double" + where);
+      const std::string down = registry_.perform("down" + where);
+      return down == "ok" ? registry_.perform("up" + where) : down;
+    }
+    return "not listed: " + name;
+  }
+};
+
+TEST_F(OpenPanelBrowserTest, ItListsFoldersFirstHidesHiddenOnesAndDimsWhatItWouldNotTake) {
+  panel_.set_can_choose_directories(true);
+  ASSERT_TRUE(panel_.begin(recorder()));
+  EXPECT_EQ(listed(), (std::vector<std::string>{
+                          "pack.dict/", "plain/ (dim)", "sub/ (dim)", "sublink/ (dim)",
+                          "link.scel (dim)", "My Words.scel", "noextension (dim)",
+                          "notes.txt (dim)", "pipe.scel (dim)", "Words.SCEL", "words.scel"}));
+  EXPECT_EQ(string_at(shows(), "browsing"), choices_.dir.string());
+  // The state shows the dimming as the list draws it.
+  const plist::Dictionary files = test_support::described(*panel_.find_view("files"));
+  const auto* colours = test_support::array_at(files, "text_colours");
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(test_support::strings((*colours)[6].as_array()),
+            std::vector<std::string>{"#999999"})
+      << "noextension is dimmed";
+  EXPECT_EQ(test_support::strings((*colours)[5].as_array()),
+            std::vector<std::string>{""})
+      << "My Words.scel is not";
+}
+
+TEST_F(OpenPanelBrowserTest, ATypedPathIsOpenedByReturnOrEnteredWhenItIsAFolder) {
+  struct Case {
+    const char* what;
+    std::string typed;  // then Return
+    bool running;       // still running after
+    std::string browsing_or_chosen;
+    std::string message;
+  };
+  const std::string d = choices_.dir.string();
+  const Case cases[] = {
+      {"a name in the folder", "words.scel", false, d + "/words.scel", ""},
+      {"a path below it", "sub/deep.scel", false, d + "/sub/deep.scel", ""},
+      {"an absolute path", d + "/My Words.scel", false, d + "/My Words.scel", ""},
+      {"a folder is entered", "sub", true, d + "/sub", ""},
+      {"a link to a folder is entered where it leads", "sublink", true, d + "/sub", ""},
+      {"a dimmed file is refused", "notes.txt", true, d,
+       d + "/notes.txt is not of an allowed type (dict, scel)"},
+      {"a missing one is refused", "gone.scel", true, d, "no such file or folder: " + d + "/gone.scel"},
+  };
+  for (const Case& c : cases) {
+    ended_.clear();
+    panel_.set_directory(choices_.dir);
+    ASSERT_TRUE(panel_.begin(recorder())) << c.what;
+    EXPECT_EQ(registry_.perform("key open-panel " + c.typed + "\r"), "ok") << c.what;
+    EXPECT_EQ(panel_.is_running(), c.running) << c.what;
+    if (c.running) {
+      EXPECT_EQ(string_at(shows(), "browsing"), c.browsing_or_chosen) << c.what;
+      EXPECT_EQ(string_at(shows(), "message"), c.message) << c.what;
+      EXPECT_EQ(registry_.perform("key open-panel \x1b"), "ok") << c.what;
+      run_until_ended();
+      EXPECT_EQ(ended_, std::vector<int>{kPanelCancelReturn}) << c.what;
+    } else {
+      run_until_ended();
+      EXPECT_EQ(ended_, std::vector<int>{kPanelOKReturn}) << c.what;
+      EXPECT_EQ(panel_.filenames(), std::vector<std::string>{c.browsing_or_chosen}) << c.what;
+    }
+  }
+  EXPECT_EQ(logged.front(), "open panel \"Add a dictionary\" answered \"" + d +
+                                "/words.scel\" by the keyboard");
+}
+
+TEST_F(OpenPanelBrowserTest, DoubleClicksEnterFoldersAndChooseFilesUpGoesBack) {
+  ASSERT_TRUE(panel_.begin(recorder()));
+  EXPECT_EQ(click_entry("notes.txt", false), "ok");
+  EXPECT_EQ(panel_.find_view("path") ? dynamic_cast<TextField*>(panel_.find_view("path"))->text()
+                                     : "",
+            "notes.txt")
+      << "a click names the entry in the field";
+  EXPECT_EQ(click_entry("notes.txt", true), "ok");
+  EXPECT_TRUE(panel_.is_running()) << "a dimmed file is not chosen";
+  EXPECT_EQ(string_at(shows(), "message"),
+            choices_.at("notes.txt") + " is not of an allowed type (dict, scel)");
+  EXPECT_EQ(click_entry("sub", true), "ok");
+  EXPECT_EQ(string_at(shows(), "browsing"), choices_.at("sub"));
+  EXPECT_EQ(listed(), std::vector<std::string>{"deep.scel"});
+  EXPECT_EQ(registry_.perform("click open-panel up"), "ok");
+  EXPECT_EQ(string_at(shows(), "browsing"), choices_.dir.string());
+  EXPECT_EQ(click_entry("sub", true), "ok");
+  EXPECT_EQ(click_entry("deep.scel", true), "ok");
+  run_until_ended();
+  EXPECT_EQ(ended_, std::vector<int>{kPanelOKReturn});
+  EXPECT_EQ(panel_.filenames(), std::vector<std::string>{choices_.at("sub/deep.scel")});
+  EXPECT_EQ(panel_.directory(), choices_.dir / "sub") << "remembered for the next run";
+  EXPECT_EQ(logged.back(), "open panel \"Add a dictionary\" answered \"" +
+                               choices_.at("sub/deep.scel") + "\" by a double click");
+
+  // A folder of a type the panel takes is chosen by a double click; with nothing named, Open
+  // chooses the folder shown when the panel takes folders.
+  ended_.clear();
+  panel_.set_can_choose_directories(true);
+  panel_.set_directory(choices_.dir);
+  ASSERT_TRUE(panel_.begin(recorder()));
+  EXPECT_EQ(click_entry("pack.dict", true), "ok");
+  run_until_ended();
+  EXPECT_EQ(panel_.filenames(), std::vector<std::string>{choices_.at("pack.dict")});
+  ended_.clear();
+  panel_.set_allowed_file_types({});
+  panel_.set_can_choose_files(false);
+  panel_.set_directory(choices_.dir);
+  ASSERT_TRUE(panel_.begin(recorder()));
+  EXPECT_EQ(click_entry("plain", true), "ok") << "a plain folder is entered";
+  EXPECT_EQ(string_at(shows(), "browsing"), choices_.at("plain"));
+  EXPECT_EQ(registry_.perform("click open-panel ok"), "ok");
+  run_until_ended();
+  EXPECT_EQ(panel_.filenames(), std::vector<std::string>{choices_.at("plain")});
+}
+
+TEST_F(OpenPanelBrowserTest, HomeRelativePathsAreTyped) {
+  testing_support::ScopedEnv home("HOME", choices_.dir.string());
+  ASSERT_TRUE(panel_.begin(recorder()));
+  EXPECT_EQ(registry_.perform("key open-panel ~/sub/deep.scel\r"), "ok");
+  run_until_ended();
+  EXPECT_EQ(panel_.filenames(), std::vector<std::string>{choices_.at("sub/deep.scel")});
 }
 
 }  // namespace

@@ -72,14 +72,19 @@ Host::Host(Display* display, RunLoop& loop) : display_(display), loop_(loop) {
   root_ = RootWindow(display_, screen_);
   const Monitors monitors = query_monitors(display_);
   main_screen_ = monitors.rects.at(monitors.main);
+  attach_input_method();
   source_ = loop_.add_fd(ConnectionNumber(display_), POLLIN, [this](short) { serve_events(); });
 }
 
 Host::~Host() {
   loop_.remove_fd(source_);
   loop_.cancel_timer(menu_grabs_.retry);
-  // A lost display takes nothing more: its windows went with it.
-  if (lost_) return;
+  // A lost display takes nothing more: its windows and input contexts went with it.
+  if (lost_) {
+    xim_->forget_display();
+    return;
+  }
+  xim_.reset();
   for (auto& [window, shown] : shown_) {
     if (shown.pixmap != 0) XFreePixmap(display_, shown.pixmap);
     XDestroyWindow(display_, shown.id);
@@ -140,6 +145,7 @@ void Host::window_gone(Window& window) {
     return;
   }
   release_menu_grab(found->second);
+  xim_->detach(found->second.id);
   if (found->second.pixmap != 0) XFreePixmap(display_, found->second.pixmap);
   XDestroyWindow(display_, found->second.id);
   shown_.erase(found);
@@ -157,6 +163,8 @@ Host::Shown& Host::create_window(Window& window, const WindowKind& kind, const P
       display_, root_, rect.x, rect.y, static_cast<unsigned>(rect.width),
       static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
       CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+  // The input method's own events from the window too.
+  if (const long extra = xim_->attach(id)) XSelectInput(display_, id, attributes.event_mask | extra);
   Atom delete_window = atom("WM_DELETE_WINDOW");
   XSetWMProtocols(display_, id, &delete_window, 1);
   XClassHint class_hint{};

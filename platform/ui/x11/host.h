@@ -15,6 +15,7 @@
 #include "platform/ui/x11/input.h"
 #include "platform/ui/x11/placement.h"
 #include "platform/ui/x11/window_kind.h"
+#include "platform/ui/x11/xim_context.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -102,6 +103,12 @@ class Host final : public DisplayHost {
   void release_menu_grab(const Shown& shown);
   void dismiss_menus();
   void watch_for_display_loss();
+  // The user's input method (host_xim.cpp): the key event a press types (nullopt for none; a
+  // modifier key's change of the flags in `flags_changed` instead), and the caret of the
+  // window's first responder told to its input context.
+  std::optional<KeyEvent> typed_key(_XEvent& event, std::optional<std::uint64_t>& flags_changed);
+  void report_caret(Window& window, XId id);
+  void attach_input_method();
   // What the handling of an event changed, written and shown.
   void display_after_event(XId id);
   Window* window_of(XId id) const;
@@ -117,6 +124,7 @@ class Host final : public DisplayHost {
   std::map<XId, Window*> by_id_;
   ClickCounter clicks_;
   imk::ModifierKeys modifiers_;
+  std::unique_ptr<XimContext> xim_;
   // Draining the queue again while a handler's nested loop already does is harmless, but an
   // event must not be waited for twice.
   bool drain_queued_ = false;

@@ -29,6 +29,7 @@ void Host::serve_events() {
   while (left-- > 0 && !lost_) {
     XEvent event;
     XNextEvent(display_, &event);
+    if (xim_->filter(event)) continue;
     dispatch(event);
   }
   if (!lost_) serve_queued_later();
@@ -99,11 +100,13 @@ void Host::dispatch(XEvent& event) {
           event.xfocus.mode == NotifyUngrab) {
         return;
       }
+      xim_->focus(id, event.type == FocusIn);
       if (event.type == FocusIn) {
         // Only a window still shown becomes key: the focus may arrive after the program hid
         // the window (a dialog answered at once), and must not show it again.
         if (!shown.mapped || !window->is_visible()) return;
         if (window->can_become_key() && !window->is_key()) window->make_key_and_order_front();
+        report_caret(*window, id);
       } else {
         window->resign_key();
         // The user went elsewhere: an open menu closes with nothing chosen.
@@ -190,20 +193,16 @@ void Host::on_motion(Window& window, XEvent& event) {
 }
 
 void Host::on_key(Window& window, XEvent& event) {
-  KeySym keysym = NoSymbol;
-  char ignored[16];
-  XLookupString(&event.xkey, ignored, sizeof ignored, &keysym, nullptr);
-  const bool released = event.type == KeyRelease;
-  if (std::optional<imk::FlagsChange> change =
-          modifiers_.change(static_cast<std::uint32_t>(keysym), event.xkey.state, released)) {
-    window.handle_flags_changed(change->modifier_flags);
+  std::optional<std::uint64_t> flags_changed;
+  const std::optional<KeyEvent> key = typed_key(event, flags_changed);
+  if (flags_changed) {
+    window.handle_flags_changed(*flags_changed);
     return;
   }
-  if (released) return;
-  if (std::optional<KeyEvent> key =
-          key_event(modifiers_, static_cast<std::uint32_t>(keysym), event.xkey.state)) {
-    window.handle_key(*key);
-  }
+  if (!key) return;
+  const XId id = event.xkey.window;
+  window.handle_key(*key);
+  if (window_of(id) == &window) report_caret(window, id);
 }
 
 void Host::on_configure(Window& window, const XEvent& event) {

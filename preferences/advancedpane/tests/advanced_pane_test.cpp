@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bundle.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/ui/workspace_icon.h"
 #include "preferences/advancedpane/tests/advanced_fixture.h"
 
@@ -249,6 +250,60 @@ TEST_F(AdvancedOptionsTest, AnApplicationWhosePathHoldsABarIsRefused) {
   ASSERT_NE(refusal, nullptr);
   EXPECT_NE(refusal->informative_text().find(barred.string()), std::string::npos);
   EXPECT_EQ(saved().find("SilentLists")->string_value(), good.string());
+}
+
+// Linux applications: a program, and a desktop entry naming one (its name and icon shown).
+TEST_F(AdvancedOptionsTest, ProgramsAndDesktopEntriesAreAddedByTheirProgramsPath) {
+  const fs::path data = scratch() / "data";
+  const fs::path bin = scratch() / "bin";
+  fs::create_directories(data / "applications");
+  fs::create_directories(data / "icons/hicolor/32x32/apps");
+  fs::create_directories(bin);
+  const auto program = [&](const char* name) {
+    write_file(bin / name, "#!/bin/sh\n");
+    ::chmod((bin / name).c_str(), 0755);
+    return bin / name;
+  };
+  const fs::path pad = program("quietpad");
+  const fs::path tool = program("loudtool");
+  write_file(data / "applications/quiet.desktop",
+             "# a comment\n[Desktop Entry]\nType=Application\nName=Quiet Pad\n"
+             "Exec=env LANG=C \"quietpad\" %F\nIcon=quietpad\n[Desktop Action New]\n"
+             "Exec=other\n");
+  write_file(data / "applications/noprogram.desktop", "[Desktop Entry]\nName=Nothing\n");
+  // A 1x1 PNG.
+  const unsigned char png[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+      0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f,
+      0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+      0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00,
+      0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  write_file(data / "icons/hicolor/32x32/apps/quietpad.png",
+             std::string(reinterpret_cast<const char*>(png), sizeof png));
+  write_file(scratch() / "notes.txt", "x");
+  platform::testing_support::ScopedEnv data_home("XDG_DATA_HOME", data.string());
+  platform::testing_support::ScopedEnv data_dirs("XDG_DATA_DIRS", data.string());
+  platform::testing_support::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+
+  open_silent_list();
+  choose_apps({data / "applications/quiet.desktop", tool});
+  EXPECT_EQ(silent_rows(),
+            (std::vector<std::string>{"Quiet Pad — " + pad.string(), tool.string()}));
+  EXPECT_EQ(saved().find("SilentLists")->string_value(), pad.string() + "|" + tool.string());
+  auto icon = silent_list()->data_source()->image_value(*silent_list(), "ICON", 0);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->name, "quietpad.png") << "the icon the desktop entry names";
+  icon = silent_list()->data_source()->image_value(*silent_list(), "ICON", 1);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->name, platform::ui::kGenericApplicationIconName);
+
+  // What names no program is refused and said so; the list stays.
+  choose_apps({scratch() / "notes.txt", data / "applications/noprogram.desktop"});
+  platform::ui::Alert* refusal = alert("SilentListError");
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_NE(refusal->informative_text().find((scratch() / "notes.txt").string()), std::string::npos);
+  EXPECT_NE(refusal->informative_text().find("noprogram.desktop"), std::string::npos);
+  EXPECT_EQ(silent_rows().size(), 2u);
 }
 
 struct DockCase {

@@ -4,7 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "celldict/scel_format.h"
+#include "platform/ui/open_panel.h"
 #include "pane_harness.h"
 #include "platform/ui/alert.h"
 
@@ -81,6 +84,57 @@ TEST_F(ImportSheetTest, TheSheetShowsTheHeaderAndTheImportBuildsTheFolderAndTell
   ASSERT_TRUE(click_in(kSheet, "importDaruz"));
   ASSERT_TRUE(run_until([&] { return sheet_gone() && posts.count() == 2; }));
   EXPECT_EQ(rows().size(), 2u);
+}
+
+// Chosen as a person does in the panel's own browser: a path typed with Return, and a double
+// click on the file in the listing of the folder the panel remembered.
+TEST_F(ImportSheetTest, AFileChosenInThePanelsOwnBrowserReachesTheSheetAndTheList) {
+  const fs::path typed = scratch() / "typed.scel";
+  write_cell_dict(typed, cell_dict("41", 30, "Typed"));
+  const fs::path clicked = scratch() / "clicked.scel";
+  write_cell_dict(clicked, cell_dict("42", 40, "Clicked"));
+  const auto panel_showing = [&] {
+    return run_until([&] {
+      auto* panel = dynamic_cast<platform::ui::OpenPanel*>(window("DictionaryOpenPanel"));
+      return panel != nullptr && panel->is_running();
+    });
+  };
+  const auto import = [&](std::size_t rows_after) {
+    ASSERT_TRUE(run_until([&] { return window(kSheet) != nullptr && window(kSheet)->is_sheet(); }));
+    ASSERT_TRUE(click_in(kSheet, "importDaruz"));
+    ASSERT_TRUE(run_until([&] { return sheet_gone() && rows().size() == rows_after; }));
+  };
+
+  ASSERT_TRUE(click("addDictionary"));
+  ASSERT_TRUE(panel_showing());
+  EXPECT_EQ(command("key DictionaryOpenPanel " + typed.string() + "\r"), "ok");
+  import(1);
+  EXPECT_EQ(rows()[0][0], "Typed");
+
+  ASSERT_TRUE(click("addDictionary"));
+  ASSERT_TRUE(panel_showing());
+  auto* panel = dynamic_cast<platform::ui::OpenPanel*>(window("DictionaryOpenPanel"));
+  EXPECT_EQ(panel->browsing(), fs::canonical(scratch())) << "the folder of the last import";
+  auto* list = dynamic_cast<platform::ui::FolderListView*>(panel->find_view("files"));
+  ASSERT_NE(list, nullptr);
+  int row = -1;
+  for (std::size_t i = 0; i < list->entries().size(); ++i) {
+    if (list->entries()[i].name == "clicked.scel") row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  list->scroll_row_to_visible(row);
+  const std::optional<platform::ui::Rect> cell = list->frame_of_row(row);
+  ASSERT_TRUE(cell.has_value());
+  const platform::ui::Point at =
+      list->convert_to_window({cell->x + cell->width / 2, cell->y + cell->height / 2});
+  EXPECT_EQ(command("double DictionaryOpenPanel " + std::to_string(at.x) + " " +
+                    std::to_string(at.y)),
+            "ok");
+  import(2);
+  std::vector<std::string> names;
+  for (const auto& each : rows()) names.push_back(each[0]);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Clicked", "Typed"}));
 }
 
 TEST_F(ImportSheetTest, TheSameUidAsAnInstalledFolderBuildsItsStagingFolderAndLeavesItAlone) {

@@ -2,6 +2,8 @@
 // what it saves, driven through the preferences window (palette_fixture.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -16,6 +18,8 @@
 #include "platform/files.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/fonts.h"
+#include "platform/ui/font_panel.h"
+#include "platform/ui/table_view.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
 #include "platform/tests/test_support.h"
@@ -590,6 +594,50 @@ TEST_F(PalettePaneTest, AUsersSchemeIsRecolouredThroughTheColourPanelAndSaved) {
   EXPECT_EQ(panekit_test::read_file(user_schemes()).find("Default"), std::string::npos);
   ASSERT_TRUE(popup("colorScheme")->choose_item(0));
   EXPECT_EQ(save().find("CandidateForgroundColor")->string_value(), "ffffff");
+}
+
+// Chosen on the panels themselves: a family clicked in the font panel's list and a size typed
+// there reach the pane, its preview and the settings; a colour typed as hex reaches the scheme.
+TEST_F(PalettePaneTest, AFontClickedAndAColourTypedOnThePanelsReachThePaneAndTheSettings) {
+  load({});
+  ASSERT_TRUE(click("chooseFont"));
+  platform::ui::Window* fonts = window("font-panel");
+  ASSERT_NE(fonts, nullptr);
+  auto* list = dynamic_cast<platform::ui::TableView*>(fonts->find_view("families"));
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> families = platform::ui::installed_font_families();
+  const auto found = std::find(families.begin(), families.end(), "DejaVu Sans");
+  ASSERT_NE(found, families.end());
+  const int row = static_cast<int>(found - families.begin());
+  list->scroll_row_to_visible(row);
+  const std::optional<platform::ui::Rect> cell = list->frame_of_row(row);
+  ASSERT_TRUE(cell.has_value());
+  const platform::ui::Point at =
+      list->convert_to_window({cell->x + 20, cell->y + cell->height / 2});
+  const std::string where = " font-panel " + std::to_string(at.x) + " " + std::to_string(at.y);
+  ASSERT_EQ(command("down" + where), "ok");
+  ASSERT_EQ(command("up" + where), "ok");
+  ASSERT_EQ(command("click font-panel size"), "ok");
+  ASSERT_EQ(command("keycode font-panel 0 command"), "ok");
+  ASSERT_EQ(command("key font-panel 18\r"), "ok");
+  EXPECT_EQ(field("font")->text(), "DejaVu Sans");
+  EXPECT_EQ(field("fontSize")->text(), "18pt");
+  EXPECT_EQ(preview_text("font"), "DejaVu Sans") << "the candidate preview draws it";
+  Dictionary saved = save();
+  EXPECT_EQ(saved.find("FontName")->string_value(), "DejaVu Sans");
+  EXPECT_EQ(*saved.find("FontSize"), Value(18));
+
+  ASSERT_TRUE(click("customizeScheme"));
+  ASSERT_TRUE(click_in("ColorSchemePanel", "addScheme"));
+  type_in_panel("Typed\r");
+  ASSERT_EQ(command("click ColorSchemePanel foregroundColor"), "ok");
+  ASSERT_EQ(command("click colour-panel hex"), "ok");
+  ASSERT_EQ(command("keycode colour-panel 0 command"), "ok");
+  ASSERT_EQ(command("key colour-panel #3366cc\r"), "ok");
+  EXPECT_EQ(preview_text("foreground"), "#3366ccff");
+  saved = save();
+  EXPECT_EQ(saved.find("ColorScheme")->string_value(), "Typed");
+  EXPECT_EQ(saved.find("CandidateForgroundColor")->string_value(), "3366cc");
 }
 
 // A stored size or opacity the controls cannot show is kept only until the user sets one.

@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# Choosing on the screen, under openbox on a real X server (Xvfb), with real pointer and keys
+# (xdotool), one case a run:
+#   browser  the code-table build sheet's Choose… opens the open panel's own browser: a path
+#            typed into its field with Return, and a double click on the file in its listing,
+#            each reach the sheet's file field
+#   panels   the candidate pane's font panel lists the families, a click on one and a size
+#            typed reach the pane; the colour panel takes a colour typed as hex for a new scheme
+#   xim      "nihao" typed into the build sheet's name field through the system's IBus engine
+#            (ibus-daemon --xim, the X input method) shows as the field's composition, and
+#            Space leaves 你好 in the field
+# Screenshots of each go to the screenshot folder. Arguments: CASE, the staged root, the folder
+# of the built tools, the engine's component folder and the screenshot folder. Skipped (77)
+# where Xvfb cannot start; a missing openbox fails.
+set -euo pipefail
+case_name=$1
+root=$2
+bin=$3
+components=$4
+shots=$5
+here=$(dirname "${BASH_SOURCE[0]}")
+# The display host shows the windows (e2e_scratch.sh turns it off otherwise).
+export KEP_NO_DISPLAY=
+unset KEP_SCREENS KEP_RENDER_DIR
+source "$here/../../../../scripts/lib/desktop_session.sh"
+mkdir -p "$shots"
+program="$root/Library/Input Methods/IMKKEP.app/Contents/SharedSupport/IMKKEPPreferences.app/Contents/MacOS/IMKKEPPreferences"
+
+start_openbox() {
+  command -v openbox >/dev/null || { fail "openbox is not installed"; finish; }
+  openbox --sm-disable 2>"$work/openbox.log" &
+  pids+=("$!")
+  # The window manager is up once it names itself on the root window.
+  eventually "openbox manages the screen" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+}
+
+start_preferences() {
+  render="$KEP_RUNTIME_DIR/windows/IMKKEPPreferences"
+  "$program" 2>>"$work/preferences.log" &
+  pids+=("$!")
+  wait_for_file "$render/Preferences.state"
+}
+
+ui() { "$bin/kep-ui" IMKKEPPreferences "$@" >/dev/null || fail "kep-ui $*"; }
+
+# x_window STATE: the shown X window of the window whose state is STATE (the program's window
+# of its size), waiting a minute at most.
+x_window() {
+  local size id geometry
+  size=$(python3 -c 'import math,plistlib,sys; f=plistlib.load(open(sys.argv[1],"rb"))["frame"]; print("%dx%d" % (math.ceil(f["width"]), math.ceil(f["height"])))' "$1") ||
+    return 1
+  for _ in $(seq 600); do
+    for id in $(xdotool search --onlyvisible --classname '^IMKKEPPreferences$' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+      [[ $geometry == "$size" ]] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# state_has FILE TEXT: the state file holds TEXT.
+state_has() { grep -qF -- "$2" "$1" 2>/dev/null; }
+
+# click_at ID X Y [COUNT]: a real click (or a double click) at pixel X, Y of X window ID.
+click_at() {
+  xdotool mousemove --sync --window "$1" "$2" "$3" click --repeat "${4:-1}" --delay 80 1
+}
+
+# click_view ID STATE VIEW: a click in the middle of the view VIEW of the window of STATE.
+click_view() {
+  local point
+  point=$(python3 "$here/view_point.py" "$2" "$3") || { fail "no view $3 in $2"; return 1; }
+  # shellcheck disable=SC2086
+  click_at "$1" $point
+}
+
+# row_point STATE VIEW TEXT: the X pixel (x y) of the row showing TEXT in the table VIEW.
+row_point() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import math, plistlib, sys
+state = plistlib.load(open(sys.argv[1], "rb"))
+def find(view, x, y):
+    frame = view.get("frame", {})
+    x += frame.get("x", 0); y += frame.get("y", 0)
+    if view.get("identifier") == sys.argv[2]:
+        return view, x, y
+    for sub in view.get("subviews", []):
+        found = find(sub, x, y)
+        if found: return found
+    return None
+view, x, y = find(state["views"], 0, 0)
+rows = [row[0] for row in view["visible_rows"]]
+index = rows.index(sys.argv[3])
+height = view["row_height"]
+top = y + view["frame"]["height"] - (17 if view.get("header") else 0)
+print(int(x + 40), int(math.ceil(state["frame"]["height"]) - (top - (index + 0.5) * height)))
+PY
+}
+
+finish() {
+  if [[ $failures -ne 0 ]]; then
+    local log
+    for log in "$work"/*.log; do
+      echo "--- $log" >&2
+      cat "$log" >&2 || true
+    done
+    exit 1
+  fi
+  echo "$1"
+  exit 0
+}
+
+# The code-table pane's build sheet, shown; $sheet is its X window (the preferences window
+# carries it).
+open_build_sheet() {
+  ui click Preferences CodeTable
+  ui click Preferences applyCodeTable
+  ui click Preferences buildCustomTable
+  eventually "the build sheet shows" state_has "$render/PCTNewBuild.state" "<string>name</string>"
+  sheet=$(x_window "$render/PCTNewBuild.state") ||
+    { fail "the build sheet has no X window"; finish; }
+}
+
+browser_case() {
+  e2e_scratch x11-browser
+  start_xvfb
+  start_openbox
+  export KEP_ROOT=$root
+  local sources="$HOME/sources"
+  mkdir -p "$sources/folder" "$sources/.hidden"
+  printf 'a\t啊\n' >"$sources/words.txt"
+  printf 'x\n' >"$sources/notes.md"
+  start_preferences
+  open_build_sheet
+  click_view "$sheet" "$render/PCTNewBuild.state" browserFile
+  local panel_state="$render/CodeTableSourcePanel.state" panel
+  wait_for_file "$panel_state"
+  panel=$(x_window "$panel_state") || { fail "the open panel has no X window"; finish; }
+  # Typing goes to the path field from the start.
+  type_text "$sources/words.txt"
+  eventually "the typed path shows in the field" state_has "$panel_state" "$sources/words.txt"
+  screenshot "$shots/choosing-open-panel-typed.png"
+  keys Return
+  eventually "the typed file reaches the sheet" state_has "$render/PCTNewBuild.state" "$sources/words.txt"
+
+  rm "$sources/words.txt"
+  printf 'b\t吧\n' >"$sources/clicked.txt"
+  click_view "$sheet" "$render/PCTNewBuild.state" browserFile
+  eventually "the open panel lists the folder it remembered" state_has "$panel_state" "clicked.txt"
+  panel=$(x_window "$panel_state") || { fail "the open panel has no X window"; finish; }
+  state_has "$panel_state" ".hidden" && fail "a hidden folder is listed"
+  local point
+  point=$(row_point "$panel_state" files clicked.txt) || { fail "no row clicked.txt"; finish; }
+  screenshot "$shots/choosing-open-panel-listing.png"
+  # shellcheck disable=SC2086
+  click_at "$panel" $point 2
+  eventually "the double-clicked file reaches the sheet" state_has "$render/PCTNewBuild.state" \
+    "$sources/clicked.txt"
+  finish "the open panel's browser chooses by a typed path and by a double click"
+}
+
+panels_case() {
+  e2e_scratch x11-panels
+  start_xvfb
+  start_openbox
+  export KEP_ROOT=$root
+  start_preferences
+  ui click Preferences Candidate
+  ui click Preferences chooseFont
+  local fonts_state="$render/font-panel.state" fonts point
+  wait_for_file "$fonts_state"
+  fonts=$(x_window "$fonts_state") || { fail "the font panel has no X window"; finish; }
+  # The list shows the pane's family; the wheel brings the top of the list.
+  click_view "$fonts" "$fonts_state" sample
+  point=$(python3 "$here/view_point.py" "$fonts_state" families)
+  # shellcheck disable=SC2086
+  xdotool mousemove --sync --window "$fonts" $point click --repeat 30 4
+  eventually "the wheel scrolls the families" grep -qzP '<key>first_visible</key>\s*<integer>0</integer>' \
+    "$fonts_state"
+  point=$(row_point "$fonts_state" families "DejaVu Sans") ||
+    { fail "DejaVu Sans is not in the shown rows"; }
+  if [[ -n ${point:-} ]]; then
+    # shellcheck disable=SC2086
+    click_at "$fonts" $point
+    eventually "the clicked family reaches the pane" state_has "$render/Preferences.state" \
+      "<string>DejaVu Sans</string>"
+  fi
+  # A click puts the caret where it falls: what is there goes first.
+  click_view "$fonts" "$fonts_state" size
+  keys End BackSpace BackSpace BackSpace BackSpace
+  type_text "24"
+  keys Return
+  eventually "the typed size reaches the pane" state_has "$render/Preferences.state" "<string>24pt</string>"
+  screenshot "$shots/choosing-font-panel.png"
+
+  ui click Preferences customizeScheme
+  ui click ColorSchemePanel addScheme
+  ui key ColorSchemePanel Typed
+  ui keycode ColorSchemePanel 36 0
+  ui click ColorSchemePanel foregroundColor
+  local colours_state="$render/colour-panel.state" colours
+  wait_for_file "$colours_state"
+  colours=$(x_window "$colours_state") || { fail "the colour panel has no X window"; finish; }
+  click_view "$colours" "$colours_state" hex
+  keys End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  type_text "#3366cc"
+  keys Return
+  eventually "the typed colour reaches the panel" state_has "$colours_state" "<string>3366cc</string>"
+  screenshot "$shots/choosing-colour-panel.png"
+  ui close ColorSchemePanel
+  ui close Preferences
+  eventually "closing writes the font" grep -qzP '<key>FontName</key>\s*<string>DejaVu Sans</string>' \
+    "$HOME/Library/KEP/imkkep.plist"
+  eventually "closing writes the typed colour" grep -qzP \
+    '<key>CandidateForgroundColor</key>\s*<string>3366cc</string>' "$HOME/Library/KEP/imkkep.plist"
+  finish "the font and colour panels choose on the screen"
+}
+
+xim_case() {
+  desktop_session_start x11-xim "$components" kep
+  start_openbox
+  export KEP_ROOT=$root XMODIFIERS=@im=ibus
+  start_preferences
+  open_build_sheet
+  click_view "$sheet" "$render/PCTNewBuild.state" name
+  # The engine starts the server at the first focus; letters compose once it answers.
+  for _ in $(seq 1200); do
+    [[ -e $KEP_RUNTIME_DIR/KEPInputConnectionName.imk ]] && break
+    sleep 0.1
+  done
+  type_text nihao
+  eventually "the composition shows in the field" state_has "$render/PCTNewBuild.state" \
+    "<string>ni'hao</string>"
+  screenshot "$shots/choosing-xim-composing.png"
+  keys space
+  eventually "the committed text is in the name field" state_has "$render/PCTNewBuild.state" "你好"
+  screenshot "$shots/choosing-xim-build-sheet.png"
+  finish "the build sheet's name field takes Chinese through the X input method"
+}
+
+case $case_name in
+  browser) browser_case ;;
+  panels) panels_case ;;
+  xim) xim_case ;;
+  *) echo "unknown case $case_name" >&2; exit 2 ;;
+esac
