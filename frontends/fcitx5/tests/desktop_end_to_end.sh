@@ -87,6 +87,7 @@ window_at_caret() {
     sleep 0.1
   done
   [[ -n $candidate ]] || { fail "no candidate window showed"; return; }
+  mkdir -p "$shots"
   screenshot "$shots/fcitx5-window-at-caret-${xvfb_screen%%x24}.png"
   local bx by bw bh cx cy
   eval "$(xdotool getwindowgeometry --shell "$box" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/box_\1=/p')"
