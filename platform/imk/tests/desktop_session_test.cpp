@@ -157,7 +157,7 @@ TEST(DesktopSessionServerTest, AServerThatWentAwayCostsOneKeyAndTheNextServerIsU
   EXPECT_THAT(sink.commits, ElementsAre("你好"));
 }
 
-TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyThenKeysPassUntilItsRetry) {
+TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyAndIsNotWaitedOnAgainUntilItAnswers) {
   ASSERT_FALSE(server_.error());
   DesktopOptions options = test_options();
   options.reply_timeout = 300ms;
