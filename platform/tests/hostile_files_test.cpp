@@ -180,7 +180,7 @@ TEST(PlistShapeTest, WideCountsCannotHideDepthOrExpansion) {
       {"a chain", testing_support::hostile_binary_chain(), plist::Shape::TooDeep,
        files::Refusal::NestedTooDeeply},
       {"a doubling", testing_support::hostile_binary_doubling(), plist::Shape::TooLarge,
-       files::Refusal::TooLarge},
+       files::Refusal::TooManyObjects},
   };
   testing_support::TempDir dir;
   for (const auto& hostile : cases) {
