@@ -52,11 +52,10 @@ Extent extent_of(plist_t root) {
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(next.node, &it);
     for (;;) {
-      char* key = nullptr;
+      // Without the key's text: libplist aborts handing out a key that holds a NUL character.
       plist_t value = nullptr;
-      plist_dict_next_item(next.node, it, &key, &value);
+      plist_dict_next_item(next.node, it, nullptr, &value);
       if (!value) break;
-      std::free(key);
       ++extent.objects;  // the key's node
       pending.push_back({value, depth});
     }
