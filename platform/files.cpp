@@ -108,6 +108,7 @@ class RefusalCategory : public std::error_category {
       case Refusal::TooLarge: return "larger than the size this file may have";
       case Refusal::NotPropertyList: return "not a property list";
       case Refusal::NestedTooDeeply: return "a property list nested too deeply";
+      case Refusal::TooManyObjects: return "a property list holding too many objects";
     }
     return "refused";
   }

@@ -43,6 +43,7 @@ enum class Refusal {
   TooLarge,            // beyond the size limit the reader gave
   NotPropertyList,     // not an XML or binary property list
   NestedTooDeeply,     // a property list nested deeper than its readers go
+  TooManyObjects,      // a property list holding (or copying out) more objects than its readers take
 };
 const std::error_category& refusal_category();
 std::error_code make_error_code(Refusal refusal);

@@ -237,7 +237,7 @@ std::error_code refusal_before_parsing(std::string_view bytes) {
   switch (check_shape(bytes)) {
     case Shape::Acceptable: return {};
     case Shape::TooDeep: return files::Refusal::NestedTooDeeply;
-    case Shape::TooLarge: return files::Refusal::TooLarge;
+    case Shape::TooLarge: return files::Refusal::TooManyObjects;
     case Shape::Unreadable: break;
   }
   return files::Refusal::NotPropertyList;

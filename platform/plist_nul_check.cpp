@@ -25,10 +25,10 @@ bool string_object_holds_nul(std::string_view objects, std::uint64_t offset) {
   std::uint64_t start = offset + 1;
   if (count == 0xF) {
     auto length_marker = read_big_endian(objects, start, 1);
-    std::size_t width = length_marker ? std::size_t{1} << (*length_marker & 0xF) : 0;
-    auto length = read_big_endian(objects, start + 1, width);
+    auto width = length_marker ? binary::extended_count_width(*length_marker) : std::nullopt;
+    auto length = width ? read_big_endian(objects, start + 1, *width) : std::nullopt;
     count = length ? *length : objects.size();
-    start += 1 + width;
+    start += 1 + width.value_or(0);
   }
   for (std::uint64_t i = 0; i < count && start + unit <= objects.size(); ++i, start += unit) {
     if (objects.substr(start, unit).find_first_not_of('\0') == std::string_view::npos) {
@@ -44,7 +44,7 @@ bool binary_may_hold_nul(std::string_view bytes) {
   std::size_t offset_size = static_cast<unsigned char>(bytes[trailer + 6]);
   std::uint64_t object_count = *read_big_endian(bytes, trailer + 8, 8);
   std::uint64_t table = *read_big_endian(bytes, trailer + 24, 8);
-  if (offset_size == 0 || offset_size > 8 || table > trailer ||
+  if (offset_size == 0 || table > trailer ||
       object_count > (trailer - table) / offset_size) {
     return true;  // libplist cannot read it either
   }

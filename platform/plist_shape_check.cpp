@@ -24,6 +24,7 @@ struct BinaryLayout {
   std::uint64_t table = 0;
 };
 
+// The trailer as libplist checks it; offsets and references of any width from 1 to 255 bytes.
 std::optional<BinaryLayout> layout_of(std::string_view bytes) {
   if (bytes.size() < kBinaryMagic.size() + kTrailerSize) return std::nullopt;
   const std::size_t trailer = bytes.size() - kTrailerSize;
@@ -34,8 +35,7 @@ std::optional<BinaryLayout> layout_of(std::string_view bytes) {
   layout.object_count = *read_big_endian(bytes, trailer + 8, 8);
   layout.top = *read_big_endian(bytes, trailer + 16, 8);
   layout.table = *read_big_endian(bytes, trailer + 24, 8);
-  if (layout.offset_size == 0 || layout.offset_size > 8 || layout.ref_size == 0 ||
-      layout.ref_size > 8 || layout.table > trailer ||
+  if (layout.offset_size == 0 || layout.ref_size == 0 || layout.table > trailer ||
       layout.object_count > (trailer - layout.table) / layout.offset_size ||
       layout.top >= layout.object_count) {
     return std::nullopt;
@@ -61,14 +61,16 @@ std::optional<Object> object_at(const BinaryLayout& layout, std::uint64_t object
   if (kind != 0xA && kind != 0xC && kind != 0xD) return Object{};
   std::uint64_t count = *marker & 0xF;
   std::uint64_t start = *offset + 1;
+  // Objects lie before the offset table; so does every byte libplist reads of them.
+  const std::string_view objects = layout.bytes.substr(0, layout.table);
   if (count == 0xF) {
-    const auto length_marker = read_big_endian(layout.bytes, start, 1);
-    if (!length_marker || (*length_marker >> 4) != 0x1) return std::nullopt;
-    const std::size_t width = std::size_t{1} << (*length_marker & 0x3);
-    const auto length = read_big_endian(layout.bytes, start + 1, width);
+    const auto length_marker = read_big_endian(objects, start, 1);
+    const auto width = length_marker ? binary::extended_count_width(*length_marker) : std::nullopt;
+    if (!width) return std::nullopt;
+    const auto length = read_big_endian(objects, start + 1, *width);
     if (!length) return std::nullopt;
     count = *length;
-    start += 1 + width;
+    start += 1 + *width;
   }
   if (kind == 0xD) {
     if (count > layout.table) return std::nullopt;
@@ -78,18 +80,20 @@ std::optional<Object> object_at(const BinaryLayout& layout, std::uint64_t object
   Object container{true, {}};
   container.references.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto reference = read_big_endian(layout.bytes, start + i * layout.ref_size, layout.ref_size);
+    const auto reference = read_big_endian(objects, start + i * layout.ref_size, layout.ref_size);
     if (!reference || *reference >= layout.object_count) return std::nullopt;
     container.references.push_back(*reference);
   }
   return container;
 }
 
+}  // namespace
+
 // Walks the object graph from the top without recursion, each object once, computing how deep
 // containers nest below it and how many objects it expands to when every reference is copied.
-Shape check_binary(std::string_view bytes) {
+BinaryMeasure measure_binary(std::string_view bytes) {
   const std::optional<BinaryLayout> layout = layout_of(bytes);
-  if (!layout) return Shape::Unreadable;
+  if (!layout) return {Shape::Unreadable};
   enum class Mark : std::uint8_t { Unseen, Open, Done };
   std::vector<Mark> marks(static_cast<std::size_t>(layout->object_count), Mark::Unseen);
   std::vector<int> depth(marks.size(), 0);
@@ -108,15 +112,15 @@ Shape check_binary(std::string_view bytes) {
     if (static_cast<int>(stack.size()) > kMaxNesting + 1) return Shape::TooDeep;
     return Shape::Acceptable;
   };
-  if (Shape opened = open(layout->top); opened != Shape::Acceptable) return opened;
+  if (Shape opened = open(layout->top); opened != Shape::Acceptable) return {opened};
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const std::vector<std::uint64_t>& references = frame.object.references;
     if (frame.next < references.size()) {
       const std::uint64_t child = references[frame.next++];
-      if (marks[child] == Mark::Open) return Shape::TooDeep;  // holds itself
+      if (marks[child] == Mark::Open) return {Shape::TooDeep};  // holds itself
       if (marks[child] == Mark::Unseen) {
-        if (Shape opened = open(child); opened != Shape::Acceptable) return opened;
+        if (Shape opened = open(child); opened != Shape::Acceptable) return {opened};
       }
       continue;
     }
@@ -125,7 +129,7 @@ Shape check_binary(std::string_view bytes) {
     for (std::uint64_t child : references) {
       deepest = std::max(deepest, depth[child]);
       total += expanded[child];
-      if (total > kMaxExpandedObjects) return Shape::TooLarge;
+      if (total > kMaxExpandedObjects) return {Shape::TooLarge};
     }
     // Only containers count towards the nesting.
     const std::uint64_t index = frame.index;
@@ -134,13 +138,13 @@ Shape check_binary(std::string_view bytes) {
     marks[index] = Mark::Done;
     stack.pop_back();
   }
-  return depth[layout->top] > kMaxNesting ? Shape::TooDeep : Shape::Acceptable;
+  const int nesting = depth[layout->top];
+  if (nesting > kMaxNesting) return {Shape::TooDeep};
+  return {Shape::Acceptable, nesting, expanded[layout->top]};
 }
 
-}  // namespace
-
 Shape check_shape(std::string_view bytes) {
-  if (bytes.starts_with(kBinaryMagic)) return check_binary(bytes);
+  if (bytes.starts_with(kBinaryMagic)) return measure_binary(bytes).shape;
   return check_xml_shape(bytes);
 }
 

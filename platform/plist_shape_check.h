@@ -31,4 +31,15 @@ enum class Shape {
 // object references.
 Shape check_shape(std::string_view bytes);
 
+// A binary list measured as libplist 2.2 reads it: every count (also one behind a wide 0x1N
+// marker), offset and reference of any width, shared objects copied wherever they are named.
+// For an acceptable list, how deep its containers nest and how many objects libplist builds
+// from it, keys included; both zero otherwise.
+struct BinaryMeasure {
+  Shape shape = Shape::Unreadable;
+  int nesting = 0;
+  std::size_t objects = 0;
+};
+BinaryMeasure measure_binary(std::string_view bytes);
+
 }  // namespace platform::plist

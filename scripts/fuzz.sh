@@ -48,8 +48,11 @@ run_one() {
   local name=$1
   mkdir -p "$work/corpus/$name" "$work/findings/$name"
   local status=0
+  # A target's tokens, where fuzz/dicts has them.
+  local dictionary=()
+  [[ ! -f fuzz/dicts/$name.dict ]] || dictionary=(-dict="fuzz/dicts/$name.dict")
   "$bin/kep-fuzz-$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/findings/$name/" -print_final_stats=1 \
+    -artifact_prefix="$work/findings/$name/" -print_final_stats=1 "${dictionary[@]}" \
     "$work/corpus/$name" "$work/seeds/$name" >"$work/$name.log" 2>&1 || status=$?
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$' || true)

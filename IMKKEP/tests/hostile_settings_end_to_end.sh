@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A settings file that cannot be read never takes the server down or holds it up: nested far too
-# deeply (also where markup hides the depth), a FIFO nobody writes to, a link to an endless
-# device or to nothing, or a file far too large, the staged server types with its defaults at its
-# first activation and logs why it left the file alone. Arguments: the staged root and the folder
+# deeply (also where markup hides the depth, or behind a binary list's wide counts), expanding
+# without end, a FIFO nobody writes to, a link to an endless device or to nothing, or a file far
+# too large, the staged server types with its defaults at its first activation and logs why it
+# left the file alone. Arguments: the staged root and the folder
 # of the tools.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/pane_e2e.sh"
@@ -58,6 +59,13 @@ for shape in comment instruction attribute; do
   hidden_in_markup "$shape"
   check_case "hidden in $shape" "a property list nested too deeply"
 done
+
+# Binary lists whose counts stand behind wide integer markers: arrays chaining 70,000 deep, and
+# arrays doubling at each of 40 levels.
+"$bin/kep-hostile-plist" chain >"$settings"
+check_case "binary chain" "a property list nested too deeply"
+"$bin/kep-hostile-plist" doubling >"$settings"
+check_case "binary doubling" "a property list holding too many objects"
 
 rm -f "$settings"
 mkfifo "$settings"

@@ -2,6 +2,7 @@
 // writers: kep-fuzz-seeds OUT_DIR SHIPPED_RESOURCES_DIR
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/notify.h"
 #include "platform/plist.h"
 #include "platform/port_frame.h"
+#include "platform/testing/hostile_plists.h"
 #include "tools/kep-tavgen/word_library_writer.h"
 #include "writers/system_dictionary.h"
 
@@ -66,6 +68,33 @@ std::string binary_plist(const std::string& xml) {
   return binary;
 }
 
+// The measure against libplist: lists whose counts stand behind every integer marker, 0x10 to
+// 0x1F, in arrays, sets, dictionaries, strings and data, with offsets and references of several
+// widths; and lists our writer and libplist wrote.
+void plist_measure_seeds(const std::string& xml, const std::string& binary,
+                         const std::string& settings) {
+  using platform::testing_support::binary_list;
+  using platform::testing_support::big_endian;
+  using platform::testing_support::wide_counted;
+  std::vector<std::string> inputs{xml, binary, settings};
+  for (unsigned marker = 0x10; marker <= 0x1F; ++marker) {
+    // 1, 2 or 3 bytes; three where the counts are long enough to need them.
+    const int width = (marker & 0xF) >= 6 ? 3 : 1 + static_cast<int>(marker % 3);
+    const int count_width = std::min(1 << (marker & 0xF), 8);
+    const std::string text(3, 'x');
+    std::string counted_text{static_cast<char>(0x5F), static_cast<char>(marker)};
+    counted_text += std::string((1 << (marker & 0xF)) - count_width, '\0') + big_endian(3, count_width) + text;
+    std::string counted_data = counted_text;
+    counted_data[0] = static_cast<char>(0x4F);
+    inputs.push_back(binary_list({wide_counted(0xA, marker, 2, {1, 2}, width),
+                                  wide_counted(0xC, marker, 1, {3}, width),
+                                  wide_counted(0xD, marker, 1, {4, 5}, width), counted_data,
+                                  counted_text, "\x09"},
+                                 width));
+  }
+  seed("plist_measure", inputs);
+}
+
 void plist_seeds() {
   using namespace platform::plist;
   Dictionary inner;
@@ -95,6 +124,7 @@ void plist_seeds() {
                                     "</array>", "</plist>"),
                  fuzz::repeat_input(kLevels, "<plist>", "<dict><key>k</key>", "</dict>",
                                     "</plist>")});
+  plist_measure_seeds(xml, binary_plist(xml), binary_plist(settings));
 }
 
 void double_pinyin_seeds() {

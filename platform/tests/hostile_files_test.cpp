@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/plist.h"
 #include "platform/plist_shape_check.h"
+#include "platform/testing/hostile_plists.h"
 #include "platform/tests/test_support.h"
 
 namespace platform {
@@ -81,6 +82,116 @@ TEST(PlistShapeTest, NestingIsMeasuredBeforeParsing) {
   });
   EXPECT_EQ(plist::check_shape(doubling), Shape::TooLarge);
   EXPECT_FALSE(plist::parse(doubling));
+}
+
+// How many objects a parsed list holds, keys included, as libplist built them.
+std::size_t objects_in(const plist::Value& value) {
+  std::size_t count = 1;
+  if (const auto* array = value.as_array()) {
+    for (const auto& item : *array) count += objects_in(item);
+  } else if (const auto* dictionary = value.as_dictionary()) {
+    for (const auto& entry : dictionary->entries()) count += 1 + objects_in(entry.second);
+  }
+  return count;
+}
+
+// A chain of `levels` arrays whose counts stand behind `count_marker`, offsets and references
+// `width` bytes wide.
+std::string chain_behind(unsigned count_marker, int levels, int width) {
+  std::vector<std::string> objects;
+  for (int i = 0; i + 1 < levels; ++i) {
+    objects.push_back(testing_support::wide_counted(
+        0xA, count_marker, 1, {static_cast<std::uint64_t>(i + 1)}, width));
+  }
+  objects.emplace_back(1, static_cast<char>(0xA0));
+  return testing_support::binary_list(objects, width);
+}
+
+// Every count marker, 0x10 (one byte) to 0x1F (32 KiB, of which libplist reads the last 8), is
+// read at its full width: a chain one level too deep is refused whichever marker hides it, and
+// one within the limit measures as many objects as libplist builds from it.
+TEST(PlistShapeTest, CountsBehindEveryIntegerMarkerAreReadAtTheirWidth) {
+  for (unsigned marker = 0x10; marker <= 0x1F; ++marker) {
+    SCOPED_TRACE(testing::Message() << "marker 0x" << std::hex << marker);
+    const std::string within = chain_behind(marker, plist::kMaxNesting, 4);
+    const plist::BinaryMeasure measured = plist::measure_binary(within);
+    ASSERT_EQ(measured.shape, plist::Shape::Acceptable);
+    EXPECT_EQ(measured.nesting, plist::kMaxNesting);
+    const auto parsed = plist::parse(within);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(measured.objects, objects_in(*parsed));
+    EXPECT_EQ(plist::check_shape(chain_behind(marker, plist::kMaxNesting + 1, 4)),
+              plist::Shape::TooDeep);
+  }
+}
+
+// Offsets and references wider than 8 bytes count by their last 8, as libplist reads them.
+TEST(PlistShapeTest, WideOffsetsAndReferencesAreReadAsLibplistReadsThem) {
+  for (int width : {3, 8, 9, 16, 255}) {
+    SCOPED_TRACE(width);
+    const std::string within = chain_behind(0x10, 3, width);
+    EXPECT_EQ(plist::measure_binary(within).objects, 3u);
+    using plist::Array, plist::Value;
+    EXPECT_EQ(plist::parse(within), Value(Array{Value(Array{Value(Array{})})}));
+    EXPECT_EQ(plist::check_shape(chain_behind(0x13, plist::kMaxNesting + 1, width)),
+              plist::Shape::TooDeep);
+  }
+}
+
+// A dictionary naming one key and one array from many places: libplist copies each out again,
+// and the measure counts every copy.
+TEST(PlistShapeTest, SharedObjectsCountOncePerReference) {
+  using testing_support::wide_counted;
+  // 0: {k: 2, k2: 2, ...} with `pairs` entries, keys 1 and 3 alternating; 2: [4, 4, 4]; 4: "v".
+  const auto shared = [](std::uint64_t pairs) {
+    std::vector<std::uint64_t> references;
+    for (std::uint64_t i = 0; i < pairs; ++i) references.push_back(i % 2 ? 3 : 1);
+    for (std::uint64_t i = 0; i < pairs; ++i) references.push_back(2);
+    return testing_support::binary_list(
+        {wide_counted(0xD, 0x15, pairs, references, 3), "\x51k",
+         wide_counted(0xA, 0x1F, 3, {4, 4, 4}, 3),
+         "\x52k2", "\x51v"},
+        3);
+  };
+  const plist::BinaryMeasure two = plist::measure_binary(shared(2));
+  ASSERT_EQ(two.shape, plist::Shape::Acceptable);
+  const auto parsed = plist::parse(shared(2));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(two.objects, objects_in(*parsed));
+  EXPECT_EQ(two.objects, 1u + 2 * (1 + 4));
+  EXPECT_EQ(two.nesting, 2);
+  // Two keys named again and again: libplist builds every pair before the reader keeps one of
+  // each. One pair more than the limit takes is refused.
+  constexpr std::uint64_t kPairs = plist::kMaxExpandedObjects / 5;
+  EXPECT_EQ(plist::measure_binary(shared(kPairs - 1)).objects, plist::kMaxExpandedObjects - 4);
+  EXPECT_EQ(plist::check_shape(shared(kPairs)), plist::Shape::TooLarge);
+}
+
+// The lists a hostile file may be: arrays chaining 70,000 deep behind 0x14 counts, which took
+// libplist's parser off the stack, and a 1 KB one doubling at each of 40 levels, which had it
+// build without end.
+TEST(PlistShapeTest, WideCountsCannotHideDepthOrExpansion) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    plist::Shape shape;
+    files::Refusal reason;
+  } cases[] = {
+      {"a chain", testing_support::hostile_binary_chain(), plist::Shape::TooDeep,
+       files::Refusal::NestedTooDeeply},
+      {"a doubling", testing_support::hostile_binary_doubling(), plist::Shape::TooLarge,
+       files::Refusal::TooManyObjects},
+  };
+  testing_support::TempDir dir;
+  for (const auto& hostile : cases) {
+    SCOPED_TRACE(hostile.name);
+    ASSERT_EQ(plist::check_shape(hostile.bytes), hostile.shape) << "not parsed: it would not end";
+    EXPECT_FALSE(plist::parse(hostile.bytes));
+    std::error_code error;
+    ASSERT_TRUE(files::write_atomic(dir.path() / "imkkep.plist", hostile.bytes, error));
+    EXPECT_FALSE(plist::read_file(dir.path() / "imkkep.plist", error));
+    EXPECT_EQ(error, hostile.reason);
+  }
 }
 
 std::string repeated(std::string_view unit, int times) {

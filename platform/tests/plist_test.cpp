@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "platform/files.h"
 #include "platform/tests/test_support.h"
 
@@ -141,6 +145,41 @@ TEST(PlistTest, SaveAtomicWritesReadableFile) {
   EXPECT_EQ(*read, Value(sample()));
   EXPECT_FALSE(read_file(dir.path() / "missing.plist", ec));
   EXPECT_TRUE(ec);
+}
+
+// Every list from outside is measured before libplist parses it because parse() and read_file()
+// are the only callers of libplist's parsers; the fuzz targets call them on purpose.
+TEST(PlistReadersTest, OnlyTheReaderHereCallsLibplistsParsers) {
+  namespace fs = std::filesystem;
+  const fs::path source(KEP_SOURCE_DIR);
+  std::vector<std::string> callers;
+  for (auto it = fs::recursive_directory_iterator(source); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.starts_with(".") || name.starts_with("build") || name == "fuzz")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string extension = it->path().extension().string();
+    if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".c" &&
+                                   extension != ".mm")) {
+      continue;
+    }
+    std::ostringstream text;
+    text << std::ifstream(it->path(), std::ios::binary).rdbuf();
+    // Put together here, so that this file does not name them.
+    for (const char* format : {"memory", "xml", "bin", "json", "openstep"}) {
+      const std::string parser = std::string("plist_from_") + format;
+      if (text.str().find(parser) != std::string::npos) {
+        callers.push_back(fs::relative(it->path(), source).string() + ": " + parser);
+      }
+    }
+    if (text.str().find(std::string("plist_read_") + "from_file") != std::string::npos) {
+      callers.push_back(fs::relative(it->path(), source).string() + ": reads a file");
+    }
+  }
+  EXPECT_EQ(callers,
+            std::vector<std::string>{std::string("platform/plist.cpp: plist_from_") + "memory"});
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/plist.h"
+#include "platform/testing/hostile_plists.h"
 #include "platform/tests/test_support.h"
 
 namespace platform::imk {
@@ -77,6 +79,32 @@ TEST_F(CandidatePageFollowerTest, EachNewPageIsHandedOnOnceAndACorruptFileAsNone
   std::ofstream(state_path(), std::ios::trunc) << "<plist><dict><key>vis";
   serve_until(follower, 3);
   EXPECT_FALSE(pages[2]) << "a corrupt file shows no page";
+}
+
+// A hostile state file in the runtime folder, a binary list chaining 70,000 deep or doubling at
+// each of 40 levels, shows no page and takes nothing down: the next page the window writes is
+// followed as before.
+TEST_F(CandidatePageFollowerTest, AHostileStateFileShowsNoPageAndFollowingGoesOn) {
+  std::error_code error;
+  CandidatePageFollower follower(
+      render_.path(), [this](const std::optional<WindowPage>& page) { pages.push_back(page); },
+      error);
+  ASSERT_FALSE(error) << error.message();
+  const std::string hostile[] = {testing_support::hostile_binary_chain(),
+                                 testing_support::hostile_binary_doubling()};
+  std::int64_t sequence = 0;
+  for (const std::string& bytes : hostile) {
+    write_page(++sequence, true, {"1.你好"});
+    serve_until(follower, pages.size() + 1);
+    ASSERT_TRUE(pages.back());
+    ASSERT_TRUE(files::write_atomic(state_path(), bytes, error)) << error.message();
+    serve_until(follower, pages.size() + 1);
+    EXPECT_FALSE(pages.back()) << "a hostile file shows no page";
+  }
+  write_page(++sequence, true, {"1.你好"});
+  serve_until(follower, pages.size() + 1);
+  ASSERT_TRUE(pages.back());
+  EXPECT_EQ(pages.back()->sequence, static_cast<std::uint64_t>(sequence));
 }
 
 TEST_F(CandidatePageFollowerTest, AFolderThatCannotBeMadeIsAnError) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/testing/hostile_plists.h"
 #include "platform/tests/test_support.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/clipped_views.h"
@@ -529,6 +530,16 @@ TEST_F(PrefsHostTest, AnUnreadableSettingsFileIsToldInAnAlertAndLeftAlone) {
                                          "</plist> -->"));
        },
        "a property list nested too deeply"},
+      {"a binary list chaining 70,000 deep behind wide counts",
+       [](const fs::path& file, const fs::path&) {
+         write_bytes(file, platform::testing_support::hostile_binary_chain());
+       },
+       "a property list nested too deeply"},
+      {"a binary list doubling at each of 40 levels behind wide counts",
+       [](const fs::path& file, const fs::path&) {
+         write_bytes(file, platform::testing_support::hostile_binary_doubling());
+       },
+       "a property list holding too many objects"},
       {"a sparse 64 MiB file",
        [](const fs::path& file, const fs::path&) {
          write_bytes(file, "");

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "platform/files.h"
+#include "platform/imk/candidate_page.h"
+#include "platform/testing/hostile_plists.h"
 #include "platform/ui/window.h"
 #include "type_screen.h"
 #include "window_page.h"
@@ -56,6 +59,26 @@ TEST_F(WindowPageTest, LabelsPagesAndPictureOfTheShownWindow) {
   EXPECT_GT(page->sequence, 0u);
   EXPECT_TRUE(fs::exists(page->picture)) << page->picture;
   EXPECT_EQ(window_page_line(*page), "1你好 2你 (1/3)  [" + page->picture.string() + "]");
+}
+
+// A hostile candidate-window state in the runtime folder, a binary list chaining 70,000 deep or
+// doubling at each of 40 levels, reads as no page at once; the page the window writes next is
+// read as before.
+TEST_F(WindowPageTest, AHostileStateFileReadsAsNoPageAndTheNextPageIsRead) {
+  namespace testing_support = platform::testing_support;
+  for (const std::string& hostile :
+       {testing_support::hostile_binary_chain(), testing_support::hostile_binary_doubling()}) {
+    write_window(true, {"1你好"}, 1, 1);
+    std::error_code error;
+    ASSERT_TRUE(platform::files::write_atomic(platform::imk::candidate_state_path(render_),
+                                              hostile, error))
+        << error.message();
+    EXPECT_FALSE(read_window_page(render_));
+    write_window(true, {"1好"}, 1, 1);
+    std::optional<WindowPage> page = read_window_page(render_);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->labels, std::vector<std::string>{"1好"});
+  }
 }
 
 TEST_F(WindowPageTest, HiddenWindowShowsNoCandidates) {
