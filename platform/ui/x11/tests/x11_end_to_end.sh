@@ -160,11 +160,9 @@ candidate_case() {
   focus_box 1
   local box
   box=$(window_id 1)
-  # The engine starts the server at the first focus; letters compose once it answers.
-  for _ in $(seq 1200); do
-    [[ -e $KEP_RUNTIME_DIR/KEPInputConnectionName.imk ]] && break
-    sleep 0.1
-  done
+  # The engine starts the server at the first focus and lets letters through until the server
+  # answers: a served socket is not yet an answered hello, so the test waits until a letter composes.
+  wait_composing 1
   type_text nihao
   wait_box "nihao composes" 1 preedit "ni'hao"
   local candidate render="$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow"
