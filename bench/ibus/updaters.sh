@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# How many cell-dictionary updaters each server starts: SESSIONS private sessions (default 20)
+# through the system's IBus engine and through its fcitx5 addon, each typing a few phrases
+# with the benchmark's client, then counting the servers and the KepCellDictUpdater processes of
+# the session once the first updater runs (the server starts it after the first key's answer).
+#   bench/ibus/updaters.sh BUILD_DIR [SESSIONS]
+# BUILD_DIR is an optimised tree that bench/ibus/run.sh (and fcitx5_run.sh) built. Run by hand.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(realpath "$1")
+sessions=${2:-20}
+
+# count PROGRAM: the session's processes running PROGRAM.
+count() {
+  local dir n=0
+  for dir in /proc/[0-9]*; do
+    [[ $(readlink "$dir/exe" 2>/dev/null) == */"$1" ]] || continue
+    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# one_session BUS: a session of its own (ended with everything in it when the subshell exits).
+one_session() (
+  source bench/ibus/session.sh
+  if [[ $1 == ibus ]]; then
+    ibus_bench_session "$build/share/ibus/component"
+    client=("$build/bin/ibus_key_latency" --engines=kep)
+  else
+    fcitx5_bench_session "$build" kep
+    client=("$build/bin/fcitx5_key_latency" --engines=kep)
+  fi
+  "${client[@]}" --floor=none --rounds=1 --phrases=2 --block=2 --busy=0 --out="$work/table.txt" \
+    >"$work/client.log" 2>&1 || { echo "the client failed: $(tail -n 3 "$work/client.log")" >&2; }
+  for _ in $(seq 300); do
+    [[ $(count KepCellDictUpdater) -gt 0 ]] && break
+    sleep 0.1
+  done
+  echo "$(count IMKKEP) $(count KepCellDictUpdater)"
+)
+
+for bus in ibus fcitx5; do
+  one=0 total=0
+  for i in $(seq "$sessions"); do
+    read -r servers updaters < <(one_session "$bus")
+    echo "$bus session $i: $servers server(s), $updaters updater(s)"
+    total=$((total + 1))
+    [[ $servers -eq 1 && $updaters -eq 1 ]] && one=$((one + 1))
+  done
+  echo "$bus: one server with one updater in $one of $total sessions"
+done
