@@ -10,13 +10,13 @@ cd "$(dirname "$0")/../.."
 build=$(realpath "$1")
 sessions=${2:-20}
 
-# count PROGRAM: the session's processes running PROGRAM.
+# count PROGRAM: the session's processes running PROGRAM (find reads the links itself: a look
+# through a busy machine's /proc without a process per entry).
 count() {
-  local dir n=0
-  for dir in /proc/[0-9]*; do
-    [[ $(readlink "$dir/exe" 2>/dev/null) == */"$1" ]] || continue
-    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && n=$((n + 1))
-  done
+  local exe n=0
+  while read -r exe; do
+    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "${exe%/exe}/environ" 2>/dev/null && n=$((n + 1))
+  done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "*/$1" 2>/dev/null)
   echo "$n"
 }
 
