@@ -58,6 +58,11 @@ fs::path root() {
   return *cached_root;
 }
 
+void use_root(const fs::path& root) {
+  std::lock_guard lock(root_mutex);
+  cached_root = root;
+}
+
 void reset_root_cache() {
   std::lock_guard lock(root_mutex);
   cached_root.reset();

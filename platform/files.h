@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 // (a program started from the build tree); otherwise "/".
 fs::path root();
 
+// Makes `root` this process's root prefix whatever KEP_ROOT says, for a library loaded into a
+// program the system does not own (whose environment it must not change).
+void use_root(const fs::path& root);
+
 // Forgets the cached root so that the next call of root() looks again (tests change KEP_ROOT).
 void reset_root_cache();
 

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,9 @@ namespace platform::process {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The signals a parent commonly ignores or catches, back at their defaults in a started program.
+constexpr int kDefaultedSignals[] = {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGQUIT, SIGXFSZ};
 
 std::mutex launched_mutex;
 std::vector<pid_t> launched;
@@ -66,7 +70,7 @@ void set_default_signals(posix_spawnattr_t& attributes, short flags) {
   sigemptyset(&no_signals);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGQUIT, SIGXFSZ}) sigaddset(&defaults, signal);
+  for (int signal : kDefaultedSignals) sigaddset(&defaults, signal);
   posix_spawnattr_setsigmask(&attributes, &no_signals);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | flags));
@@ -95,6 +99,130 @@ std::optional<pid_t> launch(const fs::path& program, const std::vector<std::stri
   std::lock_guard lock(launched_mutex);
   launched.push_back(pid);
   return pid;
+}
+
+namespace {
+
+// Writes all of `size` bytes, as far as the pipe takes them (async-signal-safe).
+void write_all(int fd, const void* data, std::size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    at += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// The grandchild: its signals reset, its standard error the log, then the program. Reports
+// errno on `report` when the exec fails.
+[[noreturn]] void exec_detached(char* const argv[], char* const envp[], int log, int report) {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal : kDefaultedSignals) ::sigaction(signal, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (log >= 0) ::dup2(log, STDERR_FILENO);
+  ::execve(argv[0], argv, envp);
+  const int failure = errno;
+  write_all(report, &failure, sizeof failure);
+  ::_exit(127);
+}
+
+// Reads exactly `size` bytes unless the pipe ends first; whether they all came.
+bool read_all(int fd, void* data, std::size_t size) {
+  char* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t got = ::read(fd, at, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The log file opened for appending (0600, its folders made 0700): -1 when it cannot be.
+int open_log(const fs::path& file) {
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (!error) fs::permissions(file.parent_path(), fs::perms::owner_all, error);
+  return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+}  // namespace
+
+std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
+  std::vector<std::string> entries;
+  auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  for (char** at = environ; at != nullptr && *at != nullptr; ++at) {
+    const std::string_view entry(*at);
+    const bool changed = std::any_of(changes.begin(), changes.end(), [&](const std::string& change) {
+      return name_of(change) == name_of(entry);
+    });
+    if (!changed) entries.emplace_back(entry);
+  }
+  entries.insert(entries.end(), changes.begin(), changes.end());
+  return entries;
+}
+
+std::optional<pid_t> launch_detached(const fs::path& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment,
+                                     const std::optional<fs::path>& standard_error,
+                                     std::error_code& error) {
+  error.clear();
+  // Everything the children need is made before the fork: after it they may only call
+  // async-signal-safe functions.
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> entries = environment;
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int log = standard_error ? open_log(*standard_error) : -1;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error = {errno, std::generic_category()};
+    if (log >= 0) ::close(log);
+    return std::nullopt;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) exec_detached(argv.data(), envp.data(), log, report[1]);
+    write_all(report[1], &grandchild, sizeof grandchild);
+    ::_exit(grandchild < 0 ? 1 : 0);
+  }
+  const int fork_error = errno;
+  ::close(report[1]);
+  if (log >= 0) ::close(log);
+  std::optional<pid_t> started;
+  if (child < 0) {
+    error = {fork_error, std::generic_category()};
+  } else {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t grandchild = -1;
+    int exec_error = 0;
+    if (!read_all(report[0], &grandchild, sizeof grandchild) || grandchild < 0) {
+      error = std::make_error_code(std::errc::resource_unavailable_try_again);
+    } else if (read_all(report[0], &exec_error, sizeof exec_error)) {
+      error = {exec_error, std::generic_category()};
+    } else {
+      started = grandchild;
+    }
+  }
+  ::close(report[0]);
+  return started;
 }
 
 std::vector<pid_t> find_running(std::string_view executable_name) {

@@ -21,6 +21,23 @@ namespace platform::process {
 std::optional<pid_t> launch(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments, std::error_code& error);
 
+// Starts `program` as launch() does, but detached: the grandchild of an intermediate child that
+// ends at once and is reaped here, so nothing of it is left for the caller to reap, whatever
+// its main loop does. `environment` ("NAME=value" entries) is its whole environment; its
+// standard error is appended to `standard_error` when given (created 0600 in folders made
+// 0700; left as the caller's when it cannot be opened). Safe in a program with threads: the
+// children call only async-signal-safe functions. Its pid; nullopt, with `error`, when it could
+// not be started (the program's exec failing included).
+std::optional<pid_t> launch_detached(const std::filesystem::path& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment,
+                                     const std::optional<std::filesystem::path>& standard_error,
+                                     std::error_code& error);
+
+// The calling process's environment as "NAME=value" entries, with `changes` ("NAME=value")
+// replacing or adding the variables they name.
+std::vector<std::string> environment_with(const std::vector<std::string>& changes);
+
 // The processes of this user whose executable is named `executable_name`: the file name of
 // /proc/<pid>/exe, or of the first word of /proc/<pid>/cmdline when the link cannot be read.
 // The full name counts, not the kernel's 15-character command name; ended (zombie) processes

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "kep_engine.h"
+#include "platform/files.h"
+#include "platform/ui/display_host.h"
 #include "platform/ui/screens.h"
 
 namespace kep_fcitx5 {
@@ -18,7 +20,8 @@ namespace fs = std::filesystem;
 
 // fcitx5 loads the library inside its own process, which knows nothing of the system: the
 // root it serves is the one built beside the library (<tree>/lib/fcitx5/ and <tree>/root, also
-// when the addon folder links to it), unless KEP_ROOT names another.
+// when the addon folder links to it), unless KEP_ROOT names another. fcitx5's environment is
+// left as it is: the root goes to the server in its own.
 void use_root_beside_library() {
   if (const char* root = std::getenv("KEP_ROOT"); root != nullptr && *root != '\0') return;
   Dl_info info{};
@@ -28,7 +31,7 @@ void use_root_beside_library() {
     const fs::path library = fs::canonical(info.dli_fname, error);
     const fs::path root = library.parent_path().parent_path().parent_path() / "root";
     if (!error && fs::is_directory(root, error)) {
-      ::setenv("KEP_ROOT", root.c_str(), 1);
+      platform::files::use_root(root);
       return;
     }
   }
@@ -39,10 +42,11 @@ class KepEngineFactory final : public fcitx::AddonFactory {
  public:
   fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
     use_root_beside_library();
-    platform::imk::DesktopOptions options;
-    options.connection_name = "KEPInputConnectionName";
-    options.server_bundle_identifier = "com.corvana.inputmethod.IMKKEP";
-    options.screen_height = platform::ui::main_screen().frame.height;
+    // The display's screens, as kep-ibus adopts them: for the caret here and, in their
+    // environment, for the server and the windows it starts.
+    const std::optional<std::string> screens = platform::ui::display_screens();
+    platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
+    options.screen_height = platform::ui::main_screen_of(screens).frame.height;
     return new KepEngine(manager->instance(), options);
   }
 };

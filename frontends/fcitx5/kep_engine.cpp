@@ -6,6 +6,7 @@
 #include <fcitx/statusarea.h>
 #include <fcitx/userinterfacemanager.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -155,7 +156,10 @@ void KepEngine::deactivate(const fcitx::InputMethodEntry&, fcitx::InputContextEv
 
 void KepEngine::reset(const fcitx::InputMethodEntry&, fcitx::InputContextEvent& event) {
   if (event.inputContext() != focused_context()) return;
+  // The client kept or dropped the preedit it showed: the server's composition and its list go
+  // without reaching it.
   session_.reset();
+  hide_page();
   watch_connections();
 }
 
@@ -196,6 +200,19 @@ void KepEngine::commit_text(std::string_view text) {
 }
 
 void KepEngine::watch_connections() {
+  wake_.reset();
+  if (std::optional<Clock::time_point> wake = session_.wake_at()) {
+    const auto delay = std::chrono::ceil<std::chrono::microseconds>(*wake - Clock::now());
+    wake_ = instance_->eventLoop().addTimeEvent(
+        CLOCK_MONOTONIC,
+        fcitx::now(CLOCK_MONOTONIC) + static_cast<std::uint64_t>(std::max<std::int64_t>(delay.count(), 0)),
+        0, [this](fcitx::EventSourceTime*, std::uint64_t) {
+          session_.tick(Clock::now());
+          // This source may be replaced there: after this callback.
+          defer([this] { watch_connections(); });
+          return true;
+        });
+  }
   std::map<int, std::unique_ptr<fcitx::EventSourceIO>> kept;
   for (int fd : session_.descriptors()) {
     auto found = watches_.find(fd);

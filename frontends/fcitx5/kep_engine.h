@@ -68,6 +68,8 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   std::uint32_t lock_state_ = 0;
   std::map<int, std::unique_ptr<fcitx::EventSourceIO>> watches_;
   std::unique_ptr<fcitx::EventSourceTime> expiry_;
+  // The session's next deadline (a composition held for a server being started).
+  std::unique_ptr<fcitx::EventSourceTime> wake_;
   std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> event_watchers_;
   std::vector<std::unique_ptr<fcitx::SimpleAction>> menu_actions_;
   std::unique_ptr<platform::imk::CandidatePageFollower> pages_;

@@ -2,6 +2,8 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -47,6 +49,12 @@ class Frontend final : public platform::imk::DesktopSink {
   // Lock of `x_state` (other modifiers held while clicking do not change the digit).
   void select_candidate(guint index, std::uint32_t x_state);
   void engine_destroyed(IBusEngine* destroyed);
+  // The session's deadline came: its source has ended.
+  void wake_fired() {
+    wake_source_ = 0;
+    session.tick(Clock::now());
+    watch_connections();
+  }
 
   DesktopSession session;
   IBusEngine* engine = nullptr;
@@ -56,6 +64,7 @@ class Frontend final : public platform::imk::DesktopSink {
   void hide_page();
 
   std::map<int, guint> watches_;
+  guint wake_source_ = 0;
   std::optional<platform::imk::WindowPage> shown_page_;
   IBusEngine* shown_on_ = nullptr;
   std::optional<std::uint64_t> sequence_at_focus_;
@@ -91,7 +100,20 @@ gboolean serve_connection(gint, GIOCondition, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+gboolean wake_session(gpointer) {
+  frontend->wake_fired();
+  return G_SOURCE_REMOVE;
+}
+
 void Frontend::watch_connections() {
+  // The session's next deadline (a composition held for a server being started).
+  if (wake_source_ != 0) g_source_remove(wake_source_);
+  wake_source_ = 0;
+  if (std::optional<Clock::time_point> wake = session.wake_at()) {
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
+    wake_source_ = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)),
+                                 wake_session, nullptr);
+  }
   std::map<int, guint> kept;
   for (int fd : session.descriptors()) {
     auto found = watches_.find(fd);

@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kComponentName = "org.freedesktop.IBus.KEP";
 constexpr const char* kEngineName = "kep";
-constexpr const char* kConnectionName = "KEPInputConnectionName";
-constexpr const char* kServerBundle = "com.corvana.inputmethod.IMKKEP";
 
 IBusEngine* on_create_engine(IBusFactory* factory, const gchar* engine_name, gpointer) {
   return kep_ibus::create_engine(ibus_service_get_connection(IBUS_SERVICE(factory)),
@@ -52,6 +50,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The display's screens, for the caret here and for the server and windows started from here;
+  // read before IBus starts its threads, and handed on in the server's environment.
+  const std::optional<std::string> screens = platform::ui::display_screens();
+  platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
+  options.screen_height = platform::ui::main_screen_of(screens).frame.height;
+
   ibus_init();
   IBusBus* bus = ibus_bus_new();
   if (!ibus_bus_is_connected(bus)) {
@@ -60,12 +64,6 @@ int main(int argc, char** argv) {
   }
   g_signal_connect(bus, "disconnected", G_CALLBACK(on_disconnected), nullptr);
 
-  platform::imk::DesktopOptions options;
-  options.connection_name = kConnectionName;
-  options.server_bundle_identifier = kServerBundle;
-  // The display's screens, for the caret here and for the server and windows started from here.
-  platform::ui::adopt_display_screens();
-  options.screen_height = platform::ui::main_screen().frame.height;
   kep_ibus::set_up(options);
 
   IBusFactory* factory = ibus_factory_new(ibus_bus_get_connection(bus));

@@ -87,7 +87,11 @@ PageCandidate split_label(std::string_view label, int number) {
     if (end == 0) continue;
     std::size_t text_at = at + end;
     for (std::string_view separator : kSeparators) {
-      if (label.substr(text_at).starts_with(separator)) {
+      // A separator with nothing after it is the candidate itself: "、" of "3、" in the
+      // format that writes the number and then the text.
+      std::size_t after = text_at + separator.size();
+      skip_spaces(label, after);
+      if (label.substr(text_at).starts_with(separator) && after < label.size()) {
         text_at += separator.size();
         break;
       }

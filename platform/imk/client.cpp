@@ -24,6 +24,9 @@ class ConnectionImpl final : public Connection {
       : fd_(std::move(fd)), reply_timeout_(reply_timeout) {}
 
   bool hello(const ClientInfo& info);
+  // Sends the hello; its answer is awaited by hello_answered().
+  bool send_hello(const ClientInfo& info);
+  bool hello_answered(std::chrono::milliseconds wait) override;
 
   std::uint32_t create_context(Document& document) override;
   void destroy_context(std::uint32_t context) override;
@@ -66,6 +69,8 @@ class ConnectionImpl final : public Connection {
 
   UniqueFd fd_;
   std::chrono::milliseconds reply_timeout_;
+  // The sequence number of a hello whose answer has not come; 0 once it has.
+  std::uint32_t hello_sequence_ = 0;
   // The context whose texts are dropped while its composition is discarded; 0 for none.
   std::uint32_t discarding_ = 0;
   wire::Receiver receiver_;
@@ -139,6 +144,10 @@ ConnectionImpl::Waited ConnectionImpl::serve_until(wire::Clock::time_point deadl
 
 std::optional<std::string> ConnectionImpl::call(MessageId id, std::string payload) {
   if (!connected()) return std::nullopt;
+  if (hello_sequence_ != 0 && !hello_answered(reply_timeout_)) {
+    if (error_ == std::errc::operation_in_progress) fail(std::errc::timed_out);
+    return std::nullopt;
+  }
   const std::uint32_t sequence = next_sequence_++;
   ports::Message request{ports::FrameKind::Request, ports::kFlagWantsReply,
                          static_cast<std::int32_t>(id), sequence, std::move(payload)};
@@ -256,6 +265,47 @@ std::optional<std::string> ConnectionImpl::serve_context(MessageId id, Document&
     default:
       return std::nullopt;
   }
+}
+
+bool ConnectionImpl::send_hello(const ClientInfo& info) {
+  wire::Writer writer;
+  wire::write_client_info(writer, info);
+  const std::uint32_t sequence = next_sequence_++;
+  ports::Message request{ports::FrameKind::Request, ports::kFlagWantsReply,
+                         static_cast<std::int32_t>(MessageId::Hello), sequence, writer.take()};
+  if (!wire::send_message(fd_.get(), request, wire::Clock::now() + kSendTimeout)) {
+    fail(std::errc::connection_reset);
+    return false;
+  }
+  hello_sequence_ = sequence;
+  return true;
+}
+
+bool ConnectionImpl::hello_answered(std::chrono::milliseconds wait) {
+  if (hello_sequence_ == 0) return connected();
+  if (!connected()) return false;
+  ports::Message reply;
+  switch (serve_until(wire::Clock::now() + wait, reply)) {
+    case Waited::DeadlinePassed:
+      error_ = std::make_error_code(std::errc::operation_in_progress);
+      return false;
+    case Waited::Failed:
+      return false;
+    case Waited::Reply:
+      break;
+  }
+  if (reply.sequence != hello_sequence_ || reply.id != static_cast<std::int32_t>(MessageId::Hello) ||
+      reply.payload.empty()) {
+    fail(std::errc::protocol_error);
+    return false;
+  }
+  if (static_cast<Status>(reply.payload[0]) != Status::Ok) {
+    fail(std::errc::connection_refused);
+    return false;
+  }
+  hello_sequence_ = 0;
+  error_.clear();
+  return true;
 }
 
 bool ConnectionImpl::hello(const ClientInfo& info) {
@@ -388,6 +438,21 @@ bool ConnectionImpl::invoke_menu_item(std::uint32_t context, int tag) {
 }
 
 }  // namespace
+
+std::unique_ptr<Connection> Connection::connect_later(std::string_view connection_name,
+                                                      const ClientInfo& info,
+                                                      std::chrono::milliseconds reply_timeout,
+                                                      std::error_code& error) {
+  error.clear();
+  UniqueFd fd = connect_socket(connection_name, error);
+  if (!fd) return nullptr;
+  auto connection = std::make_unique<ConnectionImpl>(std::move(fd), reply_timeout);
+  if (!connection->send_hello(info)) {
+    error = connection->error();
+    return nullptr;
+  }
+  return connection;
+}
 
 std::unique_ptr<Connection> Connection::connect(std::string_view connection_name,
                                                 const ClientInfo& info, std::error_code& error) {

@@ -61,7 +61,20 @@ class Connection {
   static std::unique_ptr<Connection> connect(std::string_view connection_name,
                                              const ClientInfo& info, const Options& options,
                                              std::error_code& error);
+  // Connects and sends the hello without waiting for its answer, for a caller that must never
+  // wait on a server that may have stopped: hello_answered() tells when the answer came. Fails
+  // as connect() does when nobody serves the name; starts no server.
+  static std::unique_ptr<Connection> connect_later(std::string_view connection_name,
+                                                   const ClientInfo& info,
+                                                   std::chrono::milliseconds reply_timeout,
+                                                   std::error_code& error);
   virtual ~Connection() = default;
+
+  // Whether the server answered the hello, waiting up to `wait` for it (and applying what else
+  // arrives meanwhile). False while it is awaited (error() is operation_in_progress) and when
+  // the connection failed or the hello was refused. A call made before the answer waits for it
+  // first, within the reply time-out.
+  virtual bool hello_answered(std::chrono::milliseconds wait) = 0;
 
   // Contexts. The document must outlive its context. 0 when the server refused the context.
   virtual std::uint32_t create_context(Document& document) = 0;

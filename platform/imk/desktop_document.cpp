@@ -20,17 +20,23 @@ void DesktopDocument::set_caret(double x, double y, double width, double height)
   caret_ = Rect{x, screen_height_ - (y + height), width, height};
 }
 
+void DesktopDocument::show_text(std::string_view text) {
+  marked_ = std::string(text);
+  sink_.show_preedit({marked_, characters_in_utf16_units(text, text.size()), Underline::Single});
+}
+
 void DesktopDocument::set_marked_text(std::string_view text, Range selection, Range,
                                       MarkedTextStyle style) {
-  marked_shown_ = !text.empty();
+  marked_ = std::string(text);
   sink_.show_preedit(
       {std::string(text), characters_in_utf16_units(text, selection.location), style.underline});
 }
 
 void DesktopDocument::insert_text(std::string_view text, Range) {
   // Inserted text takes the place of the marked text, which the server does not clear itself.
-  if (marked_shown_) sink_.show_preedit({});
-  marked_shown_ = false;
+  if (!marked_.empty()) sink_.show_preedit({});
+  marked_.clear();
+  ++commits_;
   sink_.commit_text(text);
 }
 

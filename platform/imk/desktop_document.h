@@ -40,6 +40,14 @@ class DesktopDocument final : public Document {
   // The caret as the application last gave it: top-left origin, y downwards.
   void set_caret(double x, double y, double width, double height);
 
+  // Shows `text` as plain marked text, cursor at its end (the letters of a composition held
+  // while no server answers); "" removes what is shown.
+  void show_text(std::string_view text);
+  // Whether marked text is shown, which, and how many texts were committed so far.
+  bool composing() const { return !marked_.empty(); }
+  const std::string& marked_text() const { return marked_; }
+  std::size_t commits() const { return commits_; }
+
   void set_marked_text(std::string_view text, Range selection, Range replacement,
                        MarkedTextStyle style) override;
   // Removes the marked text, if shown, before the text is committed.
@@ -55,7 +63,8 @@ class DesktopDocument final : public Document {
   DesktopSink& sink_;
   double screen_height_;
   std::optional<Rect> caret_;
-  bool marked_shown_ = false;
+  std::string marked_;
+  std::size_t commits_ = 0;
 };
 
 }  // namespace platform::imk

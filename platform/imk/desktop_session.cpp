@@ -1,6 +1,13 @@
 #include "platform/imk/desktop_session.h"
 
+#include <signal.h>
+
 #include <algorithm>
+
+#include "platform/files.h"
+#include "platform/imk/missing_server.h"
+#include "platform/process.h"
+#include "platform/text.h"
 
 namespace platform::imk {
 
@@ -23,6 +30,50 @@ class FocusGate final : public DesktopSink {
   std::string id_;
 };
 
+namespace {
+
+constexpr char kBackspace = 0x7f;
+// How often a held composition looks for the server being started, which says nothing when
+// it begins to serve.
+constexpr std::chrono::milliseconds kStartPoll{50};
+
+bool is_backspace(const KeyStroke& key) { return key.characters == std::string(1, kBackspace); }
+
+// A key that types one printable ASCII character with no command modifier: what a composition
+// is made of and what its letters are when no server converts them.
+bool types_character(const KeyStroke& key) {
+  return key.characters.size() == 1 && key.characters[0] >= 0x20 && key.characters[0] < 0x7f &&
+         (key.modifier_flags & (kControlFlag | kOptionFlag | kCommandFlag)) == 0;
+}
+
+}  // namespace
+
+// The letters the keys type, as an application without an input method would get them.
+std::string typed_letters(const std::vector<KeyStroke>& keys) {
+  std::string letters;
+  for (const KeyStroke& key : keys) {
+    if (is_backspace(key)) {
+      if (!letters.empty()) letters.pop_back();
+    } else if (types_character(key)) {
+      letters += key.characters;
+    }
+  }
+  return letters;
+}
+
+DesktopOptions system_desktop_options(const std::optional<std::string>& screens) {
+  DesktopOptions options;
+  options.connection_name = "KEPInputConnectionName";
+  options.server_bundle_identifier = "com.corvana.inputmethod.IMKKEP";
+  options.server_log = server_log_path();
+  // A program inside a staged root cannot tell that root from its own path: it runs under the
+  // root this process found its bundle in.
+  std::vector<std::string> changes{"KEP_ROOT=" + files::root().string()};
+  if (screens) changes.push_back("KEP_SCREENS=" + *screens);
+  options.server_environment = process::environment_with(changes);
+  return options;
+}
+
 struct DesktopSession::Context {
   Context(const DesktopSession& session, DesktopSink& sink, const std::string& id,
           std::string application_name, double screen_height)
@@ -33,8 +84,21 @@ struct DesktopSession::Context {
   std::uint32_t server_context = 0;  // 0 until created on the current connection
   bool active = false;
   Clock::time_point last_used{};
+  // The keys of the composition the application shows, from its first; they bring it back on
+  // another server. Not `replayable` once part of it was committed.
+  std::vector<KeyStroke> keys;
+  bool replayable = true;
+  // The composition is held (its letters shown) until a server answers or `hold_until`.
+  bool holding = false;
+  Clock::time_point hold_until{};
   FocusGate gate;
   DesktopDocument document;
+
+  void end_composition() {
+    keys.clear();
+    replayable = true;
+    holding = false;
+  }
 };
 
 DesktopSession::DesktopSession(DesktopOptions options, DesktopSink& sink)
@@ -43,6 +107,11 @@ DesktopSession::DesktopSession(DesktopOptions options, DesktopSink& sink)
 DesktopSession::~DesktopSession() {
   focus_out(Clock::now());
   while (!contexts_.empty()) end_context(contexts_.begin());
+}
+
+DesktopSession::Context* DesktopSession::focused_context() {
+  auto found = contexts_.find(focused_);
+  return found == contexts_.end() ? nullptr : found->second.get();
 }
 
 void DesktopSession::focus_in(std::string_view id, std::string_view application,
@@ -63,19 +132,27 @@ void DesktopSession::focus_in(std::string_view id, std::string_view application,
 }
 
 void DesktopSession::focus_out(Clock::time_point now) {
-  auto found = contexts_.find(focused_);
+  Context* found = focused_context();
   focused_.clear();
-  if (found == contexts_.end()) return;
-  Context& context = *found->second;
+  if (found == nullptr) return;
+  Context& context = *found;
+  // The application keeps or drops what it shows (nothing reaches it now that it lost the
+  // focus); held letters are not typed again.
+  const bool composing = context.document.composing() && !context.holding;
+  context.end_composition();
+  context.document.show_text("");
   auto application = applications_.find(context.application);
   if (!context.active || application == applications_.end() || !application->second.connection) {
     return;
   }
   Connection& connection = *application->second.connection;
   context.active = false;
-  check(context, connection.discard_composition(context.server_context), now) &&
-      check(context,
-            connection.deactivate(context.server_context, DeactivationReason::FocusMoved), now);
+  // Without a composition there is nothing to discard: one call.
+  if (composing && !check(context, connection.discard_composition(context.server_context), now)) {
+    return;
+  }
+  check(context, connection.deactivate(context.server_context, DeactivationReason::FocusMoved),
+        now);
 }
 
 void DesktopSession::forget(std::string_view id) {
@@ -88,34 +165,157 @@ Connection* DesktopSession::connection_for(const std::string& application,
                                            Clock::time_point now) {
   Application& entry = applications_[application];
   if (entry.connection) return entry.connection.get();
-  if (now < entry.retry_at) return nullptr;
-  ClientInfo info;
-  info.application_path = application;
-  info.supports_unicode = true;
-  Connection::Options options;
-  options.start_server = !options_.server_bundle_identifier.empty() && now >= entry.start_at;
-  options.server_bundle_identifier = options_.server_bundle_identifier;
-  options.start_timeout = std::chrono::milliseconds(0);
-  options.reply_timeout = options_.reply_timeout;
   std::error_code error;
-  entry.connection = Connection::connect(options_.connection_name, info, options, error);
-  if (entry.connection) return entry.connection.get();
-  if (options.start_server) entry.start_at = now + options_.start_interval;
-  // Refused (nobody serves the name yet) costs nothing to try again at the next key.
-  if (error == std::errc::timed_out) entry.retry_at = now + options_.retry_after;
+  if (!entry.pending) {
+    ClientInfo info;
+    info.application_path = application;
+    info.supports_unicode = true;
+    entry.pending = Connection::connect_later(options_.connection_name, info,
+                                              options_.reply_timeout, error);
+    if (!entry.pending) {
+      // Nobody serves the name: the server is started, and a later key finds it.
+      if (error == std::errc::connection_refused) start_server(now);
+      return nullptr;
+    }
+  }
+  // A server that let a call time out is not waited on again until it answers.
+  const std::chrono::milliseconds wait = entry.stalled ? std::chrono::milliseconds(0)
+                                                       : options_.reply_timeout;
+  if (entry.pending->hello_answered(wait)) {
+    entry.connection = std::move(entry.pending);
+    entry.stalled = false;
+    server_answered_ = true;
+    return entry.connection.get();
+  }
+  if (entry.pending->error() == std::errc::operation_in_progress) {
+    entry.stalled = true;
+  } else {
+    entry.pending.reset();
+  }
   return nullptr;
 }
 
+void DesktopSession::start_server(Clock::time_point now) {
+  if (options_.server_bundle_identifier.empty()) return;
+  if (server_pid_) {
+    // One being started is given its time.
+    if (now < server_started_at_ + options_.hold_limit && ::kill(*server_pid_, 0) == 0) return;
+    // One that ended without ever answering is started again later and later; after one that
+    // served, at once.
+    if (server_answered_) {
+      restart_delay_ = std::chrono::milliseconds(0);
+    } else if (!restart_delay_grown_) {
+      restart_delay_ = std::clamp(restart_delay_ * 2, options_.first_restart_delay,
+                                  options_.max_restart_delay);
+      restart_delay_grown_ = true;
+    }
+    if (now < server_started_at_ + restart_delay_) return;
+  }
+  std::optional<std::filesystem::path> program = server_program(options_.server_bundle_identifier);
+  if (!program) return;
+  std::error_code error;
+  const std::vector<std::string> environment = options_.server_environment.empty()
+                                                   ? process::environment_with({})
+                                                   : options_.server_environment;
+  server_pid_ = process::launch_detached(*program, {}, environment, options_.server_log, error);
+  server_started_at_ = now;
+  server_answered_ = false;
+  restart_delay_grown_ = false;
+}
+
 void DesktopSession::drop_connection(const std::string& application, Clock::time_point now) {
+  Application& entry = applications_[application];
+  const bool stalled = entry.connection && entry.connection->error() == std::errc::timed_out;
+  entry.connection.reset();
+  entry.stalled = stalled;
   for (auto& [id, context] : contexts_) {
     if (context->application != application) continue;
     context->server_context = 0;
     context->active = false;
+    const bool composing = context->document.composing() || !context->keys.empty();
+    if (id == focused_ && composing && !context->holding) start_holding(*context, now);
   }
-  Application& entry = applications_[application];
-  const bool stalled = entry.connection && entry.connection->error() == std::errc::timed_out;
-  entry.connection.reset();
-  entry.retry_at = stalled ? now + options_.retry_after : now;
+}
+
+void DesktopSession::start_holding(Context& context, Clock::time_point now) {
+  if (!context.replayable) {
+    // Part of it was committed: the rest cannot be typed again, and goes as shown, without
+    // the separators between its syllables.
+    std::string rest = context.document.marked_text();
+    std::erase(rest, '\'');
+    context.document.show_text("");
+    context.end_composition();
+    if (!rest.empty()) context.gate.commit_text(rest);
+    return;
+  }
+  context.holding = true;
+  context.hold_until = now + options_.hold_limit;
+  // What the application showed came from the server: it shows the letters typed instead.
+  context.document.show_text(typed_letters(context.keys));
+  if (!applications_[context.application].stalled) start_server(now);
+}
+
+bool DesktopSession::resume(Context& context, Clock::time_point now) {
+  if (ready_context(now, true) != &context) return false;
+  std::vector<KeyStroke> keys = std::exchange(context.keys, {});
+  context.holding = false;
+  context.document.show_text("");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (send_key(context, keys[i], now)) continue;
+    // Gone again: the keys not yet typed join those typed so far, held for the next server.
+    if (!context.holding) start_holding(context, now);
+    const std::vector<KeyStroke> rest(keys.begin() + static_cast<long>(i), keys.end());
+    if (!context.holding) {
+      context.gate.commit_text(typed_letters(rest));
+      return false;
+    }
+    context.keys.insert(context.keys.end(), rest.begin(), rest.end());
+    context.document.show_text(typed_letters(context.keys));
+    return false;
+  }
+  return true;
+}
+
+void DesktopSession::give_up(Context& context) {
+  const std::string letters = typed_letters(context.keys);
+  context.document.show_text("");
+  context.end_composition();
+  if (!letters.empty()) context.gate.commit_text(letters);
+}
+
+bool DesktopSession::hold_key(Context& context, const KeyStroke& key) {
+  context.keys.push_back(key);
+  if (types_character(key) || is_backspace(key)) {
+    const std::string letters = typed_letters(context.keys);
+    context.document.show_text(letters);
+    if (letters.empty()) context.end_composition();
+    return true;
+  }
+  // Any other key ends the composition: its letters are typed, then the key reaches the
+  // application.
+  context.keys.pop_back();
+  give_up(context);
+  return false;
+}
+
+std::optional<bool> DesktopSession::send_key(Context& context, const KeyStroke& key,
+                                             Clock::time_point now) {
+  Connection& connection = connection_of(context);
+  const std::size_t commits = context.document.commits();
+  std::optional<bool> handled = connection.key_down(context.server_context, key);
+  if (!handled) {
+    check(context, false, now);
+    return std::nullopt;
+  }
+  if (!context.document.composing()) {
+    context.end_composition();
+  } else if (context.document.commits() != commits) {
+    context.keys.clear();
+    context.replayable = false;
+  } else if (*handled) {
+    context.keys.push_back(key);
+  }
+  return handled;
 }
 
 Connection& DesktopSession::connection_of(const Context& context) {
@@ -131,10 +331,10 @@ bool DesktopSession::check(const Context& context, bool ok, Clock::time_point no
   return false;
 }
 
-DesktopSession::Context* DesktopSession::ready_context(Clock::time_point now) {
-  auto found = contexts_.find(focused_);
-  if (found == contexts_.end()) return nullptr;
-  Context& context = *found->second;
+DesktopSession::Context* DesktopSession::ready_context(Clock::time_point now, bool holding) {
+  Context* found = focused_context();
+  if (found == nullptr || found->holding != holding) return nullptr;
+  Context& context = *found;
   Connection* connection = connection_for(context.application, now);
   if (connection == nullptr) return nullptr;
   if (context.server_context == 0) {
@@ -170,25 +370,42 @@ bool DesktopSession::key_event(std::uint32_t keysym, std::uint32_t key_id, std::
     if (!key) return false;
     caps_lock_ = (key->modifier_flags & kCapsLockFlag) != 0;
   }
-  auto found = contexts_.find(focused_);
-  if (found != contexts_.end()) found->second->last_used = now;
+  Context* focused = focused_context();
+  if (focused != nullptr) focused->last_used = now;
+  if (focused != nullptr && focused->holding && !resume(*focused, now)) {
+    // No server yet: a modifier changes nothing held, a key joins the composition.
+    if (change) return false;
+    const bool handled = focused->holding && hold_key(*focused, *key);
+    held_[key_id] = handled;
+    return handled;
+  }
   Context* context = ready_context(now);
   if (context == nullptr) return false;
-  Connection& connection = connection_of(*context);
-  std::optional<bool> handled =
-      change ? connection.flags_changed(context->server_context, change->modifier_flags,
-                                        change->key_code)
-             : connection.key_down(context->server_context, *key);
-  if (!check(*context, handled.has_value(), now)) handled = false;
-  if (!change) held_[key_id] = *handled;
-  return *handled;
+  std::optional<bool> handled;
+  if (change) {
+    handled = connection_of(*context).flags_changed(context->server_context,
+                                                    change->modifier_flags, change->key_code);
+    if (!check(*context, handled.has_value(), now)) return false;
+    if (!context->document.composing()) context->end_composition();
+    return *handled;
+  }
+  handled = send_key(*context, *key, now);
+  // A key the server did not answer joins the composition held for the next server, when
+  // there is one.
+  const bool taken = handled ? *handled : context->holding && hold_key(*context, *key);
+  held_[key_id] = taken;
+  return taken;
 }
 
 void DesktopSession::reset() {
-  auto found = contexts_.find(focused_);
-  if (found == contexts_.end() || !found->second->active) return;
-  Context& context = *found->second;
-  check(context, connection_of(context).commit_composition(context.server_context), Clock::now());
+  Context* context = focused_context();
+  if (context == nullptr) return;
+  const bool composing = context->document.composing() || context->holding;
+  context->end_composition();
+  context->document.show_text("");
+  if (!context->active || !composing) return;
+  check(*context, connection_of(*context).discard_composition(context->server_context),
+        Clock::now());
 }
 
 void DesktopSession::set_caret(double x, double y, double width, double height) {
@@ -214,8 +431,10 @@ void DesktopSession::invoke_menu_item(int tag) {
 std::vector<int> DesktopSession::descriptors() const {
   std::vector<int> fds;
   for (const auto& [name, application] : applications_) {
-    if (application.connection && application.connection->descriptor() >= 0) {
-      fds.push_back(application.connection->descriptor());
+    for (const auto* connection : {application.connection.get(), application.pending.get()}) {
+      if (connection != nullptr && connection->descriptor() >= 0) {
+        fds.push_back(connection->descriptor());
+      }
     }
   }
   return fds;
@@ -223,10 +442,42 @@ std::vector<int> DesktopSession::descriptors() const {
 
 void DesktopSession::serve_pending(Clock::time_point now) {
   std::vector<std::string> failed;
+  bool answered = false;
   for (auto& [name, application] : applications_) {
     if (application.connection && !application.connection->serve_pending()) failed.push_back(name);
+    if (application.pending) {
+      if (application.pending->hello_answered(std::chrono::milliseconds(0))) {
+        application.connection = std::move(application.pending);
+        application.stalled = false;
+        server_answered_ = true;
+        answered = true;
+      } else if (application.pending->error() != std::errc::operation_in_progress) {
+        // The stalled server went away: the next one is started.
+        application.pending.reset();
+        application.stalled = false;
+        answered = true;
+      }
+    }
   }
   for (const std::string& name : failed) drop_connection(name, now);
+  if (answered) tick(now);
+}
+
+std::optional<DesktopSession::Clock::time_point> DesktopSession::wake_at() const {
+  auto found = contexts_.find(focused_);
+  if (found == contexts_.end() || !found->second->holding) return std::nullopt;
+  auto application = applications_.find(found->second->application);
+  // A connection awaiting its hello wakes the loop itself when the answer comes.
+  const bool watched = application != applications_.end() && application->second.pending;
+  const Clock::time_point poll = Clock::now() + kStartPoll;
+  return watched ? found->second->hold_until : std::min(poll, found->second->hold_until);
+}
+
+void DesktopSession::tick(Clock::time_point now) {
+  Context* context = focused_context();
+  if (context == nullptr || !context->holding) return;
+  if (resume(*context, now)) return;
+  if (now >= context->hold_until) give_up(*context);
 }
 
 void DesktopSession::end_context(

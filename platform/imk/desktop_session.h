@@ -5,9 +5,13 @@
 // front end turns its bus's calls into these and shows what reaches its DesktopSink.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,17 +23,27 @@
 
 namespace platform::imk {
 
+// The letters `keys` type, as an application without an input method gets them (printable
+// ASCII, Backspace deleting the last).
+std::string typed_letters(const std::vector<KeyStroke>& keys);
+
 struct DesktopOptions {
   std::string connection_name;
   std::string server_bundle_identifier;
-  // A stalled server costs one key this long; the key then goes to the application.
+  // A stalled server costs one call this long; it is not waited on again until it answers.
   std::chrono::milliseconds reply_timeout{300};
-  // After a server that did not answer in time, keys go to the application for this long
-  // before it is tried again. A server that went away is tried again at the next key.
-  std::chrono::milliseconds retry_after{5000};
-  // When nobody serves the name, the server is started from its bundle, at most once in this
-  // time; nothing waits for it, a later key finds it.
-  std::chrono::milliseconds start_interval{10000};
+  // When nobody serves the name, the server is started from its bundle without waiting for it:
+  // at once after one that served; after one that ended without ever answering, when a delay
+  // doubling from `first_restart_delay` up to `max_restart_delay` has passed since its start.
+  std::chrono::milliseconds first_restart_delay{500};
+  std::chrono::milliseconds max_restart_delay{30000};
+  // The keys of a composition whose server went away are held this long for the next server,
+  // which gets them again; then their letters are committed as typed.
+  std::chrono::milliseconds hold_limit{10000};
+  // The started server's whole environment ("NAME=value"); this process's when empty. Its
+  // standard error goes to `server_log` when set.
+  std::vector<std::string> server_environment;
+  std::optional<std::filesystem::path> server_log;
   // A bus never says that a context ended: one unused this long is ended here.
   std::chrono::milliseconds idle_limit{std::chrono::minutes(30)};
   // The server takes at most this many contexts from one process.
@@ -37,6 +51,12 @@ struct DesktopOptions {
   // For the caret's bottom-left origin.
   double screen_height = 900;
 };
+
+// What both front ends serve: the system's connection and server, the server's log file, and
+// the server's environment: this process's with KEP_ROOT naming the root prefix found here and
+// KEP_SCREENS set to `screens` when given (the display's), so that nothing is set in the front
+// end's own process, which the system does not own.
+DesktopOptions system_desktop_options(const std::optional<std::string>& screens);
 
 class DesktopSession {
  public:
@@ -62,7 +82,9 @@ class DesktopSession {
   // answered as.
   bool key_event(std::uint32_t keysym, std::uint32_t key_id, std::uint32_t x_state,
                  bool released, Clock::time_point now);
-  // The application reset its input: the composition is committed to it.
+  // The application reset its input (a click, a move of its caret): it has already kept or
+  // dropped the marked text it shows by its own rule, so the server's composition is
+  // discarded, nothing of it reaching the application.
   void reset();
   // The caret of the focused context: top-left origin, y downwards.
   void set_caret(double x, double y, double width, double height);
@@ -74,6 +96,10 @@ class DesktopSession {
   // applies what they have sent, when one is readable.
   std::vector<int> descriptors() const;
   void serve_pending(Clock::time_point now);
+  // When the front end's main loop should call tick(): while a composition is held for a
+  // server being started; nullopt when nothing is due.
+  std::optional<Clock::time_point> wake_at() const;
+  void tick(Clock::time_point now);
   // Ends the contexts unused for idle_limit (never the focused one).
   void expire_idle(Clock::time_point now);
 
@@ -84,16 +110,33 @@ class DesktopSession {
   struct Context;
   struct Application {
     std::unique_ptr<Connection> connection;
-    Clock::time_point retry_at{};
-    Clock::time_point start_at{};
+    // A connection whose hello has not been answered yet, watched but never waited on once
+    // the server has let a call time out (`stalled`).
+    std::unique_ptr<Connection> pending;
+    bool stalled = false;
   };
 
   // The focused context with its server context created and activated; nullptr when the server
-  // cannot be reached now.
-  Context* ready_context(Clock::time_point now);
+  // cannot be reached now, and unless the context `holding` its composition is as asked.
+  Context* ready_context(Clock::time_point now, bool holding = false);
   Connection* connection_for(const std::string& application, Clock::time_point now);
-  // The connection failed: its contexts are created again on the next connection.
+  // The connection failed: its contexts are created again on the next connection, and the
+  // focused context's composition is held for it.
   void drop_connection(const std::string& application, Clock::time_point now);
+  // Starts the server unless one is being started or its restart delay has not passed.
+  void start_server(Clock::time_point now);
+  // A press for `context` on its connection, its composition's keys kept: the server's answer,
+  // nullopt when the connection failed.
+  std::optional<bool> send_key(Context& context, const KeyStroke& key, Clock::time_point now);
+  // A press while `context` holds its composition: kept (true) or, when it ends the
+  // composition, the held letters committed and the key left to the application (false).
+  bool hold_key(Context& context, const KeyStroke& key);
+  void start_holding(Context& context, Clock::time_point now);
+  // The held keys go to a server that answers now; false while none does.
+  bool resume(Context& context, Clock::time_point now);
+  // No server came: the held letters are committed as typed.
+  void give_up(Context& context);
+  Context* focused_context();
   Connection& connection_of(const Context& context);
   // `ok`, the result of a call for `context`; when false, the connection is dropped unless the
   // server merely refused the call.
@@ -112,6 +155,12 @@ class DesktopSession {
   bool caps_lock_ = false;
   // The answer of each key still held, by key id.
   std::map<std::uint32_t, bool> held_;
+  // The server this session started last, when, and the delay before the next start.
+  std::optional<pid_t> server_pid_;
+  Clock::time_point server_started_at_{};
+  bool server_answered_ = false;
+  bool restart_delay_grown_ = false;
+  std::chrono::milliseconds restart_delay_{0};
 };
 
 }  // namespace platform::imk

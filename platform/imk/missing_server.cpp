@@ -1,5 +1,6 @@
 #include "platform/imk/missing_server.h"
 
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/bundle.h"
@@ -13,6 +14,14 @@ std::optional<std::filesystem::path> server_program(std::string_view server_bund
   const plist::Value* executable = bundle ? bundle->info().find("CFBundleExecutable") : nullptr;
   if (executable == nullptr || !executable->as_string()) return std::nullopt;
   return bundle->executable_folder() / *executable->as_string();
+}
+
+std::optional<std::filesystem::path> server_log_path() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::filesystem::path(state) / "kep/IMKKEP.log";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return std::nullopt;
+  return std::filesystem::path(home) / ".local/state/kep/IMKKEP.log";
 }
 
 std::string missing_server_text(std::string_view connection_name,

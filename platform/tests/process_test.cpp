@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/tests/test_support.h"
 
 namespace platform::process {
@@ -88,6 +89,38 @@ TEST(ProcessTest, ExitedChildrenAreReapedAndNotRunning) {
   EXPECT_FALSE(is_running(program.filename().string()));
   reap_launched();
   EXPECT_FALSE(wait_for_exit(*pid, 0ms));  // already reaped
+}
+
+TEST(ProcessTest, ADetachedProgramGetsItsEnvironmentAndLogAndLeavesNothingToReap) {
+  TempDir dir;
+  const auto log = dir.path() / "state/kep/program.log";
+  std::error_code error;
+  auto pid = launch_detached("/bin/sh", {"-c", "echo \"$KEP_GIVEN ${KEP_ABSENT-none}\" >&2"},
+                             {"KEP_GIVEN=given", "PATH=/usr/bin:/bin"}, log, error);
+  ASSERT_TRUE(pid) << error.message();
+  // Not a child of the caller: nothing of it is left for the caller to reap.
+  int status = 0;
+  EXPECT_EQ(::waitpid(*pid, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  std::optional<std::string> written;
+  for (int i = 0; i < 2000 && written.value_or("").find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(5ms);
+    written = files::read_file(log, error);
+  }
+  EXPECT_EQ(written.value_or(""), "given none\n");
+  EXPECT_EQ(std::filesystem::status(log.parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  EXPECT_FALSE(launch_detached("/nonexistent/kep-program", {}, {}, std::nullopt, error));
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+TEST(ProcessTest, AnEnvironmentWithChangesReplacesTheVariablesTheyName) {
+  testing_support::ScopedEnv changed("KEP_CHANGED", "old");
+  const std::vector<std::string> entries = environment_with({"KEP_CHANGED=new", "KEP_ADDED=1"});
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "KEP_CHANGED=new"), 1);
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "KEP_CHANGED=old"), 0);
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "KEP_ADDED=1"), 1);
 }
 
 // The signals process `pid` ignores, from the SigIgn mask of /proc/<pid>/status.

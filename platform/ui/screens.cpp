@@ -96,4 +96,10 @@ std::vector<Screen> screens() {
 
 Screen main_screen() { return screens().front(); }
 
+Screen main_screen_of(const std::optional<std::string>& value) {
+  if (!value) return main_screen();
+  std::optional<std::vector<Screen>> parsed = parse_screens(*value, nullptr);
+  return parsed && !parsed->empty() ? parsed->front() : default_screen();
+}
+
 }  // namespace platform::ui

@@ -36,5 +36,8 @@ std::optional<std::vector<Screen>> parse_screens(std::string_view text, std::str
 // value is reported on stderr (once per distinct value) and the default screen is used.
 std::vector<Screen> screens();
 Screen main_screen();
+// The main screen of a KEP_SCREENS `value` (the default screen when malformed); main_screen()
+// for nullopt.
+Screen main_screen_of(const std::optional<std::string>& value);
 
 }  // namespace platform::ui

@@ -52,14 +52,15 @@ desktop_scratch() {
   unset WAYLAND_DISPLAY IBUS_ADDRESS
 }
 
-# Xvfb chooses a free display itself (-displayfd), so parallel tests never race for one.
+# Xvfb chooses a free display itself (-displayfd), so parallel tests never race for one. Its
+# screen is $xvfb_screen (WIDTHxHEIGHTxDEPTH), 1280x800x24 unless the test chose another.
 start_xvfb() {
   if ! command -v Xvfb >/dev/null || ! command -v xdpyinfo >/dev/null; then
     skip_test "Xvfb or xdpyinfo is not installed"
   fi
   # Made here, not by the background job's redirection, which may come after the first read.
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x800x24}" -nolisten tcp 3>>"$work/display" 2>"$work/xvfb.log" &
   pids+=("$!")
   local xvfb=$! number
   for _ in $(seq 600); do
@@ -322,6 +323,25 @@ typing_two_windows() {
   box_is 2 text "hao你好" || fail "box 2 holds '$(box_value 2 text)'"
 }
 
+# A click in the box while "nihao" is marked resets the input method: the box keeps or drops
+# the marked text by its framework's rule, the server's composition goes, and nothing more of it
+# arrives: never the raw letters, never the composition twice. Typing then composes afresh.
+typing_click() {
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  type_text nihao
+  wait_box "nihao is marked text" 1 preedit "ni'hao"
+  xdotool mousemove --window "$(window_id 1)" 20 20 click 1
+  wait_box "the click ends the marked text" 1 preedit ""
+  local kept
+  kept=$(box_value 1 text)
+  [[ -z $kept || $kept == "ni'hao" ]] || fail "the click left '$kept' in the box"
+  nihao_space 1
+  box_is 1 text "${kept}你好" || fail "after the click the box holds '$(box_value 1 text)'"
+  echo "a click while composing left '$kept'"
+}
+
 # Ctrl+A reaches the application (select all), and so does BackSpace.
 typing_control_keys() {
   start_textboxes "$bin/kep-textbox" 1
@@ -334,4 +354,107 @@ typing_control_keys() {
   keys BackSpace
   wait_box "BackSpace deletes the selection" 1 text ""
   nihao_space 1
+}
+
+# The staged server of this session (the front end starts it), by its runtime folder.
+server_pids() {
+  local exe dir
+  # One search of /proc, not a program run per process: a loaded machine runs thousands.
+  while read -r exe; do
+    dir=${exe%/exe}
+    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
+  done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -lname '*/MacOS/IMKKEP' 2>/dev/null)
+  return 0
+}
+
+# await_box N KEY VALUE: box N comes to show VALUE within a minute; false otherwise (no failure
+# counted: the caller counts it).
+await_box() {
+  for _ in $(seq 600); do
+    box_is "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# await_preedit_ending N SUFFIX: box N's marked text comes to end with SUFFIX; it is $shown then.
+await_preedit_ending() {
+  for _ in $(seq 600); do
+    shown=$(box_value "$1" preedit)
+    [[ -n $shown && $shown == *"$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Zombies left by this session's programs: processes that ended and that a parent of this
+# session never reaped.
+session_zombies() {
+  local stat fields parent
+  for stat in /proc/[0-9]*/stat; do
+    { read -r -a fields <"$stat"; } 2>/dev/null || continue
+    # The state follows the command name, which holds no blank for these programs.
+    [[ ${fields[2]:-} == Z ]] || continue
+    parent=${fields[3]}
+    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "/proc/$parent/environ" 2>/dev/null &&
+      echo "${fields[0]} ${fields[1]} (parent $parent)"
+  done
+  return 0
+}
+
+# typing_faults SIGNAL TRIALS: the server is sent SIGNAL (KILL, or STOP and then CONT once the
+# keys typed meanwhile show) while "women" is marked, and "hao" and Space follow; the box
+# must hold exactly what the same keys give with no fault: no key lost or doubled, no
+# apostrophe of the marked text. Prints the trials' figures. With KILL, each trial's server is
+# a new one, none of them left a zombie; the servers write to the server's log file.
+typing_faults() {
+  local signal=$1 trials=$2 reference composed expected trial lost=0 letters_shown=0
+  local log="${XDG_STATE_HOME:-$HOME/.local/state}/kep/IMKKEP.log"
+  start_textboxes "$bin/kep-textbox" 1
+  focus_box 1
+  wait_composing 1
+  # What the keys give with no fault.
+  type_text womenhao
+  await_preedit_ending 1 hao || { fail "womenhao never showed as marked text"; desktop_report; exit 1; }
+  composed=$shown
+  keys space
+  wait_box "no marked text after Space" 1 preedit ""
+  reference=$(box_value 1 text)
+  [[ -n $reference && $reference != *[a-z\']* ]] || fail "womenhao gave '$reference'"
+  expected=$reference
+  for trial in $(seq "$trials"); do
+    type_text women
+    wait_box "trial $trial: women is marked" 1 preedit "wo'men"
+    server=$(server_pids)
+    [[ -n $server && $server != *$'\n'* ]] || { fail "trial $trial: servers '$server'"; break; }
+    kill -"$signal" "$server"
+    type_text hao
+    if [[ $signal == STOP ]]; then
+      # The letters typed while the server is stopped show as typed, none lost.
+      if await_box 1 preedit womenhao; then letters_shown=$((letters_shown + 1)); fi
+      kill -CONT "$server"
+    fi
+    if ! await_box 1 preedit "$composed"; then
+      fail "trial $trial: the composition did not come back: '$(box_value 1 preedit)'"
+      lost=$((lost + 1))
+      break
+    fi
+    keys space
+    expected+=$reference
+    if ! await_box 1 text "$expected"; then
+      fail "trial $trial: the box holds '$(box_value 1 text)', not '$expected'"
+      lost=$((lost + 1))
+      break
+    fi
+    if [[ $signal == KILL ]]; then
+      [[ $(server_pids) != "$server" ]] || fail "trial $trial: no new server"
+    fi
+  done
+  # The servers the front end started (and the companions they started) write to the log file.
+  [[ -s $log ]] || fail "the started servers wrote nothing to $log"
+  local zombies
+  zombies=$(session_zombies)
+  [[ -z $zombies ]] || fail "zombies after the server's deaths: $zombies"
+  echo "SIG$signal: $trial trials, $lost lost or doubled; the box holds $(box_value 1 text)"
+  if [[ $signal == STOP ]]; then echo "letters shown while stopped in $letters_shown trials"; fi
 }

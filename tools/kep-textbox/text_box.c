@@ -112,6 +112,14 @@ static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, TextBox* box) 
   return FALSE;
 }
 
+// A click moves the caret, as in GTK's own text widgets: the input method is reset, and the
+// client's own rule (not this box) decides what becomes of the marked text it showed.
+static gboolean on_click(GtkWidget* widget, GdkEventButton* event, TextBox* box) {
+  (void)widget;
+  if (event->type == GDK_BUTTON_PRESS) gtk_im_context_reset(box->im);
+  return FALSE;
+}
+
 static void on_realize(GtkWidget* widget, TextBox* box) {
   gtk_im_context_set_client_window(box->im, gtk_widget_get_window(widget));
   g_signal_connect(gtk_widget_get_frame_clock(widget), "after-paint", G_CALLBACK(on_after_paint),
@@ -188,6 +196,7 @@ TextBox* text_box_new(TextBoxChanged changed, void* user_data) {
   g_signal_connect(box->area, "focus-in-event", G_CALLBACK(on_focus), box);
   g_signal_connect(box->area, "focus-out-event", G_CALLBACK(on_focus), box);
   g_signal_connect(box->area, "realize", G_CALLBACK(on_realize), box);
+  g_signal_connect(box->area, "button-press-event", G_CALLBACK(on_click), box);
   g_signal_connect(box->area, "draw", G_CALLBACK(on_draw), box);
   return box;
 }

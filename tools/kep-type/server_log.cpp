@@ -9,14 +9,6 @@
 
 namespace kep_type {
 
-std::optional<std::filesystem::path> server_log_path() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::filesystem::path(state) / "kep/IMKKEP.log";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return std::nullopt;
-  return std::filesystem::path(home) / ".local/state/kep/IMKKEP.log";
-}
-
 StandardErrorToFile::StandardErrorToFile(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);

@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/imk/missing_server.h"
 #include "platform/unique_fd.h"
 
 namespace kep_type {
 
-// ${XDG_STATE_HOME:-$HOME/.local/state}/kep/IMKKEP.log (an unset or relative XDG_STATE_HOME
-// counts as unset); nullopt without an absolute HOME.
-std::optional<std::filesystem::path> server_log_path();
+using platform::imk::server_log_path;
 
 // While it lives, standard error is `file` (appended, created 0600 with its folders 0700), so
 // that a program started meanwhile inherits it; the former standard error comes back after.

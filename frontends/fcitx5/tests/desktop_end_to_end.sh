@@ -6,11 +6,19 @@
 #   two_windows  windows typed alternately keep their own compositions; the marked text shown
 #                at a focus change stays in its window, once
 #   control_keys Ctrl+A reaches the application (select all), and so does BackSpace
+#   click        a click while composing: the box keeps or drops the marked text by fcitx5's
+#                rule, nothing more of the composition arrives
 #   candidate_list  the candidate page fills fcitx5's own candidate list, labelled with the
 #                numbers, its position above it; choosing the second candidate commits it, and
 #                the list goes
 #   switch_input_method  the marked text shown when another input method is chosen is
 #                committed, once
+#   window_at_caret_800, window_at_caret_1080  on a screen 800 or 1080 pixels high, the candidate
+#                window shown on the display stands below the caret of the box it composes in
+#   killed_composition  the server killed while "women" is marked, 20 times: the keys typed
+#                after it bring the same composition back on a new server, and the box holds
+#                what they give with no fault (no zombie left, the server's log written)
+#   stopped_composition  the same with the server stopped and continued
 # Arguments: CASE, the staged root, the folder of the built tools, the build tree (its
 # share/fcitx5 and lib/fcitx5 hold the addon), and the folder the screenshots go to.
 # KEP_FCITX5_ASAN_OPTIONS, when set, is the sanitizer's options for fcitx5 (a sanitized addon
@@ -60,16 +68,59 @@ switch_input_method() {
   cat "$probe"
 }
 
+# The candidate window on the display: its top within a line below the caret, inside the box's
+# width (the box moved away from the screen's corner, so a caret flipped with a wrong screen
+# height shows).
+window_at_caret() {
+  start_textboxes "$bin/kep-textbox" 1
+  local box candidate
+  box=$(window_id 1)
+  xdotool windowmove --sync "$box" 200 300 2>/dev/null || fail "the box was not moved"
+  focus_box 1
+  wait_composing 1
+  type_text nihao
+  wait_box "nihao composes" 1 preedit "ni'hao"
+  for _ in $(seq 600); do
+    candidate=$(xdotool search --onlyvisible --classname '^IMKKEPCandidateWindow$' 2>/dev/null |
+      head -n 1)
+    [[ -n $candidate ]] && break
+    sleep 0.1
+  done
+  [[ -n $candidate ]] || { fail "no candidate window showed"; return; }
+  mkdir -p "$shots"
+  screenshot "$shots/fcitx5-window-at-caret-${xvfb_screen%%x24}.png"
+  local bx by bw bh cx cy
+  eval "$(xdotool getwindowgeometry --shell "$box" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/box_\1=/p')"
+  eval "$(xdotool getwindowgeometry --shell "$candidate" | sed -n 's/^\(X\|Y\)=/candidate_\1=/p')"
+  bx=$box_X by=$box_Y bw=$box_WIDTH bh=$box_HEIGHT cx=$candidate_X cy=$candidate_Y
+  ((cx >= bx && cx < bx + bw && cy > by && cy <= by + bh + 40)) ||
+    fail "on ${xvfb_screen}: the candidate window at $cx,$cy is not at the caret of the box at $bx,$by ${bw}x$bh"
+  echo "on ${xvfb_screen}: the box at $bx,$by ${bw}x$bh, the candidate window at $cx,$cy"
+  keys space
+  wait_box "Space commits the first candidate" 1 text "你好"
+}
+
 case $case_name in
-  nihao | two_windows | control_keys | candidate_list | switch_input_method) ;;
+  nihao | two_windows | control_keys | click | candidate_list | switch_input_method | \
+    killed_composition | stopped_composition) ;;
+  window_at_caret_800) xvfb_screen=1280x800x24 ;;
+  window_at_caret_1080) xvfb_screen=1920x1080x24 ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 if [[ -n ${KEP_FCITX5_ASAN_OPTIONS:-} ]]; then
   fcitx5_environment="ASAN_OPTIONS=$KEP_FCITX5_ASAN_OPTIONS"
 fi
+if [[ $case_name == window_at_caret_* ]]; then
+  # The candidate window shows on the display (e2e_scratch.sh turns it off otherwise).
+  export KEP_NO_DISPLAY=
+  unset KEP_SCREENS KEP_RENDER_DIR
+fi
 fcitx5_session_start "fcitx5-$case_name" "$tree" kep kep
 case $case_name in
   candidate_list | switch_input_method) "$case_name" ;;
+  killed_composition) typing_faults KILL 20 ;;
+  stopped_composition) typing_faults STOP 20 ;;
+  window_at_caret_*) window_at_caret ;;
   *) "typing_$case_name" ;;
 esac
 if [[ $failures -ne 0 ]]; then

@@ -7,11 +7,17 @@
 #   two_windows     windows typed alternately keep their own compositions; the marked text
 #                   shown at a focus change stays in its window, once
 #   control_keys    Ctrl+A reaches the application (select all), and so does BackSpace
+#   click           a click while composing: the box keeps or drops the marked text by its
+#                   framework's rule, nothing more of the composition arrives
 #   shift_english   a tap of Shift switches to English and letters reach the box as letters
 #   silent_list     an application on the silent list gets its letters untouched, another
 #                   application beside it still composes
 #   killed_server   a killed server costs at most one slow key, then typing composes again
 #   stalled_server  so does a server that stops answering
+#   killed_composition  the server killed while "women" is marked, 20 times: the keys typed
+#                   after it bring the same composition back on a new server, and the box holds
+#                   what they give with no fault (no zombie left, the server's log written)
+#   stopped_composition  the same with the server stopped and continued
 # Arguments: CASE, the staged root, the folder of the built tools, the engine's component
 # folder, and the folder the screenshots go to.
 set -euo pipefail
@@ -27,16 +33,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 settings() {
   mkdir -p -m 700 "$HOME/Library/KEP"
   cat >"$HOME/Library/KEP/imkkep.plist"
-}
-
-# The staged server of this session (the engine starts it), by its runtime folder.
-server_pids() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    [[ $(readlink "$dir/exe" 2>/dev/null) == */MacOS/IMKKEP ]] || continue
-    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
-  done
-  return 0
 }
 
 shift_english() {
@@ -219,13 +215,15 @@ lookup_table() {
 }
 
 case $case_name in
-  lookup_table | nihao | two_windows | control_keys | shift_english | silent_list | killed_server | \
-    stalled_server) ;;
+  lookup_table | nihao | two_windows | control_keys | click | shift_english | silent_list | \
+    killed_server | stalled_server | killed_composition | stopped_composition) ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 desktop_session_start "ibus-$case_name" "$components" kep
 case $case_name in
-  nihao | two_windows | control_keys) "typing_$case_name" ;;
+  nihao | two_windows | control_keys | click) "typing_$case_name" ;;
+  killed_composition) typing_faults KILL 20 ;;
+  stopped_composition) typing_faults STOP 20 ;;
   *) "$case_name" ;;
 esac
 if [[ $failures -ne 0 ]]; then

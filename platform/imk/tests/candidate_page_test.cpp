@@ -129,7 +129,10 @@ TEST(CandidateLabelTest, SplitsTheNumberingFromTheCandidate) {
       {" 6: hello", 6, {"6:", "hello"}},
       {"7．全角", 7, {"7．", "全角"}},
       {"第8个", 8, {"第8", "个"}},
-      {"9.", 9, {"9.", ""}},
+      {"9.", 9, {"9", "."}},          // a candidate that is a separator stays whole
+      {"3、", 3, {"3", "、"}},
+      {"5：", 5, {"5", "："}},
+      {"4.、", 4, {"4.", "、"}},
       {"你好", 1, {"", "你好"}},     // no number at all
       {"21.好", 1, {"", "21.好"}},    // another number is not this one
       {"", 1, {"", ""}},

@@ -1,5 +1,7 @@
 // A desktop front end's session against a served input method: contexts by the bus's ids, the
 // focus rule, releases, expiry, and a server that goes away.
+#include <poll.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,7 +28,6 @@ DesktopOptions test_options() {
   DesktopOptions options;
   options.connection_name = testing_support::kTestConnectionName;
   options.reply_timeout = 2s;  // generous: the tests' server is never meant to stall
-  options.retry_after = 0ms;
   return options;
 }
 
@@ -60,9 +61,17 @@ TEST_F(DesktopSessionTest, AWindowLosingTheFocusLeavesItsCompositionBehindAndKey
                                        "key i 34 0 nocaps"));
   EXPECT_EQ(server_.context_count(), 2u);
 
-  // Reset commits to the focused window.
+  // A reset (a click) discards the composition: the application has kept or dropped what it
+  // showed by its own rule, and nothing more reaches it.
+  EXPECT_TRUE(press(session, 'm'));
+  log_.take();
   session.reset();
-  EXPECT_THAT(sink_.commits, ElementsAre("你好", "你"));
+  EXPECT_THAT(sink_.commits, ElementsAre("你好"));
+  EXPECT_THAT(sink_.preedits, ElementsAre("ni", "ni", ""));
+  EXPECT_THAT(log_.take(), ElementsAre("commit"));
+  // With nothing composed, a reset costs no call.
+  session.reset();
+  EXPECT_THAT(log_.take(), IsEmpty());
 }
 
 TEST_F(DesktopSessionTest, AReleaseIsAnsweredAsItsPressWasAndModifiersAreFlagsChanges) {
@@ -128,9 +137,7 @@ TEST(DesktopSessionServerTest, AServerThatWentAwayCostsOneKeyAndTheNextServerIsU
       testing_support::kTestConnectionName, method);
   ASSERT_FALSE(server->error());
   RecordingSink sink;
-  DesktopOptions options = test_options();
-  options.retry_after = 1h;  // only a stalled server waits for it
-  DesktopSession session(options, sink);
+  DesktopSession session(test_options(), sink);
   const auto now = Clock::now();
   session.focus_in("ctx", "", now);
   EXPECT_TRUE(press(session, 'a', now));
@@ -150,11 +157,10 @@ TEST(DesktopSessionServerTest, AServerThatWentAwayCostsOneKeyAndTheNextServerIsU
   EXPECT_THAT(sink.commits, ElementsAre("你好"));
 }
 
-TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyThenKeysPassUntilItsRetry) {
+TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyAndIsNotWaitedOnAgainUntilItAnswers) {
   ASSERT_FALSE(server_.error());
   DesktopOptions options = test_options();
   options.reply_timeout = 300ms;
-  options.retry_after = 1h;
   DesktopSession session(options, sink_);
   const auto now = Clock::now();
   session.focus_in("ctx", "", now);
@@ -162,19 +168,127 @@ TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyThenKeysPassUntilItsRetr
   auto started = Clock::now();
   EXPECT_FALSE(press(session, 's', now));
   EXPECT_LT(Clock::now() - started, testing_support::kStall - 500ms);
+  // Not waited on again until it answers: keys and focus changes pass at once.
   started = Clock::now();
-  EXPECT_FALSE(press(session, 'i', now + 59min));
-  EXPECT_LT(Clock::now() - started, 250ms);  // not even tried: well under the reply time-out
-  EXPECT_THAT(session.descriptors(), IsEmpty());
+  EXPECT_FALSE(press(session, 'i', now));
+  session.focus_in("ctx-2", "", now);
+  session.focus_in("ctx", "", now);
+  EXPECT_FALSE(press(session, 'i', now));
+  EXPECT_LT(Clock::now() - started, 250ms);  // well under one reply time-out
+  EXPECT_THAT(log_.take(), ElementsAre("activate nocaps", "key s 1 0 nocaps"));
 
-  // Past the retry, once the server answers again, keys reach it.
-  const auto deadline = Clock::now() + 20s;
-  bool handled = false;
-  for (auto later = now + 2h; !handled && Clock::now() < deadline; later += 2h) {
-    handled = press(session, 'i', later);
-  }
-  EXPECT_TRUE(handled);
+  // Its answer to the new connection's hello wakes the main loop; keys then reach it.
+  ASSERT_EQ(session.descriptors().size(), 1u);
+  pollfd watched{session.descriptors().front(), POLLIN, 0};
+  ASSERT_EQ(::poll(&watched, 1, 20'000), 1);
+  session.serve_pending(Clock::now());
+  EXPECT_TRUE(press(session, 'i', now));
   EXPECT_THAT(sink_.commits, ElementsAre("你好"));
+}
+
+TEST(TypedLettersTest, AreWhatTheKeysTypeWithoutAnInputMethod) {
+  auto keys_of = [](std::string_view script) {
+    std::vector<KeyStroke> keys;
+    for (char c : script) {
+      KeyStroke key;
+      key.characters = std::string(1, c == '<' ? '\x7f' : c);
+      keys.push_back(key);
+    }
+    return keys;
+  };
+  const std::vector<std::pair<std::string_view, std::string>> cases = {
+      {"women", "women"}, {"wo'men", "wo'men"}, {"woo<men", "women"}, {"<<ab", "ab"},
+      {"ab<<<", ""}, {"ni hao", "ni hao"}};
+  for (const auto& [script, letters] : cases) {
+    EXPECT_EQ(typed_letters(keys_of(script)), letters) << script;
+  }
+  KeyStroke arrow;
+  arrow.characters = "\xef\x9c\x82";  // a private-use arrow character
+  KeyStroke control;
+  control.characters = "a";
+  control.modifier_flags = kControlFlag;
+  EXPECT_EQ(typed_letters({arrow, control}), "");
+}
+
+// A server whose composition's keys are kept: "w" marks "wo", "m" marks "ni", "x" is not
+// handled, "i" commits 你好.
+class HeldCompositionTest : public ::testing::Test {
+ protected:
+  void start_server() {
+    server_ = std::make_unique<testing_support::ServerThread>(testing_support::kTestConnectionName,
+                                                              method_);
+    ASSERT_FALSE(server_->error());
+  }
+  platform::testing_support::PrivateRuntimeDir runtime_;
+  testing_support::CallLog log_;
+  testing_support::RecordingMethod method_{log_};
+  std::unique_ptr<testing_support::ServerThread> server_;
+  RecordingSink sink_;
+};
+
+TEST_F(HeldCompositionTest, ANewServerGetsTheKeysOfTheCompositionAgainAndItComesBackOnce) {
+  start_server();
+  DesktopSession session(test_options(), sink_);
+  const auto now = Clock::now();
+  session.focus_in("ctx", "editor", now);
+  EXPECT_TRUE(press(session, 'w', now));
+  EXPECT_TRUE(press(session, 'm', now));
+  EXPECT_FALSE(session.wake_at());
+  server_.reset();
+  // The main loop sees the connection end: the application shows the letters typed instead.
+  session.serve_pending(now);
+  EXPECT_EQ(sink_.preedits.back(), "wm");
+  EXPECT_TRUE(session.wake_at());
+  // Keys typed meanwhile join them; none reaches the application.
+  EXPECT_TRUE(press(session, 'x', now));
+  EXPECT_TRUE(release(session, 'x'));
+  EXPECT_EQ(sink_.preedits.back(), "wmx");
+  session.tick(now);  // nobody serves yet: still held
+  EXPECT_EQ(sink_.preedits.back(), "wmx");
+  log_.take();
+
+  start_server();
+  session.tick(now);
+  EXPECT_FALSE(session.wake_at());
+  EXPECT_THAT(log_.take(), ElementsAre("activate nocaps", "key w 13 0 nocaps", "line none",
+                                       "key m 46 0 nocaps", "key x 7 0 nocaps"));
+  EXPECT_EQ(sink_.preedits.back(), "ni");
+  EXPECT_TRUE(press(session, 'i', now));
+  EXPECT_THAT(sink_.commits, ElementsAre("你好"));
+}
+
+TEST_F(HeldCompositionTest, WithoutAServerTheLettersAreCommittedAsTypedOnce) {
+  start_server();
+  DesktopOptions options = test_options();
+  options.hold_limit = 10s;
+  DesktopSession session(options, sink_);
+  const auto now = Clock::now();
+  session.focus_in("ctx", "editor", now);
+  EXPECT_TRUE(press(session, 'w', now));
+  server_.reset();
+  // The key that finds the server gone is held with the composition.
+  EXPECT_TRUE(press(session, 'o', now));
+  EXPECT_EQ(sink_.preedits.back(), "wo");
+  EXPECT_TRUE(session.key_event(0xff08, 22, 0, false, now));  // BackSpace
+  EXPECT_TRUE(press(session, 'm', now));
+  EXPECT_EQ(sink_.preedits.back(), "wm");
+  session.tick(now + 9s);
+  EXPECT_THAT(sink_.commits, IsEmpty());
+  session.tick(now + 10s);
+  EXPECT_THAT(sink_.commits, ElementsAre("wm"));
+  EXPECT_EQ(sink_.preedits.back(), "");
+  EXPECT_FALSE(session.wake_at());
+  session.tick(now + 20s);
+  EXPECT_THAT(sink_.commits, ElementsAre("wm"));
+
+  // A key that ends a composition commits the held letters before it reaches the application.
+  start_server();
+  EXPECT_TRUE(press(session, 'w', now));
+  server_.reset();
+  EXPECT_TRUE(press(session, 'o', now));
+  EXPECT_FALSE(session.key_event(0xff0d, 36, 0, false, now));  // Return
+  EXPECT_THAT(sink_.commits, ElementsAre("wm", "wo"));
+  EXPECT_EQ(sink_.preedits.back(), "");
 }
 
 }  // namespace

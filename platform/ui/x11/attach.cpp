@@ -19,14 +19,16 @@ bool screens_set() {
   return value != nullptr && *value != '\0';
 }
 
+std::string screens_of(Display* display) {
+  const x11::Monitors monitors = x11::query_monitors(display);
+  return x11::screens_value(x11::screens_for_monitors(monitors.rects, monitors.main));
+}
+
 // KEP_SCREENS from the display's monitors, unless set already (by the program that started this
 // one, or by whoever asked for particular screens).
 void adopt_screens_of(Display* display) {
   if (screens_set()) return;
-  const x11::Monitors monitors = x11::query_monitors(display);
-  const std::string value =
-      x11::screens_value(x11::screens_for_monitors(monitors.rects, monitors.main));
-  ::setenv("KEP_SCREENS", value.c_str(), 1);
+  ::setenv("KEP_SCREENS", screens_of(display).c_str(), 1);
 }
 
 // Whether a compositing manager blends windows on the display's screen: without one, alpha and
@@ -60,6 +62,16 @@ bool attach_display_host(RunLoop& loop) {
   if (!host) return false;
   install_display_host(std::move(host));
   return true;
+}
+
+std::optional<std::string> display_screens() {
+  if (screens_set()) return std::getenv("KEP_SCREENS");
+  if (display_turned_off() || no_display_named()) return std::nullopt;
+  x11::Connection connection = x11::open_display();
+  if (connection.display == nullptr) return std::nullopt;
+  std::string value = screens_of(connection.display);
+  x11::close_display(connection.display);
+  return value;
 }
 
 bool adopt_display_screens() {
