@@ -3,6 +3,7 @@
 # through the system's IBus engine and through its fcitx5 addon, each typing a few phrases
 # with the benchmark's client, then counting the servers and the KepCellDictUpdater processes of
 # the session once the first updater runs (the server starts it after the first key's answer).
+# Five sessions run at a time.
 #   bench/ibus/updaters.sh BUILD_DIR [SESSIONS]
 # BUILD_DIR is an optimised tree that bench/ibus/run.sh (and fcitx5_run.sh) built. Run by hand.
 set -euo pipefail
@@ -39,13 +40,20 @@ one_session() (
   echo "$(count IMKKEP) $(count KepCellDictUpdater)"
 )
 
+# Sessions run five at a time, each in a scratch folder of its own.
 for bus in ibus fcitx5; do
-  one=0 total=0
+  results=$(mktemp -d)
   for i in $(seq "$sessions"); do
-    read -r servers updaters < <(one_session "$bus")
-    echo "$bus session $i: $servers server(s), $updaters updater(s)"
-    total=$((total + 1))
-    [[ $servers -eq 1 && $updaters -eq 1 ]] && one=$((one + 1))
+    one_session "$bus" >"$results/$i" &
+    [[ $((i % 5)) -eq 0 ]] && wait
   done
-  echo "$bus: one server with one updater in $one of $total sessions"
+  wait
+  one=0
+  for i in $(seq "$sessions"); do
+    read -r servers updaters <"$results/$i" || true
+    echo "$bus session $i: ${servers:-?} server(s), ${updaters:-?} updater(s)"
+    [[ ${servers:-} == 1 && ${updaters:-} == 1 ]] && one=$((one + 1))
+  done
+  rm -rf "$results"
+  echo "$bus: one server with one updater in $one of $sessions sessions"
 done
