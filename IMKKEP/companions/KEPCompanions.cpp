@@ -17,6 +17,7 @@
 #include "CoreSource/base/settings_keys.h"
 #include "IMKKEP/base/server_log.h"
 #include "IMKKEP/base/server_state.h"
+#include "IMKKEP/companions/KEPCompanionWatch.h"
 #include "platform/bundle.h"
 #include "platform/files.h"
 #include "platform/notify.h"
@@ -37,6 +38,12 @@ constexpr const char* kInstalledSharedSupport =
 CompanionLauncher& launcher() {
   static CompanionLauncher installed;
   return installed;
+}
+
+// The companions known to run: those this server started or found, until their processes end.
+KEPCompanionWatch& running_watch() {
+  static KEPCompanionWatch watch;
+  return watch;
 }
 
 // Programs whose launch failed once: later failures of the same program are logged only when
@@ -102,6 +109,9 @@ int real_launch(const fs::path& program, bool to_front) {
   const std::optional<pid_t> pid = platform::process::launch(program, {}, error);
   if (!pid) return error.value() != 0 ? error.value() : EIO;
   const std::string name = program.filename().string();
+  // Running from now on, whatever the process table shows of it yet: a second check at once
+  // must not start another copy.
+  running_watch().watch(name, *pid);
   if (kept_running(name)) launched_companions()[name] = *pid;
   if (to_front) bring_to_front(name);
   return 0;
@@ -182,12 +192,22 @@ void check_when_free(const char* name, std::function<void()> check) {
   });
 }
 
+// Whether the last check wanted the updater; nullopt before the first.
+std::optional<bool>& updater_wanted_before() {
+  static std::optional<bool> wanted;
+  return wanted;
+}
+
 void check_cell_dict_updater(bool at_startup) {
   // An updater that cannot be started is tried again at each reload, but said once.
   const bool failed_before = failed_programs().contains("KepCellDictUpdater");
   auto log = at_startup || failed_before ? KEPLog : KEPLogAlways;
   const bool wanted = at_startup ? startup_setting_bool("DaruzDictAutoUpdate")
                                  : ime_setting_bool("DaruzDictAutoUpdate", ImeSettingReader::Server);
+  // Still off since the last check, which told a running updater to end: nothing to look for.
+  const bool off_before = updater_wanted_before() == false;
+  updater_wanted_before() = wanted;
+  if (!wanted && off_before && !at_startup) return;
   const bool running = IsRunningApp("KepCellDictUpdater");
   if (wanted && !running) {
     log("Launching KepCellDictUpdater.app...");
@@ -224,6 +244,8 @@ void KEPSetCompanionLauncher(CompanionLauncher replacement) {
   restart_attempts().clear();
   started_programs().clear();
   launched_companions().clear();
+  running_watch().forget_all();
+  updater_wanted_before().reset();
 }
 
 fs::path KEPSharedSupportPath() {
@@ -236,7 +258,14 @@ fs::path KEPSharedSupportPath() {
 int KEPLaunchApp(std::string_view app_name) { return launch(app_name, /*to_front=*/false); }
 int KEPLaunchApp2(std::string_view app_name) { return launch(app_name, /*to_front=*/true); }
 
-bool IsRunningApp(std::string_view name) { return platform::process::is_running_in_session(name); }
+bool IsRunningApp(std::string_view name) {
+  const std::string program(name);
+  if (running_watch().runs(program)) return true;
+  const std::vector<pid_t> found = platform::process::find_running_in_session(name);
+  if (found.empty()) return false;
+  running_watch().watch(program, found.front());
+  return true;
+}
 
 void KEPCheckCellDictUpdater(bool at_startup) {
   // A start-up check waiting on the loop reads the settings file then, as it would now.

@@ -27,7 +27,8 @@ int KEPLaunchApp(std::string_view app_name);
 int KEPLaunchApp2(std::string_view app_name);
 
 // Whether a program with exactly this executable name runs in this session (for this user
-// and this runtime folder).
+// and this runtime folder). A process this server started or found before counts until it
+// ends, without a look through the process table (KEPCompanionWatch).
 bool IsRunningApp(std::string_view name);
 
 // The cell-dictionary updater follows the "DaruzDictAutoUpdate" setting: launched when it is on

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -59,7 +61,7 @@ std::string read_text(const fs::path& path) {
   return text.str();
 }
 
-// The processes this one started that have not been reaped, ended ones included.
+// The processes this one started that have not been reaped, ended ones included, in order.
 std::vector<pid_t> children() {
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -74,6 +76,7 @@ std::vector<pid_t> children() {
     pid_t parent = 0;
     if (rest >> state >> parent && parent == ::getpid()) found.push_back(std::stoi(text));
   }
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -235,6 +238,52 @@ TEST_F(CompanionLauncher, AnUpdaterThatCannotBeStartedIsAnnouncedOnceNotAtEveryR
   };
   EXPECT_EQ(count("Launching KepCellDictUpdater.app..."), 1);
   EXPECT_EQ(count("cannot be launched"), 1);
+}
+
+// A started program counts as running until it ends, whatever the process table shows of it:
+// for a moment after its start a program's environment reads empty there, so a look through the
+// table at once would not take it for this session's. Here the updater's program is a link to
+// the stub, which the table always names as the stub: only the server's own record of what it
+// started keeps a second check from starting a second updater. Once that updater has ended, the
+// next check starts it again.
+TEST_F(CompanionLauncher, AStartedUpdaterRunsUntilItEndsAndIsStartedAgainAfter) {
+  const fs::path folder = shared_support_ / "KepCellDictUpdater.app/Contents/MacOS";
+  fs::create_directories(folder);
+  fs::create_symlink(KEP_COMPANION_STUB, folder / "KepCellDictUpdater");
+  engine_test::ScopedEnv stub_log{"KEP_STUB_LOG", (root_.path() / "stub.log").string()};
+  const auto starts = [&] {
+    const std::string text = read_text(root_.path() / "stub.log");
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  platform::plist::Dictionary settings = settings_with("DaruzDictAutoUpdate", true);
+  const platform::plist::Dictionary* saved = kIMEConfigureDictionary;
+  kIMEConfigureDictionary = &settings;
+
+  const std::vector<pid_t> before = children();
+  imkkep::KEPCheckCellDictUpdater(/*at_startup=*/false);
+  std::vector<pid_t> started = children();
+  ASSERT_EQ(started.size(), before.size() + 1) << "no updater was started";
+  // A launch forks before it returns: a second copy would be a child at once.
+  for (int check = 0; check < 2; ++check) imkkep::KEPCheckCellDictUpdater(/*at_startup=*/false);
+  EXPECT_EQ(children(), started) << "a second updater was started while the first ran";
+  EXPECT_TRUE(eventually([&] { return starts() == 1; }));
+
+  std::vector<pid_t> updater;
+  std::set_difference(started.begin(), started.end(), before.begin(), before.end(),
+                      std::back_inserter(updater));
+  ASSERT_EQ(updater.size(), 1u);
+  std::error_code error;
+  ASSERT_TRUE(platform::process::send_signal(updater[0], SIGKILL, error)) << error.message();
+  ASSERT_TRUE(platform::process::wait_for_exit(updater[0], std::chrono::seconds(60)));
+  imkkep::KEPCheckCellDictUpdater(/*at_startup=*/false);
+  const std::vector<pid_t> again = children();
+  EXPECT_EQ(again.size(), before.size() + 1) << "the ended updater was not started again";
+  EXPECT_TRUE(eventually([&] { return starts() == 2; }));
+  kIMEConfigureDictionary = saved;
+  std::vector<pid_t> left;
+  std::set_difference(again.begin(), again.end(), before.begin(), before.end(),
+                      std::back_inserter(left));
+  terminate(left);
 }
 
 // The real launcher on a root holding stub companions, in a runtime folder of the test's own:

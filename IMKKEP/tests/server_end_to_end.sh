@@ -78,6 +78,9 @@ out=$(client '3.14'); reject digits "$out" '^insert:'; reject digits "$out" '^ha
 out=$(client 'www.'); reject www "$out" '^insert:'; expect www "$out" "^marked: www\\."
 
 # The candidate window's messages, with kep-port serving its port in place of the window program.
+# The server starts a window that has ended again: it is held stopped until kep-port serves the
+# port, so the window it then starts finds the port taken, however the two would race.
+kill -STOP "$server_pid"
 for pid in "${companions[@]}"; do
   if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */IMKKEPCandidateWindow ]]; then
     kill -TERM "$pid"
@@ -86,7 +89,10 @@ for pid in "${companions[@]}"; do
 done
 "$bin/kep-port" serve IMKKEPCANDIDATEWINDOW_RECEIVER >"$work/window.log" 2>&1 &
 pids+=("$!")
-wait_for_file "$KEP_RUNTIME_DIR/IMKKEPCANDIDATEWINDOW_RECEIVER.port"
+window_serves() { grep -qxF "serving IMKKEPCANDIDATEWINDOW_RECEIVER" "$work/window.log"; }
+eventually "kep-port serving the window's port" window_serves ||
+  echo "--- kep-port:"$'\n'"$(cat "$work/window.log")" >&2
+kill -CONT "$server_pid"
 client 'nih<space>' >/dev/null
 expect_window window-100 '^id 100'
 expect_window window-106 '^id 106'

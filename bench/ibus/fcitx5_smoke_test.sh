@@ -7,10 +7,10 @@
 # a program that is not).
 set -euo pipefail
 client=$1 tree=$2
-for tool in fcitx5 dbus-daemon; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 source "$(dirname "$0")/session.sh"
+for tool in fcitx5 dbus-daemon; do
+  command -v "$tool" >/dev/null || skip_test "$tool is not installed"
+done
 if [[ -n ${KEP_FCITX5_ASAN_OPTIONS:-} ]]; then export ASAN_OPTIONS=$KEP_FCITX5_ASAN_OPTIONS; fi
 fcitx5_bench_session "$tree" kep
 bench_smoke "$client" kep "$work/fcitx5.log"

@@ -13,8 +13,9 @@ constexpr const char* kName = "org.fcitx.Fcitx5";
 constexpr const char* kContextInterface = "org.fcitx.Fcitx.InputContext1";
 constexpr const char* kController = "/controller";
 constexpr const char* kControllerInterface = "org.fcitx.Fcitx.Controller1";
-// fcitx5's capability flags: the client shows the preedit, with its formatting.
-constexpr guint64 kPreeditCapabilities = (1u << 1) | (1u << 4);
+// fcitx5's capability flags: the client shows the preedit, with its formatting, and draws the
+// input panel itself (ClientSideInputPanel), so the candidates come to it.
+constexpr guint64 kPreeditCapabilities = (1u << 1) | (1u << 4) | (1ull << 39);
 // X's key codes are evdev's plus 8.
 constexpr std::uint32_t kXKeyCodeOffset = 8;
 constexpr std::uint32_t kSpace = ' ';
@@ -49,6 +50,15 @@ Fcitx5Typist::Fcitx5Typist(int wait_ms) {
   g_variant_get(made, "(&o@ay)", &path, nullptr);
   context_ = path;
   g_variant_unref(made);
+  // UpdateClientSideUI (preedit, cursor, aux up, aux down, candidates, ...): a key's candidates
+  // when its list is not empty.
+  clock_ = std::make_unique<CandidateClock>(bus_, "UpdateClientSideUI", [](GVariant* body) {
+    if (g_variant_n_children(body) < 5) return false;
+    GVariant* candidates = g_variant_get_child_value(body, 4);
+    const bool shown = g_variant_is_container(candidates) && g_variant_n_children(candidates) > 0;
+    g_variant_unref(candidates);
+    return shown;
+  });
   subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kContextInterface, nullptr,
                                                      context_.c_str(), nullptr,
                                                      G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this,
@@ -130,11 +140,11 @@ bool Fcitx5Typist::use_engine(const std::string& engine) {
   return error_.empty();
 }
 
-std::string Fcitx5Typist::type_phrase(const std::string& letters, std::vector<double>* press_us,
+std::string Fcitx5Typist::type_phrase(const std::string& letters, PressTimes* times,
                                       int commit_wait_ms) {
   committed_.clear();
-  for (char letter : letters) press_us->push_back(press(static_cast<unsigned char>(letter)));
-  press_us->push_back(press(kSpace));
+  for (char letter : letters) press(static_cast<unsigned char>(letter), times, true);
+  press(kSpace, times);
   wait_for_text(committed_, commit_wait_ms);
   // An engine that commits part of the input on Space keeps composing the rest.
   for (int more = 0; more < 8 && preedit_shown_; ++more) {
@@ -147,13 +157,15 @@ std::string Fcitx5Typist::type_phrase(const std::string& letters, std::vector<do
   return committed_;
 }
 
-double Fcitx5Typist::press(std::uint32_t keysym) {
-  const Clock::time_point sent = Clock::now();
-  send_key(keysym, false);
-  const Clock::time_point answered = Clock::now();
+void Fcitx5Typist::press(std::uint32_t keysym, PressTimes* times, bool letter) {
+  const auto send = [&] { send_key(keysym, false); };
+  if (times != nullptr && clock_) {
+    time_press(*clock_, letter && time_candidates_, send, times);
+  } else {
+    send();
+  }
   send_key(keysym, true);
   drain_main_context();
-  return std::chrono::duration<double, std::micro>(answered - sent).count();
 }
 
 void Fcitx5Typist::send_key(std::uint32_t keysym, bool released) {

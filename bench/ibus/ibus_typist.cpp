@@ -36,7 +36,17 @@ IBusTypist::IBusTypist(int wait_ms) {
   g_signal_connect(context_, "update-preedit-text", G_CALLBACK(on_preedit), this);
   g_signal_connect(context_, "hide-preedit-text", G_CALLBACK(on_hide_preedit), this);
   g_signal_connect(context_, "forward-key-event", G_CALLBACK(on_forward), this);
-  ibus_input_context_set_capabilities(context_, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS);
+  // UpdateLookupTable (table, visible): a shown table is a key's candidates.
+  clock_ = std::make_unique<CandidateClock>(ibus_bus_get_connection(bus_), "UpdateLookupTable", [](GVariant* body) {
+    gboolean visible = FALSE;
+    if (g_variant_n_children(body) >= 2) {
+      GVariant* shown = g_variant_get_child_value(body, 1);
+      if (g_variant_is_of_type(shown, G_VARIANT_TYPE_BOOLEAN)) visible = g_variant_get_boolean(shown);
+      g_variant_unref(shown);
+    }
+    return visible != FALSE;
+  });
+  ibus_input_context_set_capabilities(context_, IBUS_CAP_PREEDIT_TEXT | IBUS_CAP_FOCUS | IBUS_CAP_LOOKUP_TABLE);
   ibus_input_context_focus_in(context_);
 }
 
@@ -74,11 +84,11 @@ bool IBusTypist::use_engine(const std::string& engine) {
   return true;
 }
 
-std::string IBusTypist::type_phrase(const std::string& letters, std::vector<double>* press_us,
+std::string IBusTypist::type_phrase(const std::string& letters, PressTimes* times,
                                     int commit_wait_ms) {
   committed_.clear();
-  for (char letter : letters) press_us->push_back(press(static_cast<guint>(IBUS_KEY_a + (letter - 'a'))));
-  press_us->push_back(press(IBUS_KEY_space));
+  for (char letter : letters) press(static_cast<guint>(IBUS_KEY_a + (letter - 'a')), times, true);
+  press(IBUS_KEY_space, times);
   wait_for_text(committed_, commit_wait_ms);
   // An engine that commits part of the input on Space keeps composing the rest.
   for (int more = 0; more < 8 && preedit_shown_; ++more) {
@@ -91,12 +101,14 @@ std::string IBusTypist::type_phrase(const std::string& letters, std::vector<doub
   return committed_;
 }
 
-double IBusTypist::press(guint keyval) {
-  const Clock::time_point sent = Clock::now();
-  ibus_input_context_process_key_event(context_, keyval, evdev_code(keyval), 0);
-  const Clock::time_point answered = Clock::now();
+void IBusTypist::press(guint keyval, PressTimes* times, bool letter) {
+  const auto send = [&] { ibus_input_context_process_key_event(context_, keyval, evdev_code(keyval), 0); };
+  if (times != nullptr && clock_) {
+    time_press(*clock_, letter && time_candidates_, send, times);
+  } else {
+    send();
+  }
   release(keyval);
-  return std::chrono::duration<double, std::micro>(answered - sent).count();
 }
 
 void IBusTypist::release(guint keyval) {

@@ -1,14 +1,16 @@
 // One application's input context on an ibus-daemon, typing as a text box would: capabilities
-// with preedit, focus in, every key pressed and released through process_key_event, and the
+// with preedit and the lookup table (the engine's candidates come to the client), focus in, every key pressed and released through process_key_event, and the
 // commit, preedit and forwarded keys the engine sends back collected. A press is timed from
 // its send to the reply that carries the engine's answer.
 #pragma once
 
 #include <ibus.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/ibus/candidate_clock.h"
 #include "bench/ibus/typist.h"
 
 class IBusTypist final : public Typist {
@@ -23,12 +25,15 @@ class IBusTypist final : public Typist {
   bool ok() const override { return context_ != nullptr; }
   const std::string& error() const override { return error_; }
   bool use_engine(const std::string& engine) override;
-  std::string type_phrase(const std::string& letters, std::vector<double>* press_us,
+  std::string type_phrase(const std::string& letters, PressTimes* times,
                           int commit_wait_ms) override;
   int forwarded_keys() const override { return forwarded_keys_; }
+  std::uint64_t candidate_lists() const override { return clock_ ? clock_->arrivals() : 0; }
+  void time_candidates(bool on) override { time_candidates_ = on; }
 
  private:
-  double press(guint keyval);  // press and release; the press's latency in microseconds
+  // Press and release; the press's times go to `times` when given (a letter's candidates too).
+  void press(guint keyval, PressTimes* times = nullptr, bool letter = false);
   void release(guint keyval);
   static void on_commit(IBusInputContext*, IBusText* text, gpointer self);
   static void on_preedit(IBusInputContext*, IBusText* text, guint cursor, gboolean visible, gpointer self);
@@ -41,4 +46,6 @@ class IBusTypist final : public Typist {
   std::string committed_;
   bool preedit_shown_ = false;
   int forwarded_keys_ = 0;
+  std::unique_ptr<CandidateClock> clock_;
+  bool time_candidates_ = false;
 };

@@ -13,6 +13,7 @@
 #include "bench/bench_sentences.h"
 #include "bench/ibus/busy_loops.h"
 #include "bench/ibus/phrase_source.h"
+#include "bench/ibus/session_cpu.h"
 
 namespace {
 
@@ -86,24 +87,41 @@ bool parse_options(int argc, char** argv, const char* program, Options* options)
 struct RoundFigures {
   double p50 = 0;
   double p99 = 0;
+  double candidates_p50 = 0;
+  double candidates_p99 = 0;
 };
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  if (values.empty()) return 0;
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 struct EngineFigures {
   std::vector<RoundFigures> rounds;
   std::size_t keys = 0;
   int empty_commits = 0;
   std::string first_empty;  // the first phrase that committed nothing
+  bool shows_candidates = false;
+  std::size_t candidate_keys = 0;
+  int candidates_missing = 0;
+  ProgramCpu cpu;  // microseconds over all its keys, by program
   double median_p50() const { return median_of(&RoundFigures::p50); }
   double median_p99() const { return median_of(&RoundFigures::p99); }
+  double median_candidates_p50() const { return median_of(&RoundFigures::candidates_p50); }
+  double median_candidates_p99() const { return median_of(&RoundFigures::candidates_p99); }
+  double cpu_per_key() const {
+    double total = 0;
+    for (const auto& [program, used] : cpu) total += used;
+    return keys == 0 ? 0 : total / static_cast<double>(keys);
+  }
 
  private:
   double median_of(double RoundFigures::*field) const {
     std::vector<double> values;
     for (const RoundFigures& round : rounds) values.push_back(round.*field);
-    std::sort(values.begin(), values.end());
-    if (values.empty()) return 0;
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return median(values);
   }
 };
 
@@ -113,10 +131,11 @@ using Figures = std::map<std::string, std::map<std::string, EngineFigures>>;  //
 constexpr int kCommitWaitMs = 2000;
 
 // One round of one condition: the phrases in blocks, each block typed by every engine in an
-// order that turns with the block, so no engine always follows the same one.
+// order that turns with the block, so no engine always follows the same one. The session's
+// processor time is read around each engine's block.
 bool run_round(Typist& typist, const char* program, const Options& options, const std::vector<BenchPhrase>& phrases,
                std::map<std::string, EngineFigures>* figures) {
-  std::map<std::string, std::vector<double>> presses;
+  std::map<std::string, PressTimes> presses;
   const std::size_t engines = options.engines.size();
   for (std::size_t start = 0, turn = 0; start < phrases.size(); start += options.block, ++turn) {
     const std::size_t end = std::min(phrases.size(), start + static_cast<std::size_t>(options.block));
@@ -127,31 +146,39 @@ bool run_round(Typist& typist, const char* program, const Options& options, cons
         return false;
       }
       EngineFigures& engine_figures = (*figures)[engine];
+      typist.time_candidates(engine_figures.shows_candidates);
+      const ProgramCpu before = session_cpu();
       for (std::size_t p = start; p < end; ++p) {
         const std::string committed = typist.type_phrase(phrases[p].letters, &presses[engine], kCommitWaitMs);
         if (committed.empty() && engine_figures.empty_commits++ == 0) {
           engine_figures.first_empty = phrases[p].text + " (" + phrases[p].letters + ")";
         }
       }
+      for (const auto& [name, used] : cpu_spent(before, session_cpu())) engine_figures.cpu[name] += used;
     }
   }
   for (const auto& [engine, times] : presses) {
     EngineFigures& engine_figures = (*figures)[engine];
-    engine_figures.rounds.push_back({percentile(times, 0.5), percentile(times, 0.99)});
-    engine_figures.keys += times.size();
+    engine_figures.rounds.push_back({percentile(times.reply_us, 0.5), percentile(times.reply_us, 0.99),
+                                     percentile(times.candidates_us, 0.5), percentile(times.candidates_us, 0.99)});
+    engine_figures.keys += times.reply_us.size();
+    engine_figures.candidate_keys += times.candidates_us.size();
+    engine_figures.candidates_missing += times.candidates_missing;
   }
   return true;
 }
 
 // Waits until every engine commits a word: an engine may build its data on its first start.
-bool warm_up(Typist& typist, const char* program, const Options& options) {
+// Whether it shows candidates (and its letters are timed to them) is seen here.
+bool warm_up(Typist& typist, const char* program, const Options& options, Figures* figures) {
   for (const std::string& engine : options.engines) {
     if (!typist.use_engine(engine)) {
       std::fprintf(stderr, "%s: %s\n", program, typist.error().c_str());
       return false;
     }
-    std::vector<double> untimed;
+    PressTimes untimed;
     bool committed = false;
+    const std::uint64_t lists = typist.candidate_lists();
     for (int attempt = 0; attempt < 60 && !committed; ++attempt) {
       committed = !typist.type_phrase("nihao", &untimed, 1000).empty();
     }
@@ -159,8 +186,18 @@ bool warm_up(Typist& typist, const char* program, const Options& options) {
       std::fprintf(stderr, "%s: the engine %s committed nothing for nihao in a minute\n", program, engine.c_str());
       return false;
     }
+    const bool shows = typist.candidate_lists() > lists;
+    for (const char* condition : kConditions) (*figures)[condition][engine].shows_candidates = shows;
   }
   return true;
+}
+
+// "p50 a/b" of two figures, or "-" where the second is nothing (an engine without candidates).
+std::string ratio(double a, double b) {
+  if (a <= 0 || b <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", a / b);
+  return text;
 }
 
 std::string ratio_line(const Figures& figures, const std::string& condition, const std::string& of,
@@ -169,31 +206,62 @@ std::string ratio_line(const Figures& figures, const std::string& condition, con
   if (engines.count(of) == 0 || engines.count(to) == 0) return "";
   const EngineFigures& a = engines.at(of);
   const EngineFigures& b = engines.at(to);
-  char line[256];
-  std::snprintf(line, sizeof line, "%-7s %s / %s: p50 %.2fx, p99 %.2fx\n", condition.c_str(), of.c_str(), to.c_str(),
-                a.median_p50() / b.median_p50(), a.median_p99() / b.median_p99());
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "%-7s %s / %s: reply p50 %s, p99 %s; candidates p50 %s, p99 %s; CPU per key %s\n",
+                condition.c_str(), of.c_str(), to.c_str(), ratio(a.median_p50(), b.median_p50()).c_str(),
+                ratio(a.median_p99(), b.median_p99()).c_str(),
+                ratio(a.median_candidates_p50(), b.median_candidates_p50()).c_str(),
+                ratio(a.median_candidates_p99(), b.median_candidates_p99()).c_str(),
+                ratio(a.cpu_per_key(), b.cpu_per_key()).c_str());
   return line;
+}
+
+// The programs that spent the most of an engine's processor time, per key.
+std::string cpu_line(const std::string& condition, const std::string& engine, const EngineFigures& f) {
+  std::vector<std::pair<double, std::string>> programs;
+  for (const auto& [program, used] : f.cpu) programs.emplace_back(used, program);
+  std::sort(programs.rbegin(), programs.rend());
+  std::string line = condition + " " + engine + " CPU per key (us):";
+  char part[96];
+  for (std::size_t i = 0; i < programs.size() && i < 6; ++i) {
+    std::snprintf(part, sizeof part, " %s %.0f", programs[i].second.c_str(),
+                  f.keys == 0 ? 0.0 : programs[i].first / static_cast<double>(f.keys));
+    line += (i == 0 ? "" : ",") + std::string(part);
+  }
+  return line + "\n";
 }
 
 std::string report(const Figures& figures, const char* bus, const Options& options) {
   std::string text;
-  char line[256];
+  char line[320];
   std::snprintf(line, sizeof line,
-                "%s key latency, press to reply (us): medians over %d rounds of %d phrases per condition; "
-                "loaded = %d spinning processes\n",
+                "%s key latency (us): press to reply, and press to candidates (the later of the reply and the "
+                "candidate list, letters only); medians over %d rounds of %d phrases per condition of each "
+                "round's p50 and p99; CPU per key of every process of the session; loaded = %d spinning "
+                "processes\n",
                 bus, options.rounds, options.phrases, options.busy);
   text += line;
-  std::snprintf(line, sizeof line, "%-9s %-16s %7s %9s %9s %s\n", "condition", "engine", "keys", "p50", "p99",
-                "phrases committing nothing");
+  std::snprintf(line, sizeof line, "%-9s %-16s %7s %9s %9s %9s %9s %8s %9s %s\n", "condition", "engine", "keys",
+                "p50", "p99", "cand p50", "cand p99", "no cand", "CPU/key", "phrases committing nothing");
   text += line;
   for (const char* condition : kConditions) {
     for (const std::string& engine : options.engines) {
       const EngineFigures& f = figures.at(condition).at(engine);
-      std::snprintf(line, sizeof line, "%-9s %-16s %7zu %9.0f %9.0f %d%s%s\n", condition, engine.c_str(), f.keys,
-                    f.median_p50(), f.median_p99(), f.empty_commits, f.first_empty.empty() ? "" : ", first: ",
+      char p50[16] = "-", p99[16] = "-";
+      if (f.shows_candidates) {
+        std::snprintf(p50, sizeof p50, "%.0f", f.median_candidates_p50());
+        std::snprintf(p99, sizeof p99, "%.0f", f.median_candidates_p99());
+      }
+      std::snprintf(line, sizeof line, "%-9s %-16s %7zu %9.0f %9.0f %9s %9s %8d %9.0f %d%s%s\n", condition,
+                    engine.c_str(), f.keys, f.median_p50(), f.median_p99(), p50, p99, f.candidates_missing,
+                    f.cpu_per_key(), f.empty_commits, f.first_empty.empty() ? "" : ", first: ",
                     f.first_empty.c_str());
       text += line;
     }
+  }
+  for (const char* condition : kConditions) {
+    for (const std::string& engine : options.engines) text += cpu_line(condition, engine, figures.at(condition).at(engine));
   }
   // With the system's engine present, its ratios to the reference peer and to the floor; without
   // it, each peer's ratio to the floor.
@@ -232,9 +300,8 @@ int run_key_latency(int argc, char** argv, const LatencyBench& bench) {
     std::fprintf(stderr, "%s: %s\n", program, typist.error().c_str());
     return 1;
   }
-  if (!warm_up(typist, program, options)) return 1;
-
   Figures figures;
+  if (!warm_up(typist, program, options, &figures)) return 1;
   for (std::size_t slice = 0; slice < slices; ++slice) {
     const bool loaded = slice % 2 == 1;
     const std::vector<BenchPhrase> round(phrases.begin() + slice * options.phrases,

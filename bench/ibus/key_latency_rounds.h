@@ -2,9 +2,11 @@
 // engines typing the same distinct phrases in alternating blocks so that machine noise meets
 // them all alike, idle and with one spinning process per core. Each phrase is typed once per
 // engine (a phrase typed again would run warm) as full-pinyin letters and Space; a press is
-// timed from its send to the reply that carries the engine's answer. Rounds alternate idle and
-// loaded, each on phrases of its own; the figures are the medians over the rounds of each
-// round's p50 and p99. The arguments every bus's client takes:
+// timed from its send to the reply that carries the engine's answer, and a letter of an engine
+// that shows candidates also to the later of that reply and its candidate list's arrival. Rounds
+// alternate idle and loaded, each on phrases of its own; the figures are the medians over the
+// rounds of each round's p50 and p99, and the processor time of every process of the session
+// (the daemon, the engine and what it started) per key. The arguments every bus's client takes:
 //   --engines=a,b,... [--rounds=5] [--phrases=60] [--block=10] [--busy=N] [--dictionary=FILE]
 //   [--subject=ENGINE] [--reference=ENGINE] [--floor=ENGINE] [--out=FILE]
 // --subject is the engine judged (default kep), --reference the peer it is held against, --floor

@@ -5,9 +5,9 @@
 #   bench/ibus/smoke_test.sh CLIENT COMPONENT_DIR
 set -euo pipefail
 client=$1 components=$2
-for tool in ibus-daemon dbus-daemon; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 source "$(dirname "$0")/session.sh"
+for tool in ibus-daemon dbus-daemon; do
+  command -v "$tool" >/dev/null || skip_test "$tool is not installed"
+done
 ibus_bench_session "$components"
 bench_smoke "$client" kepbench-null "$work/ibus-daemon.log"

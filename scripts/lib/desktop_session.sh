@@ -12,13 +12,12 @@
 #       the addons staged in the build tree TREE (TREE/share/fcitx5, TREE/lib/fcitx5) besides
 #       its own, and has INPUT_METHOD active beside the US keyboard; GTK applications reach it
 #       through GTK's fcitx5 module.
-# Both first do the scratch set-up of e2e_scratch.sh; where Xvfb cannot start, they print
-# "skipped: ..." and exit with $desktop_skip (CTest's skip code). With
-# KEP_TEST_WINDOW_MANAGER=openbox the session runs under openbox (start_window_manager).
+# Both first do the scratch set-up of e2e_scratch.sh; where Xvfb cannot start, they skip the test
+# (skip_test: a failure under KEP_REQUIRE_DESKTOP=1). With KEP_TEST_WINDOW_MANAGER=openbox the
+# session runs under openbox (start_window_manager).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_scratch.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fcitx5_bus.sh"
 
-desktop_skip=77
 
 desktop_session_start() {
   local name=$1 components=$2 engine=$3
@@ -61,8 +60,7 @@ desktop_scratch() {
 # screen is $xvfb_screen (WIDTHxHEIGHTxDEPTH), 1280x800x24 unless the test chose another.
 start_xvfb() {
   if ! command -v Xvfb >/dev/null || ! command -v xdpyinfo >/dev/null; then
-    echo "skipped: Xvfb or xdpyinfo is not installed"
-    exit "$desktop_skip"
+    skip_test "Xvfb or xdpyinfo is not installed"
   fi
   # Made here, not by the background job's redirection, which may come after the first read.
   : >"$work/display"
@@ -80,8 +78,7 @@ start_xvfb() {
     if ! kill -0 "$xvfb" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  echo "skipped: Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
-  exit "$desktop_skip"
+  skip_test "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
 }
 
 # start_window_manager: openbox on the session's display, as every real desktop has a window
@@ -157,8 +154,7 @@ start_fcitx5() {
   local tree=$1 input_method=$2
   shift 2
   if ! command -v fcitx5 >/dev/null; then
-    echo "skipped: fcitx5 is not installed"
-    exit "$desktop_skip"
+    skip_test "fcitx5 is not installed"
   fi
   local addons system_addons
   addons=$(IFS=,; echo "dbus,dbusfrontend,keyboard${*:+,$*}")
@@ -205,8 +201,7 @@ CONFIG
 # $box_name its NAME; a test with two programs sets both around the calls that mean the other.
 start_textboxes() {
   if [[ ! -x $1 ]]; then
-    echo "skipped: $1 was not built (it needs GTK3)"
-    exit "$desktop_skip"
+    skip_test "$1 was not built (it needs GTK3)"
   fi
   box_name=${3:-kep-textbox}
   boxes="$work/$box_name.state"

@@ -2,6 +2,7 @@
 # programs started in the background ended at exit, and failures counted instead of stopping.
 #   e2e_scratch NAME   creates the work folder /tmp/kep-NAME.XXXXXX and exports HOME and
 #                      KEP_RUNTIME_DIR under it; $work names it.
+#   skip_test REASON   skips the test, or fails it under KEP_REQUIRE_DESKTOP=1.
 pids=()
 failures=0
 
@@ -46,6 +47,18 @@ session_processes() {
     grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
   done
   return 0
+}
+
+# skip_test REASON: the test cannot run here (a tool is missing) and ends with CTest's skip code;
+# where KEP_REQUIRE_DESKTOP=1 (continuous integration, whose machine scripts/install-deps.sh
+# equips with every such tool) it fails instead.
+skip_test() {
+  if [[ ${KEP_REQUIRE_DESKTOP:-} == 1 ]]; then
+    echo "FAIL: $1 (KEP_REQUIRE_DESKTOP=1: scripts/install-deps.sh installs what the test needs)" >&2
+    exit 1
+  fi
+  echo "skipped: $1"
+  exit 77
 }
 
 fail() {

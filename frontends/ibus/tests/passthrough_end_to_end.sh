@@ -8,7 +8,7 @@ bin=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 
 keyboards=/usr/share/ibus/component/simple.xml
-[[ -f $keyboards ]] || { echo "skipped: IBus's keyboard engines are not installed"; exit 77; }
+[[ -f $keyboards ]] || skip_test "IBus's keyboard engines are not installed"
 desktop_session_start passthrough-e2e "$keyboards" xkb:us::eng
 
 start_textboxes "$bin/kep-textbox" 2

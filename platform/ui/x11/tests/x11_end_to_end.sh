@@ -202,7 +202,8 @@ candidate_case() {
   focus_box 1
   local box
   box=$(window_id 1)
-  # The engine starts the server at the first focus; letters compose once it answers.
+  # The engine starts the server at the first focus and lets letters through until the server
+  # answers: a served socket is not yet an answered hello, so the test waits until a letter composes.
   wait_composing 1
   type_text nihao
   wait_box "nihao composes" 1 preedit "ni'hao"
