@@ -71,7 +71,9 @@ bench_smoke() {
     echo "the client failed:"; cat "$work/client.log"; echo "the session said:"; cat "$log"; exit 1
   }
   for condition in idle loaded; do
-    grep -Eq "^$condition +$engine +[1-9][0-9]* +[0-9]+ +[0-9]+ 0$" "$work/table.txt" || {
+    # condition, engine, keys, p50, p99, the candidates' columns and CPU, then the phrases that
+    # committed nothing, last.
+    grep -Eq "^$condition +$engine +[1-9][0-9]* +[0-9]+ +[0-9]+ .* 0$" "$work/table.txt" || {
       echo "no $condition row with keys and no missing commit:"; cat "$work/table.txt"; exit 1
     }
   done

@@ -19,9 +19,23 @@ e2e_scratch() {
 
 e2e_cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  # A program that does not end on TERM (one stuck in a call to a daemon that went first) is
+  # killed after a bounded wait, so the clean-up never waits on it for ever.
+  local pid deadline=$((SECONDS + 20))
+  for pid in "${pids[@]}"; do
+    while still_running "$pid" && [[ $SECONDS -lt $deadline ]]; do sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   end_session_processes 5 || true
   rm -rf "$work"
+}
+
+# still_running PID: the process has not ended (an ended child not yet waited for is a zombie).
+still_running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ ${stat##*) } != Z* ]]
 }
 
 # end_session_processes ROUNDS: ends whatever still runs with this test's runtime folder. A
