@@ -238,6 +238,20 @@ wait_box() {
   exit 1
 }
 
+# finish [MESSAGE]: the logs and a failing status after failures, else MESSAGE; ends the test.
+finish() {
+  if [[ $failures -ne 0 ]]; then
+    local log
+    for log in "$work"/*.log; do
+      echo "--- $log" >&2
+      cat "$log" >&2 || true
+    done
+    exit 1
+  fi
+  echo "$1"
+  exit 0
+}
+
 # desktop_report: what the boxes show and what the session's programs said, for a failure.
 desktop_report() {
   if [[ -n ${boxes:-} ]]; then echo "--- the boxes:"$'\n'"$(cat "$boxes" 2>/dev/null)" >&2; fi

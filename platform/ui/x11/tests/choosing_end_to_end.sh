@@ -26,14 +26,6 @@ source "$here/../../../../scripts/lib/desktop_session.sh"
 mkdir -p "$shots"
 program="$root/Library/Input Methods/IMKKEP.app/Contents/SharedSupport/IMKKEPPreferences.app/Contents/MacOS/IMKKEPPreferences"
 
-start_openbox() {
-  command -v openbox >/dev/null || { fail "openbox is not installed"; finish; }
-  openbox --sm-disable 2>"$work/openbox.log" &
-  pids+=("$!")
-  # The window manager is up once it names itself on the root window.
-  eventually "openbox manages the screen" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
-}
-
 start_preferences() {
   render="$KEP_RUNTIME_DIR/windows/IMKKEPPreferences"
   "$program" 2>>"$work/preferences.log" &
@@ -98,19 +90,6 @@ print(int(x + 40), int(math.ceil(state["frame"]["height"]) - (top - (index + 0.5
 PY
 }
 
-finish() {
-  if [[ $failures -ne 0 ]]; then
-    local log
-    for log in "$work"/*.log; do
-      echo "--- $log" >&2
-      cat "$log" >&2 || true
-    done
-    exit 1
-  fi
-  echo "$1"
-  exit 0
-}
-
 # The code-table pane's build sheet, shown; $sheet is its X window (the preferences window
 # carries it).
 open_build_sheet() {
@@ -125,7 +104,7 @@ open_build_sheet() {
 browser_case() {
   e2e_scratch x11-browser
   start_xvfb
-  start_openbox
+  start_window_manager
   export KEP_ROOT=$root
   local sources="$HOME/sources"
   mkdir -p "$sources/folder" "$sources/.hidden"
@@ -163,7 +142,7 @@ browser_case() {
 panels_case() {
   e2e_scratch x11-panels
   start_xvfb
-  start_openbox
+  start_window_manager
   export KEP_ROOT=$root
   start_preferences
   ui click Preferences Candidate
@@ -219,7 +198,7 @@ panels_case() {
 
 xim_case() {
   desktop_session_start x11-xim "$components" kep
-  start_openbox
+  start_window_manager
   export KEP_ROOT=$root XMODIFIERS=@im=ibus
   start_preferences
   open_build_sheet

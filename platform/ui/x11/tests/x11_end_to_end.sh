@@ -91,20 +91,6 @@ fuzzy_is() {
     "$1" 2>/dev/null) == "$2" ]]
 }
 
-# finish [MESSAGE]: the logs and a failing status after failures, else MESSAGE; ends the test.
-finish() {
-  if [[ $failures -ne 0 ]]; then
-    local log
-    for log in "$work"/*.log; do
-      echo "--- $log" >&2
-      cat "$log" >&2 || true
-    done
-    exit 1
-  fi
-  echo "$1"
-  exit 0
-}
-
 # session_display: Xvfb, and openbox on it when the case runs under a window manager.
 session_display() {
   start_xvfb
