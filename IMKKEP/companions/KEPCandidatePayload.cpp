@@ -27,8 +27,12 @@ bool server_setting(const char* key) {
   return ime_setting_bool(key, ImeSettingReader::Server) != 0;
 }
 
+int shown_count(const ime_conversation_t* convs) {
+  return std::max(0, std::min<int>({convs->ncand, IME_MAX_PAGE_CANDIDATES, ime_settings.page_size}));
+}
+
 std::string page_candidates(const ime_conversation_t* convs, std::string candidates) {
-  int shown = std::min<int>({convs->ncand, IME_MAX_PAGE_CANDIDATES, ime_settings.page_size});
+  const int shown = shown_count(convs);
   for (int i = 0; i < shown; ++i) {
     const ime_query_result_t& cand = convs->cands[i];
     if (!candidates.empty()) candidates += kCandidateSeparator;
@@ -52,6 +56,21 @@ std::string double_pinyin_display(const ime_conversation_t* convs) {
 }
 
 }  // namespace
+
+platform::imk::CandidatePage ShownCandidatePage(const ime_conversation_t* convs) {
+  platform::imk::CandidatePage page;
+  if (convs == nullptr) return page;
+  const int shown = shown_count(convs);
+  for (int i = 0; i < shown; ++i) {
+    const ime_query_result_t& cand = convs->cands[i];
+    page.candidates.push_back({std::string(ime_candidate_text(convs, cand)),
+                               std::to_string(i + 1),
+                               std::string(ime_candidate_code_hint(convs, cand))});
+  }
+  page.page = convs->page + 1;
+  page.total = ime_page_count(candidate_list_size(convs), ime_settings.page_size);
+  return page;
+}
 
 void CandidateBuffer(const ime_conversation_t* convs, platform::plist::Dictionary& payload) {
   if (convs == nullptr) return;

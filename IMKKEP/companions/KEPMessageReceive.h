@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "candidatewindow/protocol/message_ids.h"
+#include "platform/imk/input_method.h"
 #include "platform/plist.h"
 #include "platform/runloop.h"
 
@@ -45,6 +46,8 @@ int KEPSendStringToUI(KEPInputController* controller, std::int32_t id,
 int KEPUpdateStatus();                                          // 113
 int KEPHideVModeWindow(KEPInputController* controller);         // 114
 
+// The conversation's shown page, for a client that lists candidates itself.
+platform::imk::CandidatePage ShownCandidatePage(const ime_conversation_t* conversation);
 // The candidate part of message 106 from the conversation's shown page.
 void CandidateBuffer(const ime_conversation_t* conversation,
                      platform::plist::Dictionary& payload);

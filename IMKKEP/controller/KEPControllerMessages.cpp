@@ -38,6 +38,7 @@ void add_position(ComData& payload, Point at, double height) {
 
 int KEPHideCandidateWindow(KEPInputController* controller) {
   if (ime_conversation_t* convs = conversation_of(controller)) convs->mode &= ~kCandidateWindowShown;
+  if (controller != nullptr) controller->client().show_candidates({});
   return SendMessageToUI2(kKEPSMessageHiddenCandidateWindow, {});
 }
 
@@ -71,6 +72,8 @@ int KEPSendInputText(KEPInputController* controller, const std::optional<std::st
   payload.setObject(caret->answered ? static_cast<std::int64_t>(caret->height) : kDefaultInlineHeight,
                     "INLINE_HEIGHT");
   CandidateBuffer(convs, payload.dictionary());
+  // A client listing the candidates itself gets them with the marked text, before the window.
+  controller->client().show_candidates(ShownCandidatePage(convs));
   return SendComData(kKEPSMessageTextInput, payload);
 }
 

@@ -47,6 +47,9 @@ class KepEngineFactory final : public fcitx::AddonFactory {
     const std::optional<std::string> screens = platform::ui::display_screens();
     platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
     options.screen_height = platform::ui::main_screen_of(screens).frame.height;
+    // Where the candidate window does not reach the screen, fcitx5's own list shows the
+    // server's candidates.
+    options.candidate_lists = !platform::ui::display_reachable();
     return new KepEngine(manager->instance(), options);
   }
 };

@@ -13,7 +13,7 @@
 #include "fcitx_actions.h"
 #include "fcitx_candidates.h"
 #include "fcitx_keys.h"
-#include "platform/ui/window.h"
+#include "platform/imk/candidate_page.h"
 
 namespace kep_fcitx5 {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 using Clock = platform::imk::DesktopSession::Clock;
 
 constexpr std::uint64_t kExpiryMicroseconds = 60'000'000;
-// The key id of a digit typed for a chosen candidate: X key codes start at 8, so it is never
+// The key id of a key typed for a chosen candidate: X key codes start at 8, so it is never
 // that of a key held on the keyboard.
 constexpr std::uint32_t kChosenKeyId = 0;
 
@@ -78,25 +78,6 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
         session_.forget(id_of(*context));
         watch_connections();
       }));
-  // No window of the system is put at the caret on this desktop yet: fcitx5's own candidate
-  // list shows the page the candidate window draws.
-  std::error_code error;
-  if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
-    pages_ = std::make_unique<platform::imk::CandidatePageFollower>(
-        *render_folder,
-        [this](const std::optional<platform::imk::WindowPage>& page) { show_page(page); }, error);
-  }
-  if (error) {
-    FCITX_WARN() << "kep: no candidate list in fcitx5's panel: " << error.message();
-    pages_.reset();
-  } else if (pages_ != nullptr) {
-    pages_source_ = instance_->eventLoop().addIOEvent(
-        pages_->descriptor(), fcitx::IOEventFlag::In,
-        [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
-          pages_->serve();
-          return true;
-        });
-  }
 }
 
 KepEngine::~KepEngine() {
@@ -114,13 +95,6 @@ void KepEngine::focus(fcitx::InputContext* context) {
   focused_ = context->watch();
   shown_preedit_.clear();
   session_.focus_in(id_of(*context), context->program(), Clock::now());
-  // Only pages written from now on are this context's.
-  sequence_at_focus_.reset();
-  if (pages_ != nullptr) {
-    if (std::optional<platform::imk::WindowPage> page = pages_->current()) {
-      sequence_at_focus_ = page->sequence;
-    }
-  }
   show_menu();
   watch_connections();
 }
@@ -266,13 +240,12 @@ void KepEngine::clear_menu() {
   menu_actions_.clear();
 }
 
-void KepEngine::show_page(const std::optional<platform::imk::WindowPage>& page) {
-  if (page && page->sequence == sequence_at_focus_) return;  // the last context's page
+void KepEngine::show_candidates(const platform::imk::CandidatePage& page) {
   fcitx::InputContext* context = focused_context();
   std::unique_ptr<fcitx::CommonCandidateList> list;
-  if (page && context != nullptr) {
-    list = candidate_list_for(*page, [this](fcitx::InputContext* chosen, std::uint32_t keysym) {
-      type_digit(chosen, keysym);
+  if (context != nullptr) {
+    list = candidate_list_for(page, [this](fcitx::InputContext* chosen, std::uint32_t keysym) {
+      type_key(chosen, keysym);
     });
   }
   if (list == nullptr) {
@@ -280,7 +253,7 @@ void KepEngine::show_page(const std::optional<platform::imk::WindowPage>& page) 
     return;
   }
   context->inputPanel().setCandidateList(std::move(list));
-  context->inputPanel().setAuxUp(fcitx::Text(platform::imk::candidate_page_position(*page)));
+  context->inputPanel().setAuxUp(fcitx::Text(platform::imk::candidate_page_position(page)));
   context->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
   page_shown_ = true;
 }
@@ -294,7 +267,7 @@ void KepEngine::hide_page() {
   context->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel);
 }
 
-void KepEngine::type_digit(fcitx::InputContext* context, std::uint32_t keysym) {
+void KepEngine::type_key(fcitx::InputContext* context, std::uint32_t keysym) {
   fcitx::TrackableObjectReference<fcitx::InputContext> in;
   if (context != nullptr) in = context->watch();
   defer([this, in, keysym] {

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/imk/candidate_page_follower.h"
 #include "platform/imk/desktop_session.h"
 
 namespace kep_fcitx5 {
@@ -40,6 +39,7 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
  private:
   void show_preedit(const platform::imk::Preedit& preedit) override;
   void commit_text(std::string_view text) override;
+  void show_candidates(const platform::imk::CandidatePage& page) override;
 
   // `context` has the focus in the session (it may get keys before fcitx5 activates it).
   void focus(fcitx::InputContext* context);
@@ -51,10 +51,9 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   void watch_connections();
   void show_menu();
   void clear_menu();
-  void show_page(const std::optional<platform::imk::WindowPage>& page);
   void hide_page();
-  // A candidate chosen in fcitx5's list: its digit typed in `context`.
-  void type_digit(fcitx::InputContext* context, std::uint32_t keysym);
+  // A candidate chosen in fcitx5's list: its selection key typed in `context`.
+  void type_key(fcitx::InputContext* context, std::uint32_t keysym);
   // Runs `work` from the event loop once the current event is done: a menu action or candidate
   // being chosen must not be replaced while fcitx5 is still calling it.
   void defer(std::function<void()> work);
@@ -64,7 +63,7 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   fcitx::TrackableObjectReference<fcitx::InputContext> focused_;
   // The marked text the focused context shows, committed to it when it loses the focus.
   std::string shown_preedit_;
-  // The Caps Lock of the last key, kept by a digit typed for a chosen candidate.
+  // The Caps Lock of the last key, kept by a key typed for a chosen candidate.
   std::uint32_t lock_state_ = 0;
   std::map<int, std::unique_ptr<fcitx::EventSourceIO>> watches_;
   std::unique_ptr<fcitx::EventSourceTime> expiry_;
@@ -72,13 +71,9 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   std::unique_ptr<fcitx::EventSourceTime> wake_;
   std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> event_watchers_;
   std::vector<std::unique_ptr<fcitx::SimpleAction>> menu_actions_;
-  std::unique_ptr<platform::imk::CandidatePageFollower> pages_;
-  std::unique_ptr<fcitx::EventSourceIO> pages_source_;
   bool page_shown_ = false;
   std::unique_ptr<fcitx::EventSource> deferred_source_;
   std::vector<std::function<void()>> deferred_;
-  // The window's page when the focus came: the last context's, never shown in this one.
-  std::optional<std::uint64_t> sequence_at_focus_;
 };
 
 }  // namespace kep_fcitx5

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +12,7 @@
 
 #include "ibus_lookup.h"
 #include "ibus_properties.h"
-#include "platform/imk/candidate_page_follower.h"
-#include "platform/ui/window.h"
+#include "platform/imk/candidate_page.h"
 
 namespace kep_ibus {
 namespace {
@@ -37,14 +35,15 @@ class Frontend final : public platform::imk::DesktopSink {
 
   void show_preedit(const platform::imk::Preedit& preedit) override;
   void commit_text(std::string_view text) override;
+  // The server's page in the focused context's lookup table; hidden for a page without
+  // candidates.
+  void show_candidates(const platform::imk::CandidatePage& page) override;
   // Watches every connection of the session, and nothing else, from the main loop.
   void watch_connections();
   void show_menu();
-  // The candidate window's page in the focused context's lookup table; hidden for nullopt.
-  void show_page(const std::optional<platform::imk::WindowPage>& page);
-  // The focus moved: the table shown so far goes, and only pages written from now on are the
-  // focused context's.
-  void focus_changed();
+  // The focus moved: the table shown so far goes (the session passes on only the focused
+  // context's pages).
+  void focus_changed() { hide_page(); }
   // A click on the shown table's `index`th candidate: its digit, as if typed under the Caps
   // Lock of `x_state` (other modifiers held while clicking do not change the digit).
   void select_candidate(guint index, std::uint32_t x_state);
@@ -58,16 +57,14 @@ class Frontend final : public platform::imk::DesktopSink {
 
   DesktopSession session;
   IBusEngine* engine = nullptr;
-  std::unique_ptr<platform::imk::CandidatePageFollower> pages;
 
  private:
   void hide_page();
 
   std::map<int, guint> watches_;
   guint wake_source_ = 0;
-  std::optional<platform::imk::WindowPage> shown_page_;
+  std::optional<platform::imk::CandidatePage> shown_page_;
   IBusEngine* shown_on_ = nullptr;
-  std::optional<std::uint64_t> sequence_at_focus_;
 };
 
 Frontend* frontend = nullptr;
@@ -134,18 +131,17 @@ void Frontend::show_menu() {
   ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
 }
 
-void Frontend::show_page(const std::optional<platform::imk::WindowPage>& page) {
-  if (page && page->sequence == sequence_at_focus_) return;  // the last context's page
-  IBusLookupTable* table =
-      page && engine != nullptr && !session.focused().empty() ? lookup_table_for(*page) : nullptr;
+void Frontend::show_candidates(const platform::imk::CandidatePage& page) {
+  IBusLookupTable* table = engine != nullptr ? lookup_table_for(page) : nullptr;
   if (table == nullptr) {
     hide_page();
     return;
   }
+  if (shown_on_ != nullptr && shown_on_ != engine) hide_page();
   shown_page_ = page;
   shown_on_ = engine;
   ibus_engine_update_lookup_table(engine, table, TRUE);
-  const std::string position = page_position(*page);
+  const std::string position = platform::imk::candidate_page_position(page);
   ibus_engine_update_auxiliary_text(engine, ibus_text_new_from_string(position.c_str()),
                                     !position.empty());
 }
@@ -159,18 +155,10 @@ void Frontend::hide_page() {
   shown_page_.reset();
 }
 
-void Frontend::focus_changed() {
-  hide_page();
-  sequence_at_focus_.reset();
-  if (pages == nullptr) return;
-  if (std::optional<platform::imk::WindowPage> page = pages->current()) {
-    sequence_at_focus_ = page->sequence;
-  }
-}
-
 void Frontend::select_candidate(guint index, std::uint32_t x_state) {
   if (!shown_page_) return;
-  const std::optional<std::uint32_t> keysym = selection_keysym(*shown_page_, index);
+  const std::optional<std::uint32_t> keysym =
+      platform::imk::candidate_selection_keysym(*shown_page_, index);
   if (!keysym) return;
   const std::uint32_t lock = x_state & platform::imk::kXLockMask;
   session.key_event(*keysym, kClickKeyId, lock, false, Clock::now());
@@ -184,11 +172,6 @@ void Frontend::engine_destroyed(IBusEngine* destroyed) {
     shown_on_ = nullptr;
     shown_page_.reset();
   }
-}
-
-gboolean serve_pages(gint, GIOCondition, gpointer) {
-  frontend->pages->serve();
-  return G_SOURCE_CONTINUE;
 }
 
 gboolean expire_idle(gpointer) {
@@ -321,22 +304,6 @@ GType engine_type() { return kep_engine_get_type(); }
 
 void set_up(const platform::imk::DesktopOptions& options) {
   frontend = new Frontend(options);  // lives as long as the program
-  // Where the candidate window does not reach the screen (no X display, or it is turned off),
-  // the panel's lookup table shows the page the window draws.
-  std::error_code error;
-  if (std::optional<std::filesystem::path> render_folder = platform::ui::render_directory(error)) {
-    frontend->pages = std::make_unique<platform::imk::CandidatePageFollower>(
-        *render_folder,
-        [](const std::optional<platform::imk::WindowPage>& page) { frontend->show_page(page); },
-        error);
-  }
-  if (error) {
-    std::fprintf(stderr, "kep-ibus: no candidate list in the panel: %s\n",
-                 error.message().c_str());
-    frontend->pages.reset();
-  } else if (frontend->pages != nullptr) {
-    g_unix_fd_add(frontend->pages->descriptor(), G_IO_IN, serve_pages, nullptr);
-  }
   g_timeout_add_seconds(kExpirySeconds, expire_idle, nullptr);
 }
 

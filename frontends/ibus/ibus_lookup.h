@@ -1,29 +1,17 @@
-// The candidate window's page as IBus's lookup table, for desktops where that window cannot be
-// put at the caret: the panel then shows the same candidates, numbered as the window numbers
-// them, and a click on one types its number.
+// The server's candidate page as IBus's lookup table, for desktops where the candidate window
+// cannot be put at the caret: the panel then shows the same candidates with their labels, and a
+// click on one types its selection key.
 #pragma once
 
 #include <ibus.h>
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
-#include "platform/imk/candidate_page.h"
+#include "platform/imk/input_method.h"
 
 namespace kep_ibus {
 
-// A floating table holding the page's candidates with their numbering as labels, one page of
-// exactly that many, no cursor (the window marks none); nullptr while the page shows nothing,
-// and while a display shows the candidate window itself.
-IBusLookupTable* lookup_table_for(const platform::imk::WindowPage& page);
-
-// "2/3" for a page of several, "" otherwise: the auxiliary text beside the table.
-std::string page_position(const platform::imk::WindowPage& page);
-
-// The keysym of the digit that selects the `index`th candidate of the page; nullopt past its
-// end.
-std::optional<std::uint32_t> selection_keysym(const platform::imk::WindowPage& page,
-                                              guint index);
+// A floating table holding the page's candidates (each whole, its comment after it) with their
+// labels, one page of exactly that many, no cursor (the window marks none); nullptr for a page
+// without candidates.
+IBusLookupTable* lookup_table_for(const platform::imk::CandidatePage& page);
 
 }  // namespace kep_ibus

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
   const std::optional<std::string> screens = platform::ui::display_screens();
   platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
   options.screen_height = platform::ui::main_screen_of(screens).frame.height;
+  // Where the candidate window does not reach the screen, the panel's lookup table shows the
+  // server's candidates.
+  options.candidate_lists = !platform::ui::display_reachable();
 
   ibus_init();
   IBusBus* bus = ibus_bus_new();

@@ -10,31 +10,11 @@ namespace platform::imk {
 namespace {
 
 constexpr const char* kWindowFolder = "windows/IMKKEPCandidateWindow";
-// What may stand between a candidate's number and its text in the label formats people use.
-constexpr std::string_view kSeparators[] = {".", ":", ")", "]", "、", "．", "："};
-
 int integer_or_zero(const plist::Dictionary& dictionary, std::string_view key) {
   const plist::Value* value = dictionary.find(key);
   if (value == nullptr) return 0;
   const std::optional<std::int64_t> number = value->integer_value();
   return number && *number >= INT32_MIN && *number <= INT32_MAX ? static_cast<int>(*number) : 0;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The end of `number` written at the start of `text` (leading zeros allowed); 0 when it is not.
-std::size_t number_end(std::string_view text, int number) {
-  long long value = 0;
-  for (std::size_t i = 0; i < text.size() && is_digit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value == number) return i + 1;
-    if (value > number) return 0;
-  }
-  return 0;
-}
-
-void skip_spaces(std::string_view text, std::size_t& at) {
-  while (at < text.size() && text[at] == ' ') ++at;
 }
 
 }  // namespace
@@ -76,46 +56,22 @@ std::optional<WindowPage> read_window_page(const std::filesystem::path& render_f
   return page;
 }
 
-PageCandidate split_label(std::string_view label, int number) {
-  std::size_t start = 0;
-  skip_spaces(label, start);
-  label.remove_prefix(start);
-  for (std::size_t at = 0; at < label.size(); ++at) {
-    // Only a whole number counts: the 1 of "21" is not the first candidate's.
-    if (!is_digit(label[at]) || (at > 0 && is_digit(label[at - 1]))) continue;
-    const std::size_t end = number_end(label.substr(at), number);
-    if (end == 0) continue;
-    std::size_t text_at = at + end;
-    for (std::string_view separator : kSeparators) {
-      if (label.substr(text_at).starts_with(separator)) {
-        text_at += separator.size();
-        break;
-      }
-    }
-    std::string numbering(label.substr(0, text_at));
-    skip_spaces(label, text_at);
-    return {std::move(numbering), std::string(label.substr(text_at))};
-  }
-  return {"", std::string(label)};
+std::string candidate_list_text(const Candidate& candidate) {
+  return candidate.comment.empty() ? candidate.text : candidate.text + " " + candidate.comment;
 }
 
-std::vector<PageCandidate> page_candidates(const WindowPage& page) {
-  std::vector<PageCandidate> candidates;
-  for (std::size_t i = 0; i < page.labels.size(); ++i) {
-    candidates.push_back(split_label(page.labels[i], static_cast<int>(i) + 1));
-  }
-  return candidates;
-}
-
-std::string candidate_page_position(const WindowPage& page) {
+std::string candidate_page_position(const CandidatePage& page) {
   if (page.total <= 1) return "";
   return std::to_string(page.page) + "/" + std::to_string(page.total);
 }
 
-std::optional<std::uint32_t> candidate_selection_keysym(const WindowPage& page, std::size_t index) {
-  if (!page.visible || index >= page.labels.size()) return std::nullopt;
-  // Pages hold at most nine, numbered from 1; the keysyms of digits are their ASCII codes.
-  return static_cast<std::uint32_t>('1' + index);
+std::optional<std::uint32_t> candidate_selection_keysym(const CandidatePage& page,
+                                                        std::size_t index) {
+  if (index >= page.candidates.size()) return std::nullopt;
+  const std::string& label = page.candidates[index].label;
+  // Printable ASCII keysyms are their characters' codes.
+  if (label.size() != 1 || label[0] <= 0x20 || label[0] >= 0x7f) return std::nullopt;
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(label[0]));
 }
 
 }  // namespace platform::imk

@@ -1,6 +1,6 @@
 // The candidate page the candidate window program shows, read back from the state file its
-// window writes: what a client that cannot see that window repeats (kep-type's line, a desktop
-// bus's own candidate list).
+// window writes (kep-type repeats it on the terminal), and what a desktop bus's own candidate
+// list makes of the page the server sends.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/imk/input_method.h"
 
 namespace platform::imk {
 
@@ -27,13 +29,6 @@ struct WindowPage {
   bool on_screen = false;
 };
 
-// One shown label taken apart: its numbering ("1.", "(2)") and the candidate's text.
-struct PageCandidate {
-  std::string label;
-  std::string text;
-  friend bool operator==(const PageCandidate&, const PageCandidate&) = default;
-};
-
 // <render folder>/windows/IMKKEPCandidateWindow/candidate.state
 std::filesystem::path candidate_state_path(const std::filesystem::path& render_folder);
 
@@ -42,19 +37,16 @@ std::filesystem::path candidate_state_path(const std::filesystem::path& render_f
 // is not UTF-8.
 std::optional<WindowPage> read_window_page(const std::filesystem::path& render_folder);
 
-// `label`, shown as the `number`th of its page, split after the numbering: the leading spaces
-// go, then what comes up to the number (leading zeros allowed) and one separator after it
-// (".", ":", ")", "]", "、" and spaces) is the label. A label without its number is all text.
-PageCandidate split_label(std::string_view label, int number);
-
-// The labels of `page` taken apart, numbered 1, 2, ... in order.
-std::vector<PageCandidate> page_candidates(const WindowPage& page);
+// A candidate as a bus's own list shows it: its text, then its comment after a space.
+std::string candidate_list_text(const Candidate& candidate);
 
 // "2/3" for a page of several, "" otherwise: what a bus's own candidate list shows beside it.
-std::string candidate_page_position(const WindowPage& page);
+std::string candidate_page_position(const CandidatePage& page);
 
-// The X keysym of the digit that selects the `index`th candidate (from 0) of a shown page, as a
-// click on it in a bus's own list types it; nullopt past the page's end.
-std::optional<std::uint32_t> candidate_selection_keysym(const WindowPage& page, std::size_t index);
+// The X keysym of the key that selects the `index`th candidate (from 0) of a shown page, its
+// label's one character, as a click on it in a bus's own list types it; nullopt past the page's
+// end or for a label of another kind.
+std::optional<std::uint32_t> candidate_selection_keysym(const CandidatePage& page,
+                                                        std::size_t index);
 
 }  // namespace platform::imk

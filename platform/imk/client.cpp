@@ -240,6 +240,12 @@ std::optional<std::string> ConnectionImpl::serve_context(MessageId id, Document&
       if (!reader.text(text) || !reader.complete()) return std::nullopt;
       if (!reader.invalid_text()) document.override_keyboard(text);
       return answer.take();
+    case MessageId::CandidatePage: {
+      CandidatePage page;
+      if (!wire::read_candidate_page(reader, page) || !reader.complete()) return std::nullopt;
+      if (!reader.invalid_text()) document.show_candidates(page);
+      return answer.take();
+    }
     case MessageId::SelectedRange: {
       if (!reader.complete()) return std::nullopt;
       std::optional<Range> range = document.selected_range();

@@ -36,6 +36,9 @@ class Document {
   virtual bool line_rect_is_fixed() const { return false; }
   // A keyboard layout the server asked for (only when the client declared it can override).
   virtual void override_keyboard(std::string_view /*layout*/) {}
+  // The candidates the server shows now (only when the client asked for them in its hello);
+  // none hides them.
+  virtual void show_candidates(const CandidatePage& /*page*/) {}
 };
 
 class Connection {

@@ -85,4 +85,19 @@ void ContextClient::override_keyboard(std::string_view layout) {
   connection_.notify(MessageId::OverrideKeyboard, writer.take());
 }
 
+void ContextClient::show_candidates(const CandidatePage& page) {
+  if (!info().wants_candidates || page == sent_page_) return;
+  for (const Candidate& candidate : page.candidates) {
+    if (!sendable(candidate.text, "candidate") || !sendable(candidate.label, "candidate label") ||
+        !sendable(candidate.comment, "candidate comment")) {
+      return;
+    }
+  }
+  wire::Writer writer;
+  writer.u32(context_);
+  wire::write_candidate_page(writer, page);
+  connection_.notify(MessageId::CandidatePage, writer.take());
+  sent_page_ = page;
+}
+
 }  // namespace platform::imk

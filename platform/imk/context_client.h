@@ -25,6 +25,7 @@ class ContextClient final : public Client {
   std::optional<std::string> substring(Range range) override;
   std::optional<Rect> line_rect(std::uint64_t index) override;
   void override_keyboard(std::string_view layout) override;
+  void show_candidates(const CandidatePage& page) override;
 
   bool caps_lock_on() const override { return caps_lock_on_; }
   // The line rectangle (or none) the application sent with the key being handled: line_rect
@@ -38,6 +39,8 @@ class ContextClient final : public Client {
   std::uint32_t context_;
   bool caps_lock_on_ = false;
   std::optional<std::optional<Rect>> known_line_;
+  // The page sent last: the same page again (a hidden list hidden again) is not sent.
+  CandidatePage sent_page_;
 };
 
 }  // namespace platform::imk

@@ -21,6 +21,8 @@ void DesktopDocument::set_caret(double x, double y, double width, double height)
 }
 
 void DesktopDocument::show_text(std::string_view text) {
+  // The server that showed candidates is gone or done with them.
+  if (candidates_shown_) show_candidates({});
   marked_ = std::string(text);
   sink_.show_preedit({marked_, characters_in_utf16_units(text, text.size()), Underline::Single});
 }
@@ -38,6 +40,11 @@ void DesktopDocument::insert_text(std::string_view text, Range) {
   marked_.clear();
   ++commits_;
   sink_.commit_text(text);
+}
+
+void DesktopDocument::show_candidates(const CandidatePage& page) {
+  candidates_shown_ = !page.candidates.empty();
+  sink_.show_candidates(page);
 }
 
 std::optional<Rect> DesktopDocument::line_rect(std::uint64_t) { return caret_; }

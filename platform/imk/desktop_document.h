@@ -26,6 +26,8 @@ class DesktopSink {
   virtual ~DesktopSink() = default;
   virtual void show_preedit(const Preedit& preedit) = 0;
   virtual void commit_text(std::string_view text) = 0;
+  // The server's candidate page, in order with the preedit; no candidates hides the list.
+  virtual void show_candidates(const CandidatePage& page) = 0;
 };
 
 // The number of characters in the first `units` UTF-16 units of `utf8` (all of them when it
@@ -41,7 +43,7 @@ class DesktopDocument final : public Document {
   void set_caret(double x, double y, double width, double height);
 
   // Shows `text` as plain marked text, cursor at its end (the letters of a composition held
-  // while no server answers); "" removes what is shown.
+  // while no server answers), without candidates; "" removes what is shown.
   void show_text(std::string_view text);
   // Whether marked text is shown, which, and how many texts were committed so far.
   bool composing() const { return !marked_.empty(); }
@@ -58,6 +60,7 @@ class DesktopDocument final : public Document {
   // The caret's rectangle, bottom-left origin; none before the application gave one.
   std::optional<Rect> line_rect(std::uint64_t index) override;
   bool line_rect_is_fixed() const override { return true; }
+  void show_candidates(const CandidatePage& page) override;
 
  private:
   DesktopSink& sink_;
@@ -65,6 +68,7 @@ class DesktopDocument final : public Document {
   std::optional<Rect> caret_;
   std::string marked_;
   std::size_t commits_ = 0;
+  bool candidates_shown_ = false;
 };
 
 }  // namespace platform::imk

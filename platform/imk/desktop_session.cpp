@@ -23,6 +23,9 @@ class FocusGate final : public DesktopSink {
   void commit_text(std::string_view text) override {
     if (session_.focused() == id_) sink_.commit_text(text);
   }
+  void show_candidates(const CandidatePage& page) override {
+    if (session_.focused() == id_) sink_.show_candidates(page);
+  }
 
  private:
   const DesktopSession& session_;
@@ -171,6 +174,7 @@ Connection* DesktopSession::connection_for(const std::string& application,
     ClientInfo info;
     info.application_path = application;
     info.supports_unicode = true;
+    info.wants_candidates = options_.candidate_lists;
     entry.pending = Connection::connect_later(options_.connection_name, info,
                                               options_.reply_timeout, error);
     if (!entry.pending) {

@@ -50,6 +50,9 @@ struct DesktopOptions {
   std::size_t max_contexts = 256;
   // For the caret's bottom-left origin.
   double screen_height = 900;
+  // Whether the server's candidate pages reach the sink: for a front end that shows them in
+  // its bus's own list, where the candidate window cannot reach the screen.
+  bool candidate_lists = false;
 };
 
 // What both front ends serve: the system's connection and server, the server's log file, and

@@ -87,6 +87,27 @@ struct ClientInfo {
   // Whether the client answers "supports Unicode" at all, and its answer.
   std::optional<bool> supports_unicode;
   bool can_override_keyboard = false;
+  // Whether the client shows the input method's candidate pages in a list of its own (a
+  // desktop bus's panel where the candidate window cannot reach the screen).
+  bool wants_candidates = false;
+};
+
+// One candidate of a shown page: its text, the label its selection key shows ("1"), and a
+// comment the engine adds (a code hint), "" for none.
+struct Candidate {
+  std::string text;
+  std::string label;
+  std::string comment;
+  friend bool operator==(const Candidate&, const Candidate&) = default;
+};
+
+// The page of candidates shown beside the marked text, `page` of `total` (from 1; 0 when the
+// engine does not count them); no candidates hides the list.
+struct CandidatePage {
+  std::vector<Candidate> candidates;
+  int page = 0;
+  int total = 0;
+  friend bool operator==(const CandidatePage&, const CandidatePage&) = default;
 };
 
 // Why a context was deactivated.
@@ -115,6 +136,9 @@ class Client {
 
   // Forces the client's keyboard layout; only for clients that declared they can.
   virtual void override_keyboard(std::string_view layout) = 0;
+  // The candidates shown now, in order with the marked text; only clients that asked for them
+  // in their hello receive them, the others have nothing to do.
+  virtual void show_candidates(const CandidatePage& /*page*/) {}
 
   // The Caps Lock light as the client last reported it (at activation and with each event).
   virtual bool caps_lock_on() const = 0;

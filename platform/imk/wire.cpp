@@ -1,6 +1,7 @@
 #include "platform/imk/wire.h"
 
 #include <bit>
+#include <cstdint>
 
 #include "platform/text.h"
 
@@ -143,7 +144,8 @@ void write_client_info(Writer& writer, const ClientInfo& info) {
       .text(info.bundle_identifier)
       .u8(static_cast<std::uint8_t>(info.word_width))
       .u8(static_cast<std::uint8_t>(unicode))
-      .u8(info.can_override_keyboard ? 1 : 0);
+      .u8(info.can_override_keyboard ? 1 : 0)
+      .u8(info.wants_candidates ? 1 : 0);
 }
 
 bool read_client_info(Reader& reader, ClientInfo& info) {
@@ -162,6 +164,39 @@ bool read_client_info(Reader& reader, ClientInfo& info) {
     info.supports_unicode = unicode == static_cast<std::uint8_t>(Unicode::Yes);
   }
   info.can_override_keyboard = override_keyboard == 1;
+  std::uint8_t candidates = 0;
+  if (!reader.at_end() && (!reader.u8(candidates) || candidates > 1)) return false;
+  info.wants_candidates = candidates == 1;
+  return true;
+}
+
+void write_candidate_page(Writer& writer, const CandidatePage& page) {
+  writer.u32(static_cast<std::uint32_t>(page.page))
+      .u32(static_cast<std::uint32_t>(page.total))
+      .u32(static_cast<std::uint32_t>(page.candidates.size()));
+  for (const Candidate& candidate : page.candidates) {
+    writer.text(candidate.text).text(candidate.label).text(candidate.comment);
+  }
+}
+
+bool read_candidate_page(Reader& reader, CandidatePage& page) {
+  std::uint32_t number = 0, total = 0, count = 0;
+  if (!reader.u32(number) || !reader.u32(total) || !reader.u32(count) ||
+      number > INT32_MAX || total > INT32_MAX) {
+    return false;
+  }
+  page = {};
+  page.page = static_cast<int>(number);
+  page.total = static_cast<int>(total);
+  // As for menus: a count the payload cannot hold fails at the first missing candidate.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Candidate candidate;
+    if (!reader.text(candidate.text) || !reader.text(candidate.label) ||
+        !reader.text(candidate.comment)) {
+      return false;
+    }
+    page.candidates.push_back(std::move(candidate));
+  }
   return true;
 }
 

@@ -25,6 +25,7 @@ enum class MessageId : std::int32_t {
   // Application → server. The context id (u32) comes first in all but Hello and
   // CreateContext.
   Hello = 1,              // path, bundle id, u8 width, u8 unicode (0 no, 1 yes, 2 unknown), u8 override
+                          // [, u8 wants candidates] (absent in older hellos: no)
   CreateContext = 2,      // → u32 context (0: refused)
   DestroyContext = 3,
   Activate = 4,           // u8 caps lock
@@ -41,6 +42,8 @@ enum class MessageId : std::int32_t {
   SetMarkedText = 101,    // text, selection, replacement, style (no answer)
   InsertText = 102,       // text, replacement (no answer)
   OverrideKeyboard = 103, // layout (no answer)
+  CandidatePage = 104,    // u32 page, u32 total, u32 count, count × (text, label, comment)
+                          // (no answer; only to clients that asked for candidates)
   SelectedRange = 110,    // → u8 present, range
   Substring = 111,        // range → u8 present, text
   LineRect = 112,         // u64 index → u8 present, rect
@@ -104,6 +107,8 @@ class Reader {
   bool marked_style(MarkedTextStyle& value);
   // Whether the whole payload was read without a failure.
   bool complete() const { return ok_ && bytes_.empty(); }
+  // Whether nothing is left to read (an optional field at the end is absent).
+  bool at_end() const { return bytes_.empty(); }
   bool ok() const { return ok_; }
   bool invalid_text() const { return invalid_text_; }
 
@@ -118,6 +123,9 @@ class Reader {
 // The hello of a client.
 void write_client_info(Writer& writer, const ClientInfo& info);
 bool read_client_info(Reader& reader, ClientInfo& info);
+
+void write_candidate_page(Writer& writer, const CandidatePage& page);
+bool read_candidate_page(Reader& reader, CandidatePage& page);
 
 void write_menu(Writer& writer, const std::vector<MenuItem>& items);
 bool read_menu(Reader& reader, std::vector<MenuItem>& items);

@@ -52,6 +52,10 @@ bool adopt_display_screens();
 // usable display.
 std::optional<std::string> display_screens();
 
+// Whether the windows of this program and of those it starts reach a screen: KEP_NO_DISPLAY
+// does not turn the display off, and the X display DISPLAY names answers.
+bool display_reachable();
+
 // Whether KEP_NO_DISPLAY turns the display off.
 bool display_turned_off();
 

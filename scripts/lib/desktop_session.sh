@@ -275,6 +275,25 @@ focus_box() {
 }
 
 # keys KEY...: key presses and releases (xdotool key names) to the focused window, in order.
+# server_settings: the server's settings from standard input, written before the first focus,
+# at which the front end starts the server.
+server_settings() {
+  mkdir -p -m 700 "$HOME/Library/KEP"
+  cat >"$HOME/Library/KEP/imkkep.plist"
+}
+
+# vmode_settings: the server's settings with V-mode on ("v" starts a symbol key).
+vmode_settings() {
+  server_settings <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>VMode</key><true/>
+</dict>
+</plist>
+PLIST
+}
+
 keys() { xdotool key --delay 30 "$@"; }
 # type_text TEXT: the letters of TEXT as key presses.
 type_text() { xdotool type --delay 30 -- "$1"; }

@@ -10,7 +10,7 @@
 #                rule, nothing more of the composition arrives
 #   candidate_list  the candidate page fills fcitx5's own candidate list, labelled with the
 #                numbers, its position above it; choosing the second candidate commits it, and
-#                the list goes
+#                the list goes; V-mode's candidates that begin with a separator show whole
 #   switch_input_method  the marked text shown when another input method is chosen is
 #                committed, once
 #   window_at_caret_800, window_at_caret_1080  on a screen 800 or 1080 pixels high, the candidate
@@ -36,6 +36,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 # sees it; the second candidate chosen.
 candidate_list() {
   local probe="$work/probe.out" labels texts
+  vmode_settings
   if ! "$bin/fcitx5_panel_probe" nihao >"$probe" 2>"$work/probe.log"; then
     fail "the panel probe failed: $(cat "$work/probe.log") after: $(cat "$probe")"
     return
@@ -51,6 +52,15 @@ candidate_list() {
   grep -Eqx 'position 1/[0-9]+' "$probe" || fail "no page position above the list: $(cat "$probe")"
   grep -qxF "commit ${texts[1]:-}" "$probe" || fail "the second candidate was not committed: $(cat "$probe")"
   grep -qx hidden "$probe" || fail "the list stayed: $(cat "$probe")"
+  cat "$probe"
+  # V-mode's candidates that begin with what a label format separates its number with.
+  if ! "$bin/fcitx5_panel_probe" --list vbd >"$probe" 2>"$work/probe.log"; then
+    fail "the panel probe failed for vbd: $(cat "$work/probe.log") after: $(cat "$probe")"
+    return
+  fi
+  mapfile -t texts < <(sed -n 's/^candidate [^ ]* //p' "$probe")
+  [[ ${texts[2]:-} == 、 && ${texts[4]:-} == ： ]] ||
+    fail "vbd's third and fifth candidates are not 、 and ：: $(cat "$probe")"
   cat "$probe"
 }
 

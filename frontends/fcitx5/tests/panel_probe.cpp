@@ -5,7 +5,9 @@
 // fcitx5 sends ("candidate LABEL TEXT" lines) and its position ("position 1/N"), chooses the
 // second candidate as a click on it would, prints what is committed ("commit TEXT") and "hidden"
 // once the list goes. With --switch-to, INPUT_METHOD is chosen instead while the letters are
-// composed, and what that commits is printed ("preedit TEXT", "commit TEXT"). Exit status 1,
+// composed, and what that commits is printed ("preedit TEXT", "commit TEXT"). With --list, the
+// first candidate list the letters show is printed as it came and the composition cancelled
+// (for letters that show no list before their last). Exit status 1,
 // with the reason, when any of it does not come within a minute (two for the server's start).
 // Run inside the session of a private fcitx5.
 #include <gio/gio.h>
@@ -188,13 +190,23 @@ int switch_input_method(const char* input_method) {
   return 0;
 }
 
+void print_list() {
+  std::printf("position %s\n", panel.position.c_str());
+  for (const auto& [label, text] : panel.candidates) {
+    std::printf("candidate %s %s\n", label.c_str(), text.c_str());
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool switching = argc == 4 && std::string(argv[1]) == "--switch-to";
-  if ((argc != 2 && !switching) || argv[argc - 1][0] == '\0') {
+  const bool listing = argc == 3 && std::string(argv[1]) == "--list";
+  if ((argc != 2 && !switching && !listing) || argv[argc - 1][0] == '\0') {
     std::fprintf(stderr, "usage: fcitx5_panel_probe LETTERS\n"
-                         "       fcitx5_panel_probe --switch-to INPUT_METHOD LETTERS\n");
+                         "       fcitx5_panel_probe --switch-to INPUT_METHOD LETTERS\n"
+                         "       fcitx5_panel_probe --list LETTERS\n");
     return 2;
   }
   GError* failure = nullptr;
@@ -208,6 +220,11 @@ int main(int argc, char** argv) {
   }
   if (switching) return switch_input_method(argv[2]);
   if (!wait_until([] { return panel.listed; }, 60)) return fail("no candidate list came");
+  if (listing) {
+    print_list();
+    press(kEscape);
+    return 0;
+  }
   // The lists come in the order of their pages: the first page after the second is the last
   // one the letters made.
   press(kPageDown);
@@ -218,11 +235,7 @@ int main(int argc, char** argv) {
   if (!wait_until([] { return panel.position.starts_with("1/"); }, 60)) {
     return fail("Page Up showed no first page");
   }
-  std::printf("position %s\n", panel.position.c_str());
-  for (const auto& [label, text] : panel.candidates) {
-    std::printf("candidate %s %s\n", label.c_str(), text.c_str());
-  }
-  std::fflush(stdout);
+  print_list();
   if (!call("SelectCandidate", g_variant_new("(i)", 1))) return 1;
   if (!wait_until([] { return !panel.committed.empty(); }, 60)) {
     return fail("choosing the second candidate committed nothing");

@@ -2,7 +2,8 @@
 # The system's IBus engine as a person meets it: GTK text boxes in a private desktop session,
 # typed into with real key events. One case a run, each in its own session:
 #   lookup_table    the candidate page fills IBus's lookup table; a click on a candidate
-#                   commits it; the table goes with the page and at a focus change
+#                   commits it; the table goes with the page and at a focus change; V-mode's
+#                   candidates that begin with a separator show whole
 #   nihao           "nihao" shows underlined marked text, Space puts 你好 into the box
 #   two_windows     windows typed alternately keep their own compositions; the marked text
 #                   shown at a focus change stays in its window, once
@@ -28,13 +29,6 @@ components=$4
 shots=$5
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 
-# The server's settings live in the scratch home: written before the first focus, at which the
-# engine starts the server.
-settings() {
-  mkdir -p -m 700 "$HOME/Library/KEP"
-  cat >"$HOME/Library/KEP/imkkep.plist"
-}
-
 shift_english() {
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
@@ -53,7 +47,7 @@ silent_list() {
   cp "$bin/kep-textbox" "$quiet/quiet-textbox"
   # Listed by its program's path, as the preferences program writes it; IBus reports the
   # program by name only.
-  settings <<PLIST
+  server_settings <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">
 <dict>
@@ -164,6 +158,15 @@ monitor_lookup_tables() {
   dbus-monitor --address "$(ibus address)" "$signal,member='UpdateLookupTable'" \
     "$signal,member='HideLookupTable'" >"$lookups" 2>&1 &
   pids+=("$!")
+  # IBus's bus lets it eavesdrop only, which it says before it asks: it listens once a signal
+  # of its own kind sent from here reaches the log.
+  eventually "dbus-monitor listens" monitor_hears_probe
+}
+
+monitor_hears_probe() {
+  gdbus emit --address "$(ibus address)" --object-path /kep/monitor/probe \
+    --signal org.freedesktop.IBus.Engine.HideLookupTable >/dev/null 2>&1 || true
+  grep -q 'path=/kep/monitor/probe' "$lookups"
 }
 
 # The texts of the table the engine sent last (its candidates, then their labels), one a line;
@@ -181,8 +184,10 @@ table_hidden() { [[ $(last_signal) == member=HideLookupTable ]]; }
 
 # The same page fills the panel's lookup table: its candidates with their numbers as labels;
 # a click on the second candidate commits it, and the table goes with the window and when
-# another window takes the focus.
+# another window takes the focus. With V-mode on, the candidates of "vbd" that begin with what a
+# label format separates its number with ("、", "：") show whole.
 lookup_table() {
+  vmode_settings
   start_textboxes "$bin/kep-textbox" 2
   focus_box 1
   wait_composing 1
@@ -212,6 +217,11 @@ lookup_table() {
   eventually "the lookup table shows the next page" table_shown
   focus_box 2
   eventually "the lookup table goes at a focus change" table_hidden
+  type_text vbd
+  eventually "the lookup table holds vbd's candidates" last_table_starts ，
+  mapfile -t texts < <(last_table)
+  [[ ${texts[2]:-} == 、 && ${texts[4]:-} == ： ]] ||
+    fail "vbd's third and fifth candidates are not 、 and ：: ${texts[*]}"
 }
 
 case $case_name in

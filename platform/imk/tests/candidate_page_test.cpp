@@ -55,8 +55,6 @@ TEST_F(CandidatePageTest, ReadsTheShownPage) {
   EXPECT_EQ(page->labels, (std::vector<std::string>{"1.你好", " 2.你"}));
   EXPECT_EQ(page->page, 2);
   EXPECT_EQ(page->total, 3);
-  EXPECT_EQ(page_candidates(*page),
-            (std::vector<PageCandidate>{{"1.", "你好"}, {"2.", "你"}}));
   EXPECT_FALSE(page->on_screen) << "a headless state says nothing of a screen";
 }
 
@@ -111,58 +109,24 @@ TEST_F(CandidatePageTest, OddlyTypedFieldsReadAsEmpty) {
   EXPECT_EQ(page->total, 0);
 }
 
-TEST(CandidateLabelTest, SplitsTheNumberingFromTheCandidate) {
-  struct Case {
-    const char* label;
-    int number;
-    PageCandidate split;
-  };
-  const Case cases[] = {
-      {"1.你好", 1, {"1.", "你好"}},
-      {" 2.你", 2, {"2.", "你"}},     // the space before every label but the first
-      {"3你", 3, {"3", "你"}},        // the default format: the number, then the text
-      {"112倍", 1, {"1", "12倍"}},    // a candidate starting with digits keeps them
-      {"23", 2, {"2", "3"}},
-      {"(4)好", 4, {"(4)", "好"}},
-      {"[5] 号", 5, {"[5]", "号"}},
-      {"05、是", 5, {"05、", "是"}},  // zero-padded
-      {" 6: hello", 6, {"6:", "hello"}},
-      {"7．全角", 7, {"7．", "全角"}},
-      {"第8个", 8, {"第8", "个"}},
-      {"9.", 9, {"9.", ""}},
-      {"你好", 1, {"", "你好"}},     // no number at all
-      {"21.好", 1, {"", "21.好"}},    // another number is not this one
-      {"", 1, {"", ""}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(split_label(c.label, c.number), c.split) << c.label;
-  }
-}
-
-// What a bus's own candidate list shows beside the page, and the digit a click on a candidate
-// types.
-TEST(CandidateListHelpersTest, PositionAndSelectionDigit) {
-  WindowPage shown;
-  shown.visible = true;
-  shown.labels = {"1.你好", " 2.你"};
-  shown.page = 2;
-  shown.total = 3;
+// What a bus's own candidate list shows beside the server's page, and the key a click on a
+// candidate types: its label's, whatever the candidate's text begins with.
+TEST(CandidateListHelpersTest, PositionAndSelectionKey) {
+  CandidatePage shown{{{"你好", "1", ""}, {"、", "2", ""}, {"：", "3", ""}}, 2, 3};
   EXPECT_EQ(candidate_page_position(shown), "2/3");
-  WindowPage single = shown;
+  CandidatePage single = shown;
   single.page = single.total = 1;
   EXPECT_EQ(candidate_page_position(single), "") << "a single page says no position";
-  WindowPage hidden = shown;
-  hidden.visible = false;
-  WindowPage full = shown;
-  full.labels.assign(kMaxPageCandidates, "x");
+  CandidatePage odd{{{"a", "", ""}, {"b", "10", ""}, {"c", " ", ""}, {"d", "好", ""}}, 1, 1};
   struct Case {
-    const WindowPage& page;
+    const CandidatePage& page;
     std::size_t index;
     std::optional<std::uint32_t> keysym;
   };
   const Case cases[] = {
-      {shown, 0, '1'}, {shown, 1, '2'}, {shown, 2, std::nullopt},
-      {full, 8, '9'},  {hidden, 0, std::nullopt},
+      {shown, 0, '1'},          {shown, 1, '2'},          {shown, 2, '3'},
+      {shown, 3, std::nullopt}, {odd, 0, std::nullopt},   {odd, 1, std::nullopt},
+      {odd, 2, std::nullopt},   {odd, 3, std::nullopt},   {CandidatePage{}, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(candidate_selection_keysym(c.page, c.index), c.keysym) << c.index;

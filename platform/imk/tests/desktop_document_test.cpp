@@ -30,6 +30,8 @@ class RecordingSink final : public DesktopSink {
  public:
   void show_preedit(const Preedit& preedit) override { preedits.push_back(preedit); }
   void commit_text(std::string_view text) override { commits.emplace_back(text); }
+  void show_candidates(const CandidatePage& page) override { pages.push_back(page); }
+  std::vector<CandidatePage> pages;
   std::vector<Preedit> preedits;
   std::vector<std::string> commits;
 };

@@ -20,6 +20,8 @@ class RecordingSink final : public DesktopSink {
  public:
   void show_preedit(const Preedit& preedit) override { preedits.push_back(preedit.text); }
   void commit_text(std::string_view text) override { commits.emplace_back(text); }
+  void show_candidates(const CandidatePage& page) override { pages.push_back(page); }
+  std::vector<CandidatePage> pages;
   std::vector<std::string> preedits;
   std::vector<std::string> commits;
 };
@@ -72,6 +74,37 @@ TEST_F(DesktopSessionTest, AWindowLosingTheFocusLeavesItsCompositionBehindAndKey
   // With nothing composed, a reset costs no call.
   session.reset();
   EXPECT_THAT(log_.take(), IsEmpty());
+}
+
+// Pages reach the sink of a front end that lists candidates itself, those of the focused
+// context only; a server that goes away takes its list with it.
+TEST_F(DesktopSessionTest, CandidatePagesOfTheFocusedContextReachAListingFrontEnd) {
+  ASSERT_FALSE(server_.error());
+  DesktopOptions options = test_options();
+  options.candidate_lists = true;
+  DesktopSession session(options, sink_);
+  session.focus_in("ctx-1", "editor", Clock::now());
+  EXPECT_TRUE(press(session, 'v'));
+  ASSERT_EQ(sink_.pages.size(), 1u);
+  EXPECT_EQ(sink_.pages[0], (CandidatePage{{{"、", "1", ""}, {"：", "2", "mh"}}, 1, 2}));
+  EXPECT_TRUE(press(session, 'h'));
+  ASSERT_EQ(sink_.pages.size(), 2u);
+  EXPECT_TRUE(sink_.pages[1].candidates.empty());
+
+  EXPECT_TRUE(press(session, 'v'));
+  ASSERT_EQ(sink_.pages.size(), 3u);
+  // A reset hides the list with the composition.
+  session.reset();
+  ASSERT_EQ(sink_.pages.size(), 4u);
+  EXPECT_TRUE(sink_.pages[3].candidates.empty());
+
+  // Without the option the server sends none.
+  RecordingSink quiet;
+  DesktopSession plain(test_options(), quiet);
+  plain.focus_in("ctx-2", "editor", Clock::now());
+  EXPECT_TRUE(press(plain, 'v'));
+  EXPECT_THAT(quiet.preedits, ElementsAre("v"));
+  EXPECT_TRUE(quiet.pages.empty());
 }
 
 TEST_F(DesktopSessionTest, AReleaseIsAnsweredAsItsPressWasAndModifiersAreFlagsChanges) {
@@ -228,31 +261,40 @@ class HeldCompositionTest : public ::testing::Test {
 
 TEST_F(HeldCompositionTest, ANewServerGetsTheKeysOfTheCompositionAgainAndItComesBackOnce) {
   start_server();
-  DesktopSession session(test_options(), sink_);
+  DesktopOptions options = test_options();
+  options.candidate_lists = true;
+  DesktopSession session(options, sink_);
   const auto now = Clock::now();
   session.focus_in("ctx", "editor", now);
   EXPECT_TRUE(press(session, 'w', now));
   EXPECT_TRUE(press(session, 'm', now));
   EXPECT_FALSE(session.wake_at());
+  EXPECT_TRUE(press(session, 'v', now));
+  ASSERT_EQ(sink_.pages.size(), 1u);
   server_.reset();
-  // The main loop sees the connection end: the application shows the letters typed instead.
+  // The main loop sees the connection end: the application shows the letters typed instead,
+  // without the gone server's list.
   session.serve_pending(now);
-  EXPECT_EQ(sink_.preedits.back(), "wm");
+  EXPECT_EQ(sink_.preedits.back(), "wmv");
+  ASSERT_EQ(sink_.pages.size(), 2u);
+  EXPECT_TRUE(sink_.pages[1].candidates.empty());
   EXPECT_TRUE(session.wake_at());
   // Keys typed meanwhile join them; none reaches the application.
   EXPECT_TRUE(press(session, 'x', now));
   EXPECT_TRUE(release(session, 'x'));
-  EXPECT_EQ(sink_.preedits.back(), "wmx");
+  EXPECT_EQ(sink_.preedits.back(), "wmvx");
   session.tick(now);  // nobody serves yet: still held
-  EXPECT_EQ(sink_.preedits.back(), "wmx");
+  EXPECT_EQ(sink_.preedits.back(), "wmvx");
   log_.take();
 
   start_server();
   session.tick(now);
   EXPECT_FALSE(session.wake_at());
   EXPECT_THAT(log_.take(), ElementsAre("activate nocaps", "key w 13 0 nocaps", "line none",
-                                       "key m 46 0 nocaps", "key x 7 0 nocaps"));
-  EXPECT_EQ(sink_.preedits.back(), "ni");
+                                       "key m 46 0 nocaps", "key v 9 0 nocaps",
+                                       "key x 7 0 nocaps"));
+  EXPECT_EQ(sink_.preedits.back(), "v");
+  EXPECT_EQ(sink_.pages.size(), 3u) << "the composition came back with its list";
   EXPECT_TRUE(press(session, 'i', now));
   EXPECT_THAT(sink_.commits, ElementsAre("你好"));
 }

@@ -73,7 +73,8 @@ inline std::string describe(const std::optional<Rect>& rect) {
 }
 
 // Keys: "m" marks "ni", "i" inserts "你好", "q" asks all three queries, "b" tries to mark
-// bytes that are not UTF-8, "s" stalls the server for kStall, "x" is not handled; every other
+// bytes that are not UTF-8, "s" stalls the server for kStall, "v" marks "v" and shows a page of
+// candidates, "h" hides them, "x" is not handled; every other
 // key is handled and does nothing.
 inline constexpr std::chrono::milliseconds kStall{3000};
 
@@ -102,6 +103,12 @@ class RecordingController final : public InputController {
       log_.add("line " + describe(client.line_rect(0)));
     }
     if (event.characters == "s") std::this_thread::sleep_for(kStall);
+    if (event.characters == "v") {
+      // A page whose candidates begin with what label formats use as separators.
+      client.set_marked_text("v", {1, 0}, not_found, {});
+      client.show_candidates({{{"、", "1", ""}, {"：", "2", "mh"}}, 1, 2});
+    }
+    if (event.characters == "h") client.show_candidates({});
     if (event.characters == "b") client.set_marked_text("\xff\xfe", {0, 0}, not_found, {});
     if (event.characters == "q") {
       auto selected = client.selected_range();
@@ -198,6 +205,16 @@ class RecordingDocument final : public Document {
     return Rect{100, 500, 0, 16};
   }
   bool line_rect_is_fixed() const override { return fixed_line.has_value(); }
+  // Recorded as "candidates" with the texts, labels and comments as "1:、 2:：/mh (1/2)".
+  void show_candidates(const CandidatePage& page) override {
+    std::string shown;
+    for (const Candidate& candidate : page.candidates) {
+      shown += (shown.empty() ? "" : " ") + candidate.label + ":" + candidate.text +
+               (candidate.comment.empty() ? "" : "/" + candidate.comment);
+    }
+    shown += " (" + std::to_string(page.page) + "/" + std::to_string(page.total) + ")";
+    writes.push_back({"candidates", shown, {}, {}});
+  }
 
   std::vector<Write> writes;
   // The style of each marked text, in order.

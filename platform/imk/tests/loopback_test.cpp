@@ -142,6 +142,35 @@ TEST_F(LoopbackTest, WritesOfAKeyReachTheDocumentBeforeItsQueriesAndItsAnswer) {
   EXPECT_THAT(log_.take(), ElementsAre("key w 13 0 nocaps", "line 100,500,0,16"));
 }
 
+// The candidates travel with the key's answer, after the marked text they go with, to a client
+// that asked for them; another client hears nothing of them.
+TEST_F(LoopbackTest, CandidatesReachAClientThatAskedForThemInOrderWithTheMarkedText) {
+  ASSERT_FALSE(server_.error());
+  for (bool wants : {true, false}) {
+    SCOPED_TRACE(wants);
+    ClientInfo info = terminal_info();
+    info.wants_candidates = wants;
+    RecordingDocument document;
+    auto [connection, context] = open_context(document, info);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(log_.info().wants_candidates, wants);
+    EXPECT_EQ(connection->key_down(context, *key_for_character('v')), true);
+    EXPECT_EQ(connection->key_down(context, *key_for_character('v')), true);
+    EXPECT_EQ(connection->key_down(context, *key_for_character('h')), true);
+    EXPECT_EQ(connection->key_down(context, *key_for_character('h')), true);
+    constexpr std::uint64_t not_found = 0x7FFFFFFFFFFFFFFFull;
+    const Write marked{"marked", "v", {1, 0}, {not_found, 0}};
+    if (wants) {
+      // The same page again, or a hidden list hidden again, is not sent.
+      EXPECT_THAT(document.writes,
+                  ElementsAre(marked, Write{"candidates", "1:、 2:：/mh (1/2)", {}, {}}, marked,
+                              Write{"candidates", " (0/0)", {}, {}}));
+    } else {
+      EXPECT_THAT(document.writes, ElementsAre(marked, marked));
+    }
+  }
+}
+
 TEST_F(LoopbackTest, AQueryUnansweredInTimeIsNoAnswerAndTheKeyIsStillAnswered) {
   ASSERT_FALSE(server_.error());
   RecordingDocument document;

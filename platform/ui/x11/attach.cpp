@@ -85,6 +85,14 @@ std::optional<std::string> display_screens() {
   return value;
 }
 
+bool display_reachable() {
+  if (display_turned_off() || no_display_named()) return false;
+  x11::Connection connection = x11::open_display();
+  if (connection.display == nullptr) return false;
+  x11::close_display(connection.display);
+  return true;
+}
+
 bool adopt_display_screens() {
   if (screens_set()) return true;
   if (display_turned_off() || no_display_named()) return false;
