@@ -12,6 +12,7 @@
 #include "IMKKEP/app/KEPAppDelegate.h"
 #include "IMKKEP/app/KEPFirstKeyHold.h"
 #include "IMKKEP/companions/KEPCompanions.h"
+#include "IMKKEP/companions/KEPMessageReceive.h"
 #include "IMKKEP/engine/KEPConvertEngine.h"
 #include "IMKKEP/engine/KEPEngineTablesAtRest.h"
 #include "IMKKEP/controller/KEPInputController.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     KEPReleaseEngineTables();
     platform::gfx::release_font_file_pages();
   };
+  // An application's key is answered before the candidate window gets its page.
+  options.call_begins = KEPHoldWindowMessages;
+  options.call_answered = KEPReleaseWindowMessages;
   std::unique_ptr<platform::imk::Server> server =
       platform::imk::Server::create(name, method, loop, error, options);
   if (!server) {

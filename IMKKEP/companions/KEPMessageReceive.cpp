@@ -63,8 +63,26 @@ using platform::ports::SendStatus;
 // another kind (nobody serves the port, a broken connection) is logged when it starts too.
 class WindowLink {
  public:
+  void hold() {
+    std::lock_guard lock(mutex_);
+    ++holds_;
+  }
+  void release() {
+    std::vector<std::pair<std::int32_t, std::string>> held;
+    {
+      std::lock_guard lock(mutex_);
+      if (holds_ == 0 || --holds_ > 0) return;
+      held = std::exchange(held_, {});
+    }
+    for (const auto& [id, data] : held) send(id, data);
+  }
+
   int send(std::int32_t id, std::string_view data) {
     std::lock_guard lock(mutex_);
+    if (holds_ > 0) {
+      held_.emplace_back(id, std::string(data));
+      return 0;
+    }
     remember(id, data);
     if (failing_ && port_ && port_->unread_bytes() > 0) {
       ++dropped_;
@@ -194,6 +212,9 @@ class WindowLink {
   std::pair<std::int32_t, std::string> last_page_{0, {}};
   bool replay_due_ = false;
   bool replay_scheduled_ = false;
+  // Holds in force, and the messages waiting for the last to end.
+  int holds_ = 0;
+  std::vector<std::pair<std::int32_t, std::string>> held_;
 };
 
 WindowLink& window_link() {
@@ -202,6 +223,9 @@ WindowLink& window_link() {
 }
 
 }  // namespace
+
+void KEPHoldWindowMessages() { window_link().hold(); }
+void KEPReleaseWindowMessages() { window_link().release(); }
 
 int SendMessageToUI2(std::int32_t id, std::string_view data) {
   return window_link().send(id, data);

@@ -28,6 +28,11 @@ using kepcandidate::kServerPortPrefix;
 // when they go through again; a window that nobody serves is started again.
 int SendMessageToUI2(std::int32_t id, std::string_view data);
 
+// While held, messages to the window wait, in order, and go when the hold ends: an
+// application's call is answered before the window is fed (the hold spans the call; holds nest).
+void KEPHoldWindowMessages();
+void KEPReleaseWindowMessages();
+
 int KEPSendActiveMessage(KEPInputController* controller);             // 100
 int KEPHideCandidateWindow(KEPInputController* controller);           // 104
 int KEPShowCandidateWindow(KEPInputController* controller);           // 106
@@ -35,6 +40,9 @@ int KEPShowCandidateWindow(KEPInputController* controller);           // 106
 // position, 0 to only show the window.
 int KEPSendInputText(KEPInputController* controller, const std::optional<std::string>& text,
                      int how);
+// The client's caret moved while a composition shows (its first key went before the client told
+// where its caret is): its page is shown again at the new caret. 0 when nothing was to move.
+int KEPFollowCaret(KEPInputController* controller);
 int PostGrowlNotification(std::string_view title, std::string_view text);  // 107
 int PostGrowlLocalizedString(std::string_view title, std::string_view prefix,
                              std::string_view key, std::string_view default_text);  // 107

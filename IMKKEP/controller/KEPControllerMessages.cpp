@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CoreSource/record/conversation.h"
+#include "CoreSource/text/candidate_text.h"
 #include "IMKKEP/controller/KEPInputController.h"
 #include "IMKKEP/controller/caret_line.h"
 #include "IMKKEP/companions/window_messages.h"
@@ -20,6 +21,8 @@ constexpr std::int64_t kDefaultInlineHeight = 14;
 constexpr int kFollowCaretBelowKeys = 2;
 constexpr int kHowOnlyShow = 0;
 constexpr int kHowFromKeyRoad = 1;
+// The client's caret moved: the window goes to it, however long the composition.
+constexpr int kHowCaretMoved = 2;
 constexpr int kHowStoredPosition = 9;
 
 ime_conversation_t* conversation_of(KEPInputController* controller) {
@@ -55,7 +58,7 @@ int KEPSendInputText(KEPInputController* controller, const std::optional<std::st
   bool from_key = how != kHowOnlyShow && how != kHowStoredPosition && text.has_value();
   std::optional<CaretLine> caret;
   Point at;  // (0, 0): the window stays where it is
-  if ((composition_begins && (from_key || in_string_mode(convs))) ||
+  if ((composition_begins && (from_key || in_string_mode(convs))) || how == kHowCaretMoved ||
       (how == kHowFromKeyRoad && in_string_mode(convs))) {
     caret = AskCaretLine(*controller);
     at = caret->at;
@@ -75,6 +78,16 @@ int KEPSendInputText(KEPInputController* controller, const std::optional<std::st
   // A client listing the candidates itself gets them with the marked text, before the window.
   controller->client().show_candidates(ShownCandidatePage(convs));
   return SendComData(kKEPSMessageTextInput, payload);
+}
+
+int KEPFollowCaret(KEPInputController* controller) {
+  ime_conversation_t* convs = conversation_of(controller);
+  if (convs == nullptr || convs->inoff <= 0 || (convs->mode & kStringModes) != 0) {
+    return 0;
+  }
+  const std::optional<std::string> page = ime_candidate_buffer(convs);
+  if (!page || page->empty()) return 0;
+  return KEPSendInputText(controller, page, kHowCaretMoved);
 }
 
 int KEPSendStringToUI(KEPInputController* controller, std::int32_t id,

@@ -211,6 +211,8 @@ void KEPInputController::deactivateServer(platform::imk::Client& client,
   stopBeingActive();
 }
 
+void KEPInputController::caretMoved(platform::imk::Client&) { KEPFollowCaret(this); }
+
 void KEPInputController::commitComposition(platform::imk::Client& /*client*/) {
   ime_clear_mark(_convsHandle);
   _convsHandle->buildmode = 2;

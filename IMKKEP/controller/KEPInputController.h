@@ -32,6 +32,7 @@ class KEPInputController : public platform::imk::InputController {
   void deactivateServer(platform::imk::Client& client, platform::imk::DeactivationReason reason,
                         std::string_view new_input_source) override;
   void commitComposition(platform::imk::Client& client) override;
+  void caretMoved(platform::imk::Client& client) override;
   std::optional<std::string> originalString(platform::imk::Client& client) override;
   std::optional<std::string> composedString(platform::imk::Client& client) override;
   // The application delegate's input menu, and its items run for this controller.

@@ -73,6 +73,27 @@ TEST_F(CandidateBufferTest, CarriesTheMarkedTextAndThePageJoinedBySeparators) {
   EXPECT_EQ(key(sent, "SP"), plist::Value()) << "no key display outside double pinyin";
 }
 
+// The page a client listing candidates itself gets: the window's candidates, labelled with
+// their selection digits, and the same page position.
+TEST_F(CandidateBufferTest, TheClientsPageHoldsTheWindowsCandidatesWithTheirDigits) {
+  type("zhong");
+  ASSERT_GT(convs_->ncand, 1);
+  const platform::imk::CandidatePage page = imkkep::ShownCandidatePage(convs_);
+  std::vector<std::string> texts, labels;
+  for (const platform::imk::Candidate& candidate : page.candidates) {
+    texts.push_back(candidate.text);
+    labels.push_back(candidate.label);
+  }
+  EXPECT_EQ(texts, page_texts(false));
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.front(), "1");
+  EXPECT_EQ(labels.back(), std::to_string(labels.size()));
+  plist::Dictionary sent = payload();
+  EXPECT_EQ(key(sent, "PAGE").integer_value(), page.page);
+  EXPECT_EQ(key(sent, "TOTAL_PAGE").integer_value(), page.total);
+  EXPECT_TRUE(imkkep::ShownCandidatePage(nullptr).candidates.empty());
+}
+
 TEST_F(CandidateBufferTest, ShowsNoMoreCandidatesThanThePageSizeInForce) {
   type("zhong");
   ASSERT_GT(convs_->ncand, 3);

@@ -74,6 +74,30 @@ TEST_F(WindowMessagesTest, TheWindowReceivesIdAndBytesAsSent) {
   EXPECT_EQ(second->payload, "");
 }
 
+// Messages sent while an application's call is handled wait for its answer, then go in the
+// order they were sent, once the outermost hold ends.
+TEST_F(WindowMessagesTest, HeldMessagesGoInOrderWhenTheLastHoldEnds) {
+  FakeCandidateWindow window;
+  ASSERT_TRUE(window.serving());
+  imkkep::KEPHoldWindowMessages();
+  EXPECT_EQ(imkkep::SendMessageToUI2(106, "page"), 0);
+  imkkep::KEPHoldWindowMessages();
+  EXPECT_EQ(imkkep::KEPSendVModeUp(), 0);
+  imkkep::KEPReleaseWindowMessages();
+  EXPECT_EQ(imkkep::KEPSendVModeSelect(), 0);
+  imkkep::KEPReleaseWindowMessages();
+  imkkep::KEPReleaseWindowMessages();  // one release too many changes nothing
+  EXPECT_EQ(imkkep::KEPSendVModeDown(), 0);
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 4; ++i) {
+    std::optional<WindowMessage> message = window.message(i);
+    ASSERT_TRUE(message) << i;
+    ids.push_back(message->id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{106, 108, 110, 109}));
+  EXPECT_EQ(window.message(0)->payload, "page");
+}
+
 TEST_F(WindowMessagesTest, ANoticeIsCutToItsLimitAtACharacterBoundary) {
   FakeCandidateWindow window;
   std::string text;

@@ -78,6 +78,16 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
         session_.forget(id_of(*context));
         watch_connections();
       }));
+  // The application tells where its caret is after it showed a key's marked text: the first
+  // composition of a context went with none.
+  event_watchers_.push_back(instance_->watchEvent(
+      fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::Default,
+      [this](fcitx::Event& event) {
+        fcitx::InputContext* context = static_cast<fcitx::InputContextEvent&>(event).inputContext();
+        if (context != focused_context()) return;
+        set_caret(*context);
+        watch_connections();
+      }));
 }
 
 KepEngine::~KepEngine() {
@@ -141,8 +151,7 @@ void KepEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event)
   fcitx::InputContext* context = event.inputContext();
   if (context != focused_context()) focus(context);
   // The caret travels with each key, so the server asks the application nothing.
-  const fcitx::Rect& caret = context->cursorRect();
-  session_.set_caret(caret.left(), caret.top(), caret.width(), caret.height());
+  set_caret(*context);
   const fcitx::Key& key = event.rawKey();
   const std::uint32_t x_state = x_state_of(key.states());
   lock_state_ = x_state & platform::imk::kXLockMask;
@@ -151,6 +160,11 @@ void KepEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event)
                                           event.isRelease(), Clock::now());
   watch_connections();
   if (handled) event.filterAndAccept();
+}
+
+void KepEngine::set_caret(const fcitx::InputContext& context) {
+  const fcitx::Rect& caret = context.cursorRect();
+  session_.set_caret(caret.left(), caret.top(), caret.width(), caret.height());
 }
 
 void KepEngine::show_preedit(const platform::imk::Preedit& preedit) {

@@ -47,6 +47,8 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   // `keep_shown_text` (fcitx5 does that itself at a focus change).
   void unfocus(fcitx::InputContext* context, bool keep_shown_text);
   fcitx::InputContext* focused_context() const;
+  // The session's caret from where `context` says its caret is.
+  void set_caret(const fcitx::InputContext& context);
   // Watches every connection of the session, and nothing else, from the event loop.
   void watch_connections();
   void show_menu();

@@ -37,6 +37,7 @@ class ConnectionImpl final : public Connection {
   std::optional<bool> flags_changed(std::uint32_t context, std::uint64_t modifier_flags,
                                     std::uint16_t key_code) override;
   bool commit_composition(std::uint32_t context) override;
+  bool caret_moved(std::uint32_t context) override;
   bool discard_composition(std::uint32_t context) override;
   std::optional<std::string> original_string(std::uint32_t context) override;
   std::optional<std::string> composed_string(std::uint32_t context) override;
@@ -396,6 +397,20 @@ std::string ConnectionImpl::with_known_line(std::uint32_t context, wire::Writer 
 
 bool ConnectionImpl::commit_composition(std::uint32_t context) {
   return call_ok(MessageId::CommitComposition, context_payload(context).take());
+}
+
+bool ConnectionImpl::caret_moved(std::uint32_t context) {
+  if (!connected() || hello_sequence_ != 0) return false;
+  auto found = documents_.find(context);
+  if (found == documents_.end() || !found->second->line_rect_is_fixed()) return false;
+  ports::Message request{ports::FrameKind::Request, 0,
+                         static_cast<std::int32_t>(MessageId::CaretMoved), next_sequence_++,
+                         with_known_line(context, context_payload(context))};
+  if (!wire::send_message(fd_.get(), request, wire::Clock::now() + kSendTimeout)) {
+    fail(std::errc::connection_reset);
+    return false;
+  }
+  return true;
 }
 
 bool ConnectionImpl::discard_composition(std::uint32_t context) {

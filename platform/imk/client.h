@@ -92,6 +92,10 @@ class Connection {
   virtual std::optional<bool> flags_changed(std::uint32_t context, std::uint64_t modifier_flags,
                                             std::uint16_t key_code) = 0;
   virtual bool commit_composition(std::uint32_t context) = 0;
+  // Tells the server that the document's caret line moved, without waiting for anything: for a
+  // document whose line_rect is fixed (its answer travels with the message). False when the
+  // connection cannot take it now (failed, or its hello not yet answered).
+  virtual bool caret_moved(std::uint32_t context) = 0;
   // Ends the server's composition without the document receiving its text: the server is asked
   // to commit, and the text it inserts and the marked text it sets for this context while
   // answering are dropped here. For a document that lost focus and has already kept (or let go)

@@ -94,6 +94,8 @@ struct DesktopSession::Context {
   // The composition is held (its letters shown) until a server answers or `hold_until`.
   bool holding = false;
   Clock::time_point hold_until{};
+  // Whether the composition's window was sent the caret told after its first key.
+  bool caret_followed = false;
   FocusGate gate;
   DesktopDocument document;
 
@@ -101,6 +103,7 @@ struct DesktopSession::Context {
     keys.clear();
     replayable = true;
     holding = false;
+    caret_followed = false;
   }
 };
 
@@ -414,8 +417,22 @@ void DesktopSession::reset() {
 }
 
 void DesktopSession::set_caret(double x, double y, double width, double height) {
-  auto found = contexts_.find(focused_);
-  if (found != contexts_.end()) found->second->document.set_caret(x, y, width, height);
+  Context* context = focused_context();
+  if (context == nullptr) return;
+  const std::optional<Rect> before = context->document.line_rect(0);
+  context->document.set_caret(x, y, width, height);
+  // A bus tells the caret after the application showed the key's marked text: the first
+  // composition of a context went out with no caret, and one whose window moved with a stale
+  // one. The server hears of the first caret that differs at once, without waiting, so its
+  // window moves there; later ones leave the window where the composition began.
+  if (!context->active || context->holding || context->caret_followed ||
+      !context->document.composing() || context->document.line_rect(0) == before) {
+    return;
+  }
+  auto application = applications_.find(context->application);
+  if (application != applications_.end() && application->second.connection) {
+    context->caret_followed = application->second.connection->caret_moved(context->server_context);
+  }
 }
 
 std::vector<MenuItem> DesktopSession::menu() {

@@ -89,7 +89,8 @@ class DesktopSession {
   // dropped the marked text it shows by its own rule, so the server's composition is
   // discarded, nothing of it reaching the application.
   void reset();
-  // The caret of the focused context: top-left origin, y downwards.
+  // The caret of the focused context: top-left origin, y downwards. The first that moved while
+  // a composition shows is sent to the server without waiting.
   void set_caret(double x, double y, double width, double height);
   // The server's input menu for the focused context (empty without one).
   std::vector<MenuItem> menu();

@@ -170,6 +170,10 @@ class InputController {
   virtual std::optional<std::string> originalString(Client& client) = 0;
   virtual std::optional<std::string> composedString(Client& client) = 0;
 
+  // The application's caret line moved (line_rect answers the new one while this runs): a
+  // window standing at it may follow.
+  virtual void caretMoved(Client& /*client*/) {}
+
   virtual std::vector<MenuItem> menu() { return {}; }
   virtual void invokeMenuItem(int /*tag*/, Client& /*client*/) {}
 };
@@ -212,6 +216,11 @@ struct ServerOptions {
   // again (its tables' pages). While keys come nothing is given back, so no key pays for it.
   std::chrono::milliseconds rest_after = kRestAfterRequests;
   std::function<void()> release_at_rest;
+  // Called as a call of an application begins to be handled, and once its answer has gone
+  // (or the call ended without one): what the answer must not wait for (the input method's
+  // messages to its other programs) is held in between and sent then.
+  std::function<void()> call_begins;
+  std::function<void()> call_answered;
 };
 
 // The registered server. Destroying it deactivates nothing: it destroys every controller (its

@@ -94,6 +94,7 @@ bool ServerConnection::on_readable() {
 }
 
 void ServerConnection::dispatch(const ports::Message& request) {
+  if (options_.call_begins) options_.call_begins();
   holding_ = (request.flags & ports::kFlagWantsReply) != 0;
   std::optional<std::string> reply = answer(request);
   holding_ = false;
@@ -103,8 +104,10 @@ void ServerConnection::dispatch(const ports::Message& request) {
     broken_ = true;
   }
   send_held();
-  if (broken_ || (request.flags & ports::kFlagWantsReply) == 0) return;
-  send({ports::FrameKind::Reply, 0, request.id, request.sequence, std::move(*reply)});
+  if (!broken_ && (request.flags & ports::kFlagWantsReply) != 0) {
+    send({ports::FrameKind::Reply, 0, request.id, request.sequence, std::move(*reply)});
+  }
+  if (options_.call_answered) options_.call_answered();
 }
 
 void ServerConnection::send(const ports::Message& message) {
@@ -218,6 +221,18 @@ std::optional<std::string> ServerConnection::answer_context_request(MessageId id
       if (!reader.complete()) return std::nullopt;
       controller.commitComposition(client);
       return status_only(Status::Ok);
+    case MessageId::CaretMoved: {
+      std::uint8_t present = 0;
+      Rect line;
+      if (!reader.u8(present) || present > 1 || (present == 1 && !reader.rect(line)) ||
+          !reader.complete()) {
+        return std::nullopt;
+      }
+      client.set_known_line(present == 1 ? std::optional(line) : std::nullopt);
+      controller.caretMoved(client);
+      client.forget_known_line();
+      return status_only(Status::Ok);
+    }
     case MessageId::OriginalString:
       if (!reader.complete()) return std::nullopt;
       return optional_text(controller.originalString(client));

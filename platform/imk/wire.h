@@ -38,6 +38,7 @@ enum class MessageId : std::int32_t {
   ComposedString = 10,    // → u8 present, text
   Menu = 11,              // → u32 count, items
   InvokeMenuItem = 12,    // i32 tag
+  CaretMoved = 13,        // u8 present, rect: the caret line now (sent wanting no answer)
   // Server → application, while the application waits for one of its answers. Context first.
   SetMarkedText = 101,    // text, selection, replacement, style (no answer)
   InsertText = 102,       // text, replacement (no answer)

@@ -275,6 +275,34 @@ focus_box() {
 }
 
 # keys KEY...: key presses and releases (xdotool key names) to the focused window, in order.
+# candidate_window_at_box N SHOT: the candidate window shown on the display comes to stand at
+# the caret of box N: its top within a line below the box's top, inside the box's width (the
+# box's one line holds the caret). SHOT is where the screen's picture then goes.
+candidate_window_at_box() {
+  local box
+  box=$(window_id "$1")
+  eventually "the candidate window stands at the caret of box $1" window_at_box "$box" ||
+    echo "$placement"
+  mkdir -p "$(dirname "$2")"
+  screenshot "$2"
+  echo "$placement"
+}
+
+# window_at_box BOX: whether a visible candidate window stands at the caret of the window BOX;
+# $placement says where both are.
+window_at_box() {
+  local candidate box_X box_Y box_WIDTH box_HEIGHT candidate_X candidate_Y
+  candidate=$(xdotool search --onlyvisible --classname '^IMKKEPCandidateWindow$' 2>/dev/null |
+    head -n 1)
+  placement="no candidate window shows"
+  [[ -n $candidate ]] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/box_\1=/p')"
+  eval "$(xdotool getwindowgeometry --shell "$candidate" | sed -n 's/^\(X\|Y\)=/candidate_\1=/p')"
+  placement="on ${xvfb_screen:-the screen}: the box at $box_X,$box_Y ${box_WIDTH}x$box_HEIGHT, the candidate window at $candidate_X,$candidate_Y"
+  ((candidate_X >= box_X && candidate_X < box_X + box_WIDTH && candidate_Y > box_Y &&
+    candidate_Y <= box_Y + box_HEIGHT + 40))
+}
+
 # server_settings: the server's settings from standard input, written before the first focus,
 # at which the front end starts the server.
 server_settings() {

@@ -78,34 +78,16 @@ switch_input_method() {
   cat "$probe"
 }
 
-# The candidate window on the display: its top within a line below the caret, inside the box's
-# width (the box moved away from the screen's corner, so a caret flipped with a wrong screen
-# height shows).
+# The candidate window on the display stands at the caret of a box moved away from the screen's
+# corner, so a caret flipped with a wrong screen height shows.
 window_at_caret() {
   start_textboxes "$bin/kep-textbox" 1
-  local box candidate
-  box=$(window_id 1)
-  xdotool windowmove --sync "$box" 200 300 2>/dev/null || fail "the box was not moved"
+  xdotool windowmove --sync "$(window_id 1)" 200 300 2>/dev/null || fail "the box was not moved"
   focus_box 1
   wait_composing 1
   type_text nihao
   wait_box "nihao composes" 1 preedit "ni'hao"
-  for _ in $(seq 600); do
-    candidate=$(xdotool search --onlyvisible --classname '^IMKKEPCandidateWindow$' 2>/dev/null |
-      head -n 1)
-    [[ -n $candidate ]] && break
-    sleep 0.1
-  done
-  [[ -n $candidate ]] || { fail "no candidate window showed"; return; }
-  mkdir -p "$shots"
-  screenshot "$shots/fcitx5-window-at-caret-${xvfb_screen%%x24}.png"
-  local bx by bw bh cx cy
-  eval "$(xdotool getwindowgeometry --shell "$box" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/box_\1=/p')"
-  eval "$(xdotool getwindowgeometry --shell "$candidate" | sed -n 's/^\(X\|Y\)=/candidate_\1=/p')"
-  bx=$box_X by=$box_Y bw=$box_WIDTH bh=$box_HEIGHT cx=$candidate_X cy=$candidate_Y
-  ((cx >= bx && cx < bx + bw && cy > by && cy <= by + bh + 40)) ||
-    fail "on ${xvfb_screen}: the candidate window at $cx,$cy is not at the caret of the box at $bx,$by ${bw}x$bh"
-  echo "on ${xvfb_screen}: the box at $bx,$by ${bw}x$bh, the candidate window at $cx,$cy"
+  candidate_window_at_box 1 "$shots/fcitx5-window-at-caret-${xvfb_screen%%x24}.png"
   keys space
   wait_box "Space commits the first candidate" 1 text "你好"
 }

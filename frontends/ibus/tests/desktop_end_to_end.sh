@@ -19,6 +19,8 @@
 #                   after it bring the same composition back on a new server, and the box holds
 #                   what they give with no fault (no zombie left, the server's log written)
 #   stopped_composition  the same with the server stopped and continued
+#   window_at_caret the candidate window shown on the display stands at the caret of the first
+#                   composition of a new context, and of one whose window moved since its last
 # Arguments: CASE, the staged root, the folder of the built tools, the engine's component
 # folder, and the folder the screenshots go to.
 set -euo pipefail
@@ -224,9 +226,34 @@ lookup_table() {
     fail "vbd's third and fifth candidates are not 、 and ：: ${texts[*]}"
 }
 
+# The caret IBus tells after the key that showed the marked text moves the window there: for a
+# context composing for the first time, and for one whose box moved since it last composed (its
+# caret known so far is where the box was).
+window_at_caret() {
+  start_textboxes "$bin/kep-textbox" 2
+  focus_box 1
+  wait_composing 1
+  xdotool windowmove --sync "$(window_id 2)" 200 300 2>/dev/null || fail "the box was not moved"
+  focus_box 2
+  type_text nihao
+  wait_box "nihao composes" 2 preedit "ni'hao"
+  candidate_window_at_box 2 "$shots/ibus-window-at-caret-new-context.png"
+  keys space
+  wait_box "Space commits the first candidate" 2 text "你好"
+  xdotool windowmove --sync "$(window_id 2)" 600 500 2>/dev/null || fail "the box was not moved"
+  type_text nihao
+  wait_box "nihao composes again" 2 preedit "ni'hao"
+  candidate_window_at_box 2 "$shots/ibus-window-at-caret-moved-box.png"
+}
+
 case $case_name in
   lookup_table | nihao | two_windows | control_keys | click | shift_english | silent_list | \
     killed_server | stalled_server | killed_composition | stopped_composition) ;;
+  window_at_caret)
+    # The candidate window shows on the display (e2e_scratch.sh turns it off otherwise).
+    export KEP_NO_DISPLAY=
+    unset KEP_SCREENS KEP_RENDER_DIR
+    ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
 esac
 desktop_session_start "ibus-$case_name" "$components" kep

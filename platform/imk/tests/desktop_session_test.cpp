@@ -107,6 +107,30 @@ TEST_F(DesktopSessionTest, CandidatePagesOfTheFocusedContextReachAListingFrontEn
   EXPECT_TRUE(quiet.pages.empty());
 }
 
+// A bus tells the caret after the key that showed the marked text: a caret that moved while a
+// composition shows reaches the server at once (its window follows), one that did not move or
+// came with nothing composed costs nothing.
+TEST_F(DesktopSessionTest, ACaretMovedWhileComposingReachesTheServerWithoutWaiting) {
+  ASSERT_FALSE(server_.error());
+  DesktopSession session(test_options(), sink_);
+  session.focus_in("ctx", "editor", Clock::now());
+  session.set_caret(10, 20, 2, 16);  // nothing composed yet
+  EXPECT_TRUE(press(session, 'm'));
+  session.set_caret(200, 100, 2, 20);
+  session.set_caret(200, 100, 2, 20);  // the same again
+  session.set_caret(230, 100, 2, 20);  // later moves leave the window where it began
+  EXPECT_TRUE(press(session, 'a'));  // answered after the caret: the caret was handled first
+  EXPECT_THAT(log_.take(), ElementsAre("activate nocaps", "key m 46 0 nocaps",
+                                       "caret 200,780,2,20", "key a 0 0 nocaps"));
+  // The next composition follows its own first caret.
+  EXPECT_TRUE(press(session, 'i'));
+  EXPECT_TRUE(press(session, 'm'));
+  session.set_caret(400, 100, 2, 20);
+  EXPECT_TRUE(press(session, 'a'));
+  EXPECT_THAT(log_.take(), ElementsAre("key i 34 0 nocaps", "key m 46 0 nocaps",
+                                       "caret 400,780,2,20", "key a 0 0 nocaps"));
+}
+
 TEST_F(DesktopSessionTest, AReleaseIsAnsweredAsItsPressWasAndModifiersAreFlagsChanges) {
   ASSERT_FALSE(server_.error());
   DesktopSession session(test_options(), sink_);

@@ -135,6 +135,7 @@ class RecordingController final : public InputController {
     client.insert_text("你", not_found);
     client.set_marked_text("", {0, 0}, not_found, {});
   }
+  void caretMoved(Client& client) override { log_.add("caret " + describe(client.line_rect(0))); }
   std::optional<std::string> originalString(Client&) override { return "ni'hao"; }
   std::optional<std::string> composedString(Client&) override { return std::nullopt; }
   std::vector<MenuItem> menu() override {

@@ -176,6 +176,10 @@ TEST_F(ServerRobustnessTest, AMalformedMessageClosesOnlyItsConnection) {
        [](RawClient& raw, std::uint32_t id) {
          return raw.send(MessageId::KeyDown, wire::Writer().u32(id).u32(1000).u8('a').take());
        }},
+      {"a caret move with a cut rectangle", true,
+       [](RawClient& raw, std::uint32_t id) {
+         return raw.send(MessageId::CaretMoved, wire::Writer().u32(id).u8(1).f64(1).take());
+       }},
       {"bytes left over", true,
        [](RawClient& raw, std::uint32_t id) {
          return raw.send(MessageId::CommitComposition, wire::Writer().u32(id).u8(0).take());
@@ -243,6 +247,13 @@ class ServerWithOptionsTest : public ::testing::Test {
     EXPECT_TRUE(connection) << error.message();
     return connection;
   }
+  // A connection with one context on `document`; nullptr (a failure noted) without either.
+  std::unique_ptr<Connection> connect_with_context(Document& document, std::uint32_t& context) {
+    auto connection = connect();
+    context = connection ? connection->create_context(document) : 0;
+    EXPECT_NE(context, 0u);
+    return context != 0 ? std::move(connection) : nullptr;
+  }
 
   platform::testing_support::PrivateRuntimeDir runtime_;
   CallLog log_;
@@ -253,6 +264,46 @@ class ServerWithOptionsTest : public ::testing::Test {
 bool closed_by_server(RawClient& raw) {
   ports::Message message;
   return raw.receive(message, 10s) == wire::Receiver::Result::Closed;
+}
+
+// What the input method holds back during a call goes once the application has its answer:
+// the hook after the answer waits for the key's call to return, which it could not do were the
+// answer still to be sent.
+TEST_F(ServerWithOptionsTest, TheHooksAroundACallSpanItAndTheLastComesAfterItsAnswer) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool key_returned = false;
+  // On the server's thread: the hooks seen, and how many calls were answered.
+  std::vector<std::string> seen;
+  int answered = 0;
+  ServerOptions options;
+  options.call_begins = [&] { seen.push_back("begins"); };
+  options.call_answered = [&] {
+    // The third call (after the hello and the context's creation) is the key's.
+    if (++answered != 3) {
+      seen.push_back("answered");
+      return;
+    }
+    std::unique_lock lock(mutex);
+    const bool answered_first = changed.wait_for(lock, 30s, [&] { return key_returned; });
+    seen.push_back(answered_first ? "answered" : "answered before the answer went");
+  };
+  auto server = serve(options);
+  RecordingDocument document;
+  std::uint32_t context = 0;
+  auto connection = connect_with_context(document, context);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->key_down(context, *key_for_character('v')), true);
+  {
+    std::lock_guard lock(mutex);
+    key_returned = true;
+  }
+  changed.notify_all();
+  // The next call's answer comes after the hooks of the key ran.
+  EXPECT_TRUE(connection->deactivate(context, DeactivationReason::FocusMoved));
+  server.reset();
+  EXPECT_THAT(seen, testing::ElementsAre("begins", "answered", "begins", "answered", "begins", "answered",
+                                "begins", "answered"));
 }
 
 TEST_F(ServerWithOptionsTest, AConnectionOwingAHelloOrTheRestOfAMessageIsClosedAtItsDeadline) {
@@ -600,11 +651,10 @@ TEST_F(ServerWithOptionsTest, TheProgramGivesMemoryBackOnceKeysHaveStoppedForThe
     released.notify_all();
   };
   auto server = serve(options);
-  auto connection = connect();
-  ASSERT_TRUE(connection);
   RecordingDocument document;
-  const std::uint32_t context = connection->create_context(document);
-  ASSERT_NE(context, 0u);
+  std::uint32_t context = 0;
+  auto connection = connect_with_context(document, context);
+  ASSERT_TRUE(connection);
   std::vector<Clock::time_point> keys;
   for (int i = 0; i < 20; ++i) {
     keys.push_back(Clock::now());
