@@ -40,6 +40,8 @@ class Frontend final : public platform::imk::DesktopSink {
   // Watches every connection of the session, and nothing else, from the main loop.
   void watch_connections();
   void show_menu();
+  // Whether the menu last registered has the server's items (none before the server answers).
+  bool menu_shown = false;
   // The candidate window's page in the focused context's lookup table; hidden for nullopt.
   void show_page(const std::optional<platform::imk::WindowPage>& page);
   // The focus moved: the table shown so far goes, and only pages written from now on are the
@@ -96,6 +98,8 @@ void Frontend::commit_text(std::string_view text) {
 
 gboolean serve_connection(gint, GIOCondition, gpointer) {
   frontend->session.serve_pending(Clock::now());
+  // The menu registered at the focus was empty while the server started: it has its items now.
+  if (!frontend->menu_shown && !frontend->session.focused().empty()) frontend->show_menu();
   frontend->watch_connections();
   return G_SOURCE_CONTINUE;
 }
@@ -131,7 +135,9 @@ void Frontend::watch_connections() {
 
 void Frontend::show_menu() {
   if (engine == nullptr) return;
-  ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
+  const std::vector<platform::imk::MenuItem> items = session.menu();
+  menu_shown = !items.empty();
+  ibus_engine_register_properties(engine, properties_for_menu(items));
 }
 
 void Frontend::show_page(const std::optional<platform::imk::WindowPage>& page) {
