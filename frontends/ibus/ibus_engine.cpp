@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ibus_caret.h"
 #include "ibus_lookup.h"
 #include "ibus_properties.h"
 #include "platform/imk/candidate_page_follower.h"
@@ -281,8 +282,10 @@ void disable(IBusEngine*) {
   frontend->watch_connections();
 }
 
-void set_cursor_location(IBusEngine*, gint x, gint y, gint width, gint height) {
-  frontend->session.set_caret(x, y, width, height);
+void set_cursor_location(IBusEngine* engine, gint x, gint y, gint width, gint height) {
+  const kep_ibus::Caret caret =
+      kep_ibus::session_caret({x, y, width, height}, engine->client_capabilities);
+  frontend->session.set_caret(caret.x, caret.y, caret.width, caret.height);
 }
 
 void property_activate(IBusEngine* engine, const gchar* name, guint) {

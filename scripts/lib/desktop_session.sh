@@ -125,11 +125,11 @@ start_session_bus() {
   pids+=("${started##*$'\n'}")
 }
 
-# ibus-daemon with no panel (nothing a test does not look at; $ibus_panel names one to start)
-# and only the engines of the given component folder; its XIM server serves X clients that do not load GTK's IBus module.
+# ibus-daemon with no panel (nothing a test does not look at) and only the engines of the given
+# component folder; its XIM server serves X clients that do not load GTK's IBus module.
 start_ibus() {
   export IBUS_COMPONENT_PATH=$1
-  ibus-daemon --panel "${ibus_panel:-disable}" --emoji-extension disable --config disable --xim -r \
+  ibus-daemon --panel disable --emoji-extension disable --config disable --xim -r \
     --cache none 2>"$work/ibus.log" &
   pids+=("$!")
   # Each listing takes a while on a busy machine: the bound is in seconds, not in attempts.
