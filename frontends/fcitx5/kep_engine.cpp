@@ -214,7 +214,12 @@ void KepEngine::watch_connections() {
         [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
           session_.serve_pending(Clock::now());
           // The watch of this descriptor may go there: after this callback.
-          defer([this] { watch_connections(); });
+          defer([this] {
+            // The menu shown at the focus was empty while the server started: it has its
+            // items now.
+            if (menu_actions_.empty() && focused_context() != nullptr) show_menu();
+            watch_connections();
+          });
           return true;
         });
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ibus_caret.h"
 #include "ibus_lookup.h"
 #include "ibus_properties.h"
 #include "platform/imk/candidate_page.h"
@@ -41,6 +42,8 @@ class Frontend final : public platform::imk::DesktopSink {
   // Watches every connection of the session, and nothing else, from the main loop.
   void watch_connections();
   void show_menu();
+  // Whether the menu last registered has the server's items (none before the server answers).
+  bool menu_shown = false;
   // The focus moved: the table shown so far goes (the session passes on only the focused
   // context's pages).
   void focus_changed() { hide_page(); }
@@ -93,6 +96,8 @@ void Frontend::commit_text(std::string_view text) {
 
 gboolean serve_connection(gint, GIOCondition, gpointer) {
   frontend->session.serve_pending(Clock::now());
+  // The menu registered at the focus was empty while the server started: it has its items now.
+  if (!frontend->menu_shown && !frontend->session.focused().empty()) frontend->show_menu();
   frontend->watch_connections();
   return G_SOURCE_CONTINUE;
 }
@@ -128,7 +133,9 @@ void Frontend::watch_connections() {
 
 void Frontend::show_menu() {
   if (engine == nullptr) return;
-  ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
+  const std::vector<platform::imk::MenuItem> items = session.menu();
+  menu_shown = !items.empty();
+  ibus_engine_register_properties(engine, properties_for_menu(items));
 }
 
 void Frontend::show_candidates(const platform::imk::CandidatePage& page) {
@@ -258,8 +265,10 @@ void disable(IBusEngine*) {
   frontend->watch_connections();
 }
 
-void set_cursor_location(IBusEngine*, gint x, gint y, gint width, gint height) {
-  frontend->session.set_caret(x, y, width, height);
+void set_cursor_location(IBusEngine* engine, gint x, gint y, gint width, gint height) {
+  const kep_ibus::Caret caret =
+      kep_ibus::session_caret({x, y, width, height}, engine->client_capabilities);
+  frontend->session.set_caret(caret.x, caret.y, caret.width, caret.height);
 }
 
 void property_activate(IBusEngine* engine, const gchar* name, guint) {

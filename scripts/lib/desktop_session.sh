@@ -561,3 +561,95 @@ typing_faults() {
   echo "SIG$signal: $trial trials, $lost lost or doubled; the box holds $(box_value 1 text)"
   if [[ $signal == STOP ]]; then echo "letters shown while stopped in $letters_shown trials"; fi
 }
+
+# shown_x_window CLASS [OTHERS]: a mapped X window of the program CLASS (its WM_CLASS name) not
+# among OTHERS (window ids, one a line), waiting a minute at most; nothing and false when none
+# shows.
+shown_x_window() {
+  local id
+  for _ in $(seq 600); do
+    for id in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+      grep -qxF -- "$id" <<<"${2:-}" || { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# await_line_start FILE PREFIX: a line of FILE comes to start with PREFIX (fixed text) within a
+# minute; false otherwise.
+await_line_start() {
+  for _ in $(seq 600); do
+    awk -v prefix="$2" 'index($0, prefix) == 1 { found = 1 } END { exit !found }' "$1" 2>/dev/null &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_geometry ID: "X Y WIDTH HEIGHT" of the X window (its own, not its frame's), in root
+# pixels.
+window_geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# start_panel_standin PROGRAM: a framework's panel stand-in (PROGRAM STATE, commands on its
+# input) owning the panel's bus name, as a desktop's panel does before any application has the
+# focus; waits until it does. $panel_state is its STATE (the registered menu items, "KEY<TAB>
+# LABEL" lines) and $panel the descriptor its commands go to.
+start_panel_standin() {
+  panel_state="$work/panel.state"
+  mkfifo "$work/panel.in"
+  "$1" "$panel_state" <"$work/panel.in" 2>"$work/panel.log" &
+  pids+=("$!")
+  exec {panel}>"$work/panel.in"
+  for _ in $(seq 600); do
+    [[ -e $panel_state ]] && return 0
+    sleep 0.1
+  done
+  fail "the panel stand-in did not own the panel's name: $(cat "$work/panel.log")"
+  finish
+}
+
+# choose_menu_item FIELD VALUE WHAT: the menu item whose key (FIELD 1) or label (FIELD 2) is
+# VALUE, chosen on the panel as a click does, once the framework registered it (a minute at
+# most; the test ends otherwise).
+choose_menu_item() {
+  local key=
+  for _ in $(seq 600); do
+    key=$(awk -F '\t' -v field="$1" -v value="$2" '$field == value { print $1; exit }' \
+      "$panel_state" 2>/dev/null)
+    [[ -n $key ]] && break
+    sleep 0.1
+  done
+  if [[ -z $key ]]; then
+    fail "the panel never got the menu item $3: $(tr '\t\n' ': ' <"$panel_state")"
+    finish
+  fi
+  echo "activate $key" >&"$panel"
+}
+
+# menu_opens_windows FIELD PREFERENCES ABOUT SHOT_PREFIX: with box 1 composing, the panel's
+# "Preferences…" (key or label PREFERENCES, as for choose_menu_item) opens the preferences
+# window on the display, the active window under a window manager; then, back in the box,
+# "About" (ABOUT) shows the about card. The screen is saved to SHOT_PREFIX-preferences.png and
+# SHOT_PREFIX-about.png in $shots.
+menu_opens_windows() {
+  local preferences before
+  choose_menu_item "$1" "$2" "Preferences…"
+  preferences=$(shown_x_window IMKKEPPreferences) ||
+    { fail "Preferences… on the panel's menu opened no window"; finish; }
+  if [[ -n ${wm_pid:-} ]]; then
+    eventually "the preferences window becomes the active window" \
+      eval '[[ $(($(active_window))) == $((preferences)) ]]' || true
+  fi
+  screenshot "$shots/$4-preferences.png"
+  focus_box 1
+  before=$(xdotool search --onlyvisible --classname '^IMKKEP$' 2>/dev/null || true)
+  choose_menu_item "$1" "$3" "About"
+  shown_x_window IMKKEP "$before" >/dev/null ||
+    fail "About on the panel's menu showed no window of the server"
+  screenshot "$shots/$4-about.png"
+}
