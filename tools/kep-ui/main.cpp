@@ -42,8 +42,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kExitFailed = 1;
 // Longer than any command takes: the wait ends when the program answers or ends, not by time.
 constexpr std::chrono::milliseconds kWhileTheProgramRuns = std::chrono::hours(24);
@@ -194,8 +192,11 @@ int main(int argc, char** argv) {
   }
   auto reply = remote->send(1, command, kWhileTheProgramRuns, kWhileTheProgramRuns);
   if (reply.status != platform::ports::SendStatus::Success || !reply.data) {
+    // A failed send has no data either: its status says what went wrong.
     std::fprintf(stderr, "kep-ui: %s: %s\n", port_name.c_str(),
-                 reply.data ? platform::ports::describe(reply.status) : "no reply");
+                 reply.status != platform::ports::SendStatus::Success
+                     ? platform::ports::describe(reply.status)
+                     : "no reply");
     return kExitFailed;
   }
   std::printf("%s\n", reply.data->c_str());
