@@ -53,13 +53,7 @@ status=0
 "$server" 2>>"$work/server.log" || status=$?
 [[ $status -ne 0 ]] || fail "a second server started"
 # Converters of this test's runtime folder (other tests may run theirs beside it).
-converters=0
-for pid in /proc/[0-9]*; do
-  if [[ $(readlink "$pid/exe" 2>/dev/null) == */IMKKEPSimp2TradConverter ]] &&
-    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$pid/environ" 2>/dev/null; then
-    converters=$((converters + 1))
-  fi
-done
+converters=$(session_processes IMKKEPSimp2TradConverter | wc -l)
 [[ $converters -eq 1 ]] || fail "$converters converters run after a second server start"
 
 # Typing and committing.

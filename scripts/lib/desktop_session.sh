@@ -327,9 +327,15 @@ keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 -- "$1"; }
 
 # screenshot FILE: the whole screen as a PNG, for a person to look at (no test reads it).
+# Without ImageMagick's import the test goes on without it, except where the desktop tools are
+# required (KEP_REQUIRE_DESKTOP=1): scripts/install-deps.sh installs it.
 screenshot() {
   if ! command -v import >/dev/null; then
-    echo "no screenshot $1: ImageMagick's import is not installed"
+    if [[ ${KEP_REQUIRE_DESKTOP:-} == 1 ]]; then
+      fail "no screenshot $1: ImageMagick's import is not installed (scripts/install-deps.sh installs it)"
+    else
+      echo "no screenshot $1: ImageMagick's import is not installed"
+    fi
     return 0
   fi
   import -window root "$1" 2>"$work/import.log" ||

@@ -53,12 +53,23 @@ end_session_processes() {
   [[ ${#stray[@]} -eq 0 ]]
 }
 
-# The processes, other than this shell, started with this test's runtime folder.
+# session_processes [PROGRAM]: the running processes, other than this shell, started with this
+# test's runtime folder; only those whose executable is named PROGRAM when given. One grep reads
+# every environment: a loaded machine runs thousands of processes, and a program run per process
+# costs seconds of CPU a scan. The grep itself, which carries the folder too, has ended when its
+# list is read.
 session_processes() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    [[ ${dir#/proc/} == "$$" || ${dir#/proc/} == "$BASHPID" ]] && continue
-    grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
+  local file pid exe
+  for file in $(grep -lsxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" /proc/[0-9]*/environ); do
+    pid=${file#/proc/}
+    pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
+    still_running "$pid" || continue
+    if [[ -n ${1:-} ]]; then
+      exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+      [[ ${exe##*/} == "$1" ]] || continue
+    fi
+    echo "$pid"
   done
   return 0
 }

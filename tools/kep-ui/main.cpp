@@ -19,8 +19,11 @@
 // The values of an answer and the paths of a drop are sent one each, spaces and backslashes
 // escaped; the paths of an open-panel answer or a drop are made absolute from this tool's
 // working folder first ("cancel" stays).
-// Exit status: 0 when the program answered "ok", 1 for an error reply or when nobody serves the
-// port, 2 for a usage error.
+// The answer is awaited as long as the program runs: a program busy for a while (a long build
+// on a loaded machine) answers late, and one that ends closes the connection, which ends the
+// wait.
+// Exit status: 0 when the program answered "ok", 1 for an error reply, when nobody serves the
+// port or when the program ended before it answered, 2 for a usage error.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,9 +42,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kExitFailed = 1;
+// Longer than any command takes: the wait ends when the program answers or ends, not by time.
+constexpr std::chrono::milliseconds kWhileTheProgramRuns = std::chrono::hours(24);
 constexpr int kExitUsage = kep_tool::kExitUsage;
 
 constexpr const char kUsage[] =
@@ -81,8 +84,9 @@ constexpr const char kUsage[] =
     "     kep-ui IMKKEPPreferences click Preferences Fuzzy   (the fuzzy-pinyin pane)\n"
     "The preferences program writes the settings (imkkep.plist) when its window closes\n"
     "(kep-ui IMKKEPPreferences close Preferences): a change takes effect then, not at the click.\n"
+    "kep-ui waits for the answer as long as the program runs, however busy it is.\n"
     "Exit status: 0 when the program answered \"ok\", 1 for an error reply or when the\n"
-    "program does not run, 2 for a usage error.\n";
+    "program does not run or ends before it answers, 2 for a usage error.\n";
 
 int usage() { return kep_tool::usage_error(kUsage); }
 
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
   }
 
   std::error_code error;
-  auto remote = platform::ports::RemotePort::open(port_name, error);
+  auto remote = platform::ports::RemotePort::open(port_name, error, kWhileTheProgramRuns);
   if (!remote) {
     if (error == std::errc::invalid_argument) {
       std::fprintf(stderr, "kep-ui: invalid program name \"%s\"\n", argv[1]);
@@ -186,10 +190,13 @@ int main(int argc, char** argv) {
                  port_name.c_str(), error.message().c_str(), how_to_open(argv[1]).c_str());
     return kExitFailed;
   }
-  auto reply = remote->send(1, command, 5s, 5s);
+  auto reply = remote->send(1, command, kWhileTheProgramRuns, kWhileTheProgramRuns);
   if (reply.status != platform::ports::SendStatus::Success || !reply.data) {
+    // A failed send has no data either: its status says what went wrong.
     std::fprintf(stderr, "kep-ui: %s: %s\n", port_name.c_str(),
-                 reply.data ? platform::ports::describe(reply.status) : "no reply");
+                 reply.status != platform::ports::SendStatus::Success
+                     ? platform::ports::describe(reply.status)
+                     : "no reply");
     return kExitFailed;
   }
   std::printf("%s\n", reply.data->c_str());

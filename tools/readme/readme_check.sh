@@ -15,17 +15,8 @@ mkdir -p -m 700 "$HOME" "$KEP_RUNTIME_DIR" "$XDG_STATE_HOME"
 cd "$work"
 
 # The programs of this check's system: those started with its runtime folder.
-own_processes() {
-  local environ pid
-  for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    [[ $pid == "$$" ]] && continue
-    if grep -qzxF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$environ" 2>/dev/null; then
-      echo "$pid"
-    fi
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/e2e_scratch.sh"
+own_processes() { session_processes; }
 stop_own_processes() {
   local pids
   mapfile -t pids < <(own_processes)

@@ -32,15 +32,7 @@ wait_for_state() {
   return 1
 }
 # The process running the window program for this test's runtime folder.
-window_program_pid() {
-  local pid
-  for pid in /proc/[0-9]*; do
-    if [[ $(readlink "$pid/exe" 2>/dev/null) == */IMKKEPCandidateWindow ]] &&
-      grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$pid/environ" 2>/dev/null; then
-      echo "${pid#/proc/}"
-    fi
-  done
-}
+window_program_pid() { session_processes IMKKEPCandidateWindow; }
 
 
 "$server" 2>>"$work/server.log" &

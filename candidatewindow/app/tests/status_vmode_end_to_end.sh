@@ -17,7 +17,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/e2e_scratch.sh"
 e2e_scratch status-vmode-e2e
 export KEP_ROOT="$root" KEP_RENDER_DIR="$work/render"
 unset KEP_SCREENS
-command -v script >/dev/null || { echo "SKIP: no script(1) to give kep-type a terminal"; exit 0; }
+command -v script >/dev/null || skip_test "no script(1) to give kep-type a terminal"
 
 windows="$KEP_RENDER_DIR/windows/IMKKEPCandidateWindow"
 skin="$HOME/Library/KEP/Skins/bar"

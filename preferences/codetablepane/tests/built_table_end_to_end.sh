@@ -63,18 +63,38 @@ bar_moved() {
   fi
   awk -v was="$first_value" -v now="$value" 'BEGIN { exit !(now > was) }'
 }
-eventually "the bar moves while the million lines are built" bar_moved
+# while_building WHAT CONDITION...: waits for the condition as long as the build runs (its sheet
+# shows and the program lives), however long a loaded machine takes; a failure if the build
+# ended first.
+sheet_closed() { tr -d '\t\n' <"$sheet" 2>/dev/null | grep -qF '<key>visible</key><false/>'; }
+while_building() {
+  local what=$1
+  shift
+  until "$@"; do
+    if sheet_closed || ! still_running "$preferences"; then
+      fail "$what: the build ended first"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+while_building "the bar moves while the million lines are built" bar_moved
 ui click PCTNewBuild cancelBuild
-sheet_closed() { tr -d '\t\n' <"$sheet" | grep -qF '<key>visible</key><false/>'; }
 eventually "Cancel closes the build sheet" sheet_closed
 left=$(ls -A "$data/PlugCodeTable" | grep -v '^T\.' || true)
 [[ -z $left ]] || fail "the cancelled build left: $left"
 
 # The program killed while it builds: its build folder is left, and the next listing of the
-# tables removes it (or the build had finished first, and its table is whole).
+# tables removes it (or the build had finished first, and its table is whole). The folder comes
+# once the whole table is made in memory: minutes on a loaded machine.
 build_big_table
-building() { ls -A "$data/PlugCodeTable" | grep -q '^\.\.build\.'; }
-eventually "the build writes its table in a build folder" building
+# A glob, not a program per look: the look repeats for the length of the build.
+building() { compgen -G "$data/PlugCodeTable/..build.*" >/dev/null; }
+built() { [[ -e $data/PlugCodeTable/Big.pct ]]; }
+until building || built; do
+  still_running "$preferences" || { fail "the preferences program ended while it built"; break; }
+  sleep 0.1
+done
 kill -KILL "$preferences"
 wait "$preferences" 2>/dev/null || true
 if building; then

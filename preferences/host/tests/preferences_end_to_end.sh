@@ -59,18 +59,7 @@ fuzzy_is() { [[ $(fuzzy_on) == "$1" ]]; }
 same_as_shipped() { cmp -s "$settings" "$shipped"; }
 
 # The process running the preferences program for this test's runtime folder.
-program_pid() {
-  local pid
-  for pid in /proc/[0-9]*; do
-    if [[ $(readlink "$pid/exe" 2>/dev/null) == */IMKKEPPreferences ]] &&
-      grep -qxzF "KEP_RUNTIME_DIR=$KEP_RUNTIME_DIR" "$pid/environ" 2>/dev/null; then
-      local fields
-      read -r -a fields <"$pid/stat" 2>/dev/null || continue
-      [[ ${fields[2]} != Z ]] && echo "${pid#/proc/}"
-    fi
-  done
-  return 0
-}
+program_pid() { session_processes IMKKEPPreferences; }
 
 # The user's own settings: the shipped ones and a key of theirs, which a restore takes away.
 mkdir -p "$(dirname "$settings")"

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -34,35 +38,75 @@ struct ToolRun {
   std::string out;
 };
 
-// Runs kep-ui with `arguments` in the working folder `cwd` (this one when empty), its
-// standard output in a file.
+// kep-ui started with `arguments` in the working folder `cwd` (this one when empty), its
+// standard output in a file; finish() waits for it to end.
+class KepUiRun {
+ public:
+  explicit KepUiRun(const std::vector<std::string>& arguments,
+                    const std::filesystem::path& cwd = {}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = KEP_UI_PROGRAM;
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~KepUiRun() {
+    if (pid_ > 0) finish();
+  }
+  KepUiRun(const KepUiRun&) = delete;
+  KepUiRun& operator=(const KepUiRun&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Whether kep-ui holds a socket: it has connected to the program's port.
+  bool connected() const {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+      if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:")) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  ToolRun finish() {
+    ToolRun run;
+    if (pid_ <= 0) return run;
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    pid_ = 0;
+    std::ifstream in(output_);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.out = text.str();
+    return run;
+  }
+
+ private:
+  TempDir folder_;
+  std::filesystem::path output_ = folder_.path() / "out";
+  pid_t pid_ = 0;
+};
+
 ToolRun run_kep_ui(const std::vector<std::string>& arguments,
                    const std::filesystem::path& cwd = {}) {
-  TempDir folder;
-  const auto output = folder.path() / "out";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string program = KEP_UI_PROGRAM;
-  std::vector<std::string> words = arguments;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  ToolRun run;
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  std::ifstream in(output);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.out = text.str();
-  return run;
+  return KepUiRun(arguments, cwd).finish();
+}
+
+// Waits until kep-ui has connected (or ended).
+void wait_until_connected(const KepUiRun& run) {
+  while (!run.connected() && ::kill(run.pid(), 0) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 struct Case {
@@ -82,15 +126,23 @@ void expect_runs(const std::vector<Case>& cases, const std::filesystem::path& cw
   }
 }
 
-TEST(KepUiTest, RepliesAreShownAndErrorsGiveExitOne) {
+// The program "TestProgram" with the window "candidate", serving its control port from `loop`
+// (run by the test), in a private runtime folder.
+struct CandidateProgram {
   PrivateRuntimeDir runtime;
   RenderDir render;
   platform::RunLoop loop;
-  RecordingWindow window("candidate", platform::ui::Rect{0, 0, 50, 20});
+  RecordingWindow window{"candidate", platform::ui::Rect{0, 0, 50, 20}};
   std::error_code error;
-  auto server = platform::ui::ControlServer::create("TestProgram", loop, error);
-  ASSERT_TRUE(server) << error.message();
-  ASSERT_TRUE(server->windows().add(window));
+  std::unique_ptr<platform::ui::ControlServer> server =
+      platform::ui::ControlServer::create("TestProgram", loop, error);
+  bool serves() { return server && server->windows().add(window); }
+};
+
+TEST(KepUiTest, RepliesAreShownAndErrorsGiveExitOne) {
+  CandidateProgram program;
+  ASSERT_TRUE(program.serves()) << program.error.message();
+  platform::RunLoop& loop = program.loop;
   std::thread serving([&] { loop.run(); });
 
   const std::vector<Case> cases = {
@@ -110,7 +162,7 @@ TEST(KepUiTest, RepliesAreShownAndErrorsGiveExitOne) {
   expect_runs(cases);
   loop.stop();
   serving.join();
-  EXPECT_EQ(window.log, (std::vector<std::string>{"down 10,5 x1", "up 10,5 x1 flags=0xa0000",
+  EXPECT_EQ(program.window.log, (std::vector<std::string>{"down 10,5 x1", "up 10,5 x1 flags=0xa0000",
                                                   "key [ ]", "key [n]"}));
 }
 
@@ -320,6 +372,66 @@ TEST(KepUiTest, ColoursFontsAndDroppedFilesReachTheProgram) {
   EXPECT_EQ(fonts, std::vector<std::string>{"DejaVu Sans 72"});
   EXPECT_EQ(area.dropped, (std::vector<std::string>{(dir / "My Skin.ssf").string(), "/tmp/b.ssf",
                                                     (dir / "cancel").string()}));
+}
+
+// A program that takes longer than a few seconds to answer (a long build on a loaded machine)
+// still has its answer taken: the loop is held for six seconds after kep-ui has connected.
+TEST(KepUiTest, ABusyProgramsLateAnswerIsTaken) {
+  CandidateProgram program;
+  ASSERT_TRUE(program.serves()) << program.error.message();
+  platform::RunLoop& loop = program.loop;
+  std::promise<void> connected;
+  loop.perform([&connected] {
+    connected.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+  });
+  std::thread serving([&] { loop.run(); });
+
+  KepUiRun run({"TestProgram", "down", "candidate", "10", "5"});
+  wait_until_connected(run);
+  connected.set_value();
+  const ToolRun done = run.finish();
+  loop.stop();
+  serving.join();
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.out, "ok\n");
+  EXPECT_EQ(program.window.log, std::vector<std::string>{"down 10,5 x1"});
+}
+
+// A program that ends before it answers ends kep-ui's wait with a failure: the program (a
+// child process serving the port without ever answering) is killed once kep-ui has connected.
+TEST(KepUiTest, AProgramEndingBeforeItAnswersFailsTheCommand) {
+  PrivateRuntimeDir runtime;
+  RenderDir render;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    platform::RunLoop loop;
+    std::error_code error;
+    auto server = platform::ui::ControlServer::create("TestProgram", loop, error);
+    const char serves = server ? 1 : 0;
+    (void)!::write(ready[1], &serves, 1);
+    while (true) ::pause();  // never answers
+  }
+  // The program ends with the test, whatever fails first.
+  std::unique_ptr<const pid_t, void (*)(const pid_t*)> ends(&program, [](const pid_t* pid) {
+    ::kill(*pid, SIGKILL);
+    ::waitpid(*pid, nullptr, 0);
+  });
+  ::close(ready[1]);
+  char serves = 0;
+  ASSERT_EQ(::read(ready[0], &serves, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(serves, 1);
+
+  KepUiRun run({"TestProgram", "down", "candidate", "10", "5"});
+  wait_until_connected(run);
+  ends.reset();
+  const ToolRun done = run.finish();
+  EXPECT_EQ(done.status, 1);
+  EXPECT_EQ(done.out, "");
 }
 
 }  // namespace
