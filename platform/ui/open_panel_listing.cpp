@@ -100,15 +100,8 @@ bool FolderListView::mouse_down(const MouseEvent& event) {
   return true;
 }
 
-void FolderListView::draw(gfx::Canvas& canvas) const {
-  TableView::draw(canvas);
-  // Light enough that the names stay dark and whole under it.
-  constexpr gfx::Colour kChosenTint{look::kTextSelection.red, look::kTextSelection.green,
-                                    look::kTextSelection.blue, 0.6};
-  for (const int row : chosen_) {
-    if (row == selected_row()) continue;
-    if (std::optional<Rect> frame = frame_of_row(row)) canvas.fill(*frame, kChosenTint);
-  }
+bool FolderListView::is_row_highlighted(int row) const {
+  return chosen_.count(row) != 0 || TableView::is_row_highlighted(row);
 }
 
 void FolderListView::describe_into(plist::Dictionary& shows) const {

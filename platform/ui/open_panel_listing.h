@@ -49,12 +49,12 @@ class FolderListView : public TableView, private TableDataSource {
   std::vector<int> chosen_rows() const { return {chosen_.begin(), chosen_.end()}; }
 
   bool mouse_down(const MouseEvent& event) override;
-  // The chosen rows besides the selected one are tinted with the selection's colour.
-  void draw(gfx::Canvas& canvas) const override;
 
  protected:
   // Adds "chosen", the names of the rows chosen, while there are several.
   void describe_into(plist::Dictionary& shows) const override;
+  // Every chosen row is drawn as selected.
+  bool is_row_highlighted(int row) const override;
 
  private:
   int number_of_rows(const TableView& table) override;

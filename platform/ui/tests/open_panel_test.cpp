@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -436,6 +437,21 @@ TEST_F(OpenPanelBrowserTest, ShiftAndControlClicksChooseSeveralOnlyWhereThePanel
   click_entry_holding("words.scel", kControlKeyMask);
   click_entry_holding("Words.SCEL", kControlKeyMask);
   EXPECT_EQ(path_text(), "\"My Words.scel\" \"words.scel\"");
+  // Both chosen rows are drawn as selected, the one taken away not.
+  auto picture = panel_.render();
+  ASSERT_TRUE(picture);
+  const auto drawn_selected = [&](const std::string& name) {
+    const std::optional<Point> at = entry_point(name);
+    if (!at) return false;
+    const gfx::Pixel pixel = picture->pixel(static_cast<int>(at->x) - 100,
+                                            picture->height() - 1 - static_cast<int>(at->y));
+    // The selection's colour, give or take the rounding.
+    return std::abs(pixel.red - 56) <= 2 && std::abs(pixel.green - 117) <= 2 &&
+           std::abs(pixel.blue - 214) <= 2;
+  };
+  EXPECT_TRUE(drawn_selected("My Words.scel"));
+  EXPECT_TRUE(drawn_selected("words.scel"));
+  EXPECT_FALSE(drawn_selected("Words.SCEL"));
   EXPECT_EQ(registry_.perform("key open-panel \r"), "ok");
   run_until_ended();
   EXPECT_EQ(ended_, std::vector<int>{kPanelOKReturn});

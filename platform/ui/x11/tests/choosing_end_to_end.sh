@@ -12,7 +12,8 @@
 #            (ibus-daemon --xim, the X input method) shows as the field's composition with the
 #            candidate window under the field's caret, and Space leaves 你好 in the field
 #   silent   /usr/bin/mousepad and a desktop entry, each chosen in the silent list's open panel
-#            on the screen (a click on "+", the path typed into the panel's browser), silence
+#            on the screen (a click on "+", the path typed into the panel's browser), and two
+#            installed entries chosen at once (a click and a Control-click in its listing) silence
 #            those programs: letters typed in them through the system's IBus engine arrive
 #            untouched, while another program composes
 # Screenshots of each go to the screenshot folder. Arguments: CASE, the staged root, the folder
@@ -267,12 +268,30 @@ xim_case() {
   finish "the build sheet's name field takes Chinese through the X input method"
 }
 
-# add_to_silent_list LIST PATH: a click on the silent list's "+" (X window LIST), PATH typed
-# into the open panel's browser and Return; the list then shows the application.
+# shown_row ID STATE NAME: row_point of the entry NAME in the open panel's listing (X window
+# ID), the wheel turned down until the listing shows it.
+shown_row() {
+  local list first
+  list=$(python3 "$here/view_point.py" "$2" files) || return 1
+  for _ in $(seq 100); do
+    row_point "$2" files "$3" 2>/dev/null && return 0
+    first=$(grep -A1 '<key>first_visible</key>' "$2" | tail -n 1)
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync --window "$1" $list click 5
+    for _ in $(seq 100); do
+      [[ $(grep -A1 '<key>first_visible</key>' "$2" | tail -n 1) != "$first" ]] && break
+      sleep 0.1
+    done
+  done
+  return 1
+}
+
+# add_to_silent_list LIST PATH SHOWN: a click on the silent list's "+" (X window LIST), PATH
+# typed into the open panel's browser and Return; the list then shows SHOWN.
 add_to_silent_list() {
   local panel_state="$render/AddAppOpenPanel.state" shown=$3
   click_view "$1" "$render/SilentListPanel.state" addAppToSilentList
-  eventually "the open panel shows its browser" grep -qzP '<key>running</key>\s*<true/>' "$panel_state"
+  eventually "the open panel shows its browser" grep -sqzP '<key>running</key>\s*<true/>' "$panel_state"
   x_window "$panel_state" >/dev/null || { fail "the open panel has no X window"; finish; }
   type_text "$2"
   eventually "the typed path shows in the panel's field" state_has "$panel_state" "$2"
@@ -296,17 +315,42 @@ silent_case() {
   ui click Preferences Advanced
   ui click Preferences keepSilent
   ui click Preferences customizeSilentListButton
+  wait_for_file "$render/SilentListPanel.state"
   local list
   list=$(x_window "$render/SilentListPanel.state") ||
     { fail "the silent list has no X window"; finish; }
-  add_to_silent_list "$list" /usr/bin/mousepad "<string>/usr/bin/mousepad</string>"
+  add_to_silent_list "$list" /usr/bin/mousepad /usr/bin/mousepad
   add_to_silent_list "$list" "$entry" "Quiet Box"
+  # Two entries at once, where the panel starts (the installed desktop entries): a click on
+  # openbox's, a Control-click on mousepad's.
+  local panel_state="$render/AddAppOpenPanel.state" panel point
+  click_view "$list" "$render/SilentListPanel.state" addAppToSilentList
+  eventually "the open panel shows its browser" grep -sqzP '<key>running</key>\s*<true/>' "$panel_state"
+  panel=$(x_window "$panel_state") || { fail "the open panel has no X window"; finish; }
+  point=$(shown_row "$panel" "$panel_state" openbox.desktop) || fail "no row openbox.desktop"
+  # shellcheck disable=SC2086
+  click_at "$panel" $point
+  point=$(shown_row "$panel" "$panel_state" org.xfce.mousepad.desktop) ||
+    fail "no row org.xfce.mousepad.desktop"
+  xdotool keydown ctrl
+  # shellcheck disable=SC2086
+  click_at "$panel" $point
+  xdotool keyup ctrl
+  eventually "both entries are chosen" state_has "$panel_state" \
+    '"openbox.desktop" "org.xfce.mousepad.desktop"'
+  screenshot "$shots/choosing-open-panel-several.png"
+  keys Return
+  eventually "the silent list shows openbox" state_has "$render/SilentListPanel.state" /usr/bin/openbox
   screenshot "$shots/choosing-silent-list.png"
   ui click SilentListPanel quitSilentList
   ui close Preferences
-  eventually "closing writes the silent list" grep -qzP \
-    "<key>SilentLists</key>\\s*<string>/usr/bin/mousepad\\|$apps/quiet-textbox</string>" \
-    "$HOME/Library/KEP/imkkep.plist"
+  local settings="$HOME/Library/KEP/imkkep.plist"
+  eventually "closing writes the silent list" grep -qzP '<key>SilentLists</key>\s*<string>' \
+    "$settings"
+  for name in /usr/bin/mousepad "$apps/quiet-textbox" /usr/bin/openbox; do
+    grep -A1 -F '<key>SilentLists</key>' "$settings" | grep -qF "$name" ||
+      fail "$name is not in the silent list: $(grep -A1 -F '<key>SilentLists</key>' "$settings")"
+  done
 
   # Another program composes first: the server answers before the silent ones take the focus.
   start_textboxes "$bin/kep-textbox" 1
