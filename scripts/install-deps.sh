@@ -17,6 +17,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core liblua5.1-0-dev
   libcurl4-openssl-dev libmicrohttpd-dev libssl-dev
   ibus libibus-1.0-dev xvfb xdotool dbus dbus-x11 libgtk-3-dev ibus-gtk3 x11-utils imagemagick openbox xterm
+  mousepad
   fcitx5 libfcitx5core-dev fcitx5-modules-dev fcitx5-frontend-gtk3
   locales dconf-service libglib2.0-bin libglib2.0-dev
   libx11-dev libxrandr-dev libxext-dev

@@ -20,7 +20,8 @@ class CandidatePageView : public platform::ui::View {
 
  protected:
   const char* kind() const override { return "candidate-page"; }
-  // "text": the page's texts as drawn, one a line.
+  // "text": the page's texts as drawn, one a line; "font" and "fontSize": the family the last of
+  // them (the candidates) is drawn with, as the text library is asked for it, and its size.
   void describe_into(platform::plist::Dictionary& shows) const override;
   bool text_boxes(std::vector<platform::ui::TextBox>& boxes) const override;
 

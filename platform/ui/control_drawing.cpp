@@ -162,6 +162,21 @@ void editing_line_in_box(gfx::Canvas& canvas, const TextEditor& editor, const gf
   canvas.restore();
 }
 
+Rect caret_rect(const TextEditor& editor, const gfx::Font& font, Point top_left,
+                double line_height) {
+  const std::string_view text = editor.text();
+  const std::size_t caret = editor.caret_byte();
+  std::size_t start = 0;
+  double top = top_left.y;
+  for (std::size_t end = text.find('\n'); end < caret; end = text.find('\n', start)) {
+    start = end + 1;
+    top -= line_height;
+  }
+  const double x =
+      top_left.x + (caret > start ? gfx::measure(text.substr(start, caret - start), font).width : 0.0);
+  return Rect{x, top - line_height, 0, line_height};
+}
+
 double caret_scroll(const TextEditor& editor, const gfx::Font& font, double room,
                     double scroll) {
   const std::string_view text = editor.text();

@@ -71,6 +71,11 @@ void editing_line_in_box(gfx::Canvas& canvas, const TextEditor& editor, const gf
                          const Rect& box, const gfx::Colour& colour, double inset,
                          double scroll = 0);
 
+// Where editing_lines, given the same `top_left` and `line_height`, draws the caret: a
+// rectangle the line's height and no width, its y the line's bottom.
+Rect caret_rect(const TextEditor& editor, const gfx::Font& font, Point top_left,
+                double line_height);
+
 // How far an edited text is scrolled to the left, in points, so that its caret shows in the
 // `room` points its lines have: `scroll` (how far it was) while the caret is in view, else just
 // far enough to bring the caret to the nearer edge; 0 once the widest line fits. Following the

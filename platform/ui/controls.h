@@ -155,6 +155,7 @@ class TextField : public View {
   bool key_down(const KeyEvent& event) override;
   // While it edits: drawn in place of the selection until the next key or commit.
   bool set_marked_text(const std::string& marked) override;
+  std::optional<Rect> caret_rect() const override;
 
  protected:
   const char* kind() const override;
@@ -223,11 +224,15 @@ class TextView : public View {
   bool accepts_first_responder() const override;
   bool resign_first_responder() override;
   bool key_down(const KeyEvent& event) override;
+  // While first responder: drawn in place of the selection until the next key or commit.
+  bool set_marked_text(const std::string& marked) override;
+  std::optional<Rect> caret_rect() const override;
 
  protected:
   const char* kind() const override;
   // "text", "editable"; while first responder "editing", "caret" and "selection", and
-  // "scrollX" while scrolled sideways; with a scroll bar "scrollOffset".
+  // "scrollX" while scrolled sideways; with a scroll bar "scrollOffset"; "marked" while an
+  // input method composes.
   void describe_into(plist::Dictionary& shows) const override;
   bool text_boxes(std::vector<TextBox>& boxes) const override;
   void frame_size_did_change() override;
@@ -242,6 +247,7 @@ class TextView : public View {
   double editing_scroll() const;
 
   TextEditor editor_{{}, true};
+  std::string marked_;
   bool editable_ = true;
   gfx::Font font_ = system_font();
   EndEditingHandler<TextView> end_editing_;

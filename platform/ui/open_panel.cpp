@@ -54,6 +54,7 @@ void OpenPanel::set_can_choose_directories(bool choose) {
 
 void OpenPanel::set_allows_multiple_selection(bool multiple) {
   multiple_ = multiple;
+  if (list_ != nullptr) list_->set_allows_multiple(multiple);
   show_summary();
 }
 

@@ -7,7 +7,9 @@
 // (view "files"), folders first, hidden ones left out and those the panel would not take
 // dimmed; a path field (view "path") that takes a typed path, absolute, "~/..." or relative to
 // the folder shown; Up (view "up") to the folder above. A click on an entry puts its name in
-// the field; a double click, or Open (view "ok") or Return, enters a folder the panel does not
+// the field; where the panel allows multiple selection, Shift-click and Control-click choose
+// several, which the field shows as quoted names ("a.scel" "b.scel") and Open or Return then
+// chooses. A double click, or Open (view "ok") or Return, enters a folder the panel does not
 // choose, or chooses the item, which is then checked like an answer (below); a refusal shows
 // under the list (view "message") and the panel keeps waiting. Open with nothing typed
 // chooses the folder shown when the panel chooses folders. Escape and Cancel (view "cancel")
@@ -162,6 +164,8 @@ class OpenPanel : public Window {
   std::filesystem::path browsing_;
   std::string message_;
   TextField* path_field_ = nullptr;
+  // The field's text while it shows several entries chosen in the list; "" otherwise.
+  std::string chosen_names_;
   FolderListView* list_ = nullptr;
   TextField* message_label_ = nullptr;
   TextField* directory_label_ = nullptr;

@@ -65,8 +65,17 @@ void OpenPanel::build_views() {
   });
   list_ = &root->add_subview(std::make_unique<FolderListView>(Rect{0, 0, 100, kListHeight}));
   list_->set_identifier("files");
-  list_->set_selection_handler([this](int row) {
-    path_field_->set_text(list_->entries()[static_cast<std::size_t>(row)].name);
+  list_->set_allows_multiple(multiple_);
+  list_->set_selection_handler([this](int) {
+    // Several chosen show in the field as quoted names; Open takes them while it shows them.
+    const std::vector<int> rows = list_->chosen_rows();
+    std::string names;
+    for (const int row : rows) {
+      const std::string& name = list_->entries()[static_cast<std::size_t>(row)].name;
+      names += rows.size() == 1 ? name : (names.empty() ? "\"" : " \"") + name + "\"";
+    }
+    path_field_->set_text(names);
+    chosen_names_ = rows.size() > 1 ? names : std::string();
   });
   list_->set_open_handler([this](int row) {
     if (!running_) return;
@@ -179,6 +188,14 @@ void OpenPanel::browse(const fs::path& folder) {
 void OpenPanel::open_typed(const std::string& typed, std::string_view how) {
   std::string text = typed;
   if (text.empty()) text = path_field_->text();
+  if (!chosen_names_.empty() && text == chosen_names_) {
+    DialogAnswers::Values paths;
+    for (const int row : list_->chosen_rows()) {
+      paths.push_back((browsing_ / list_->entries()[static_cast<std::size_t>(row)].name).string());
+    }
+    show_message(take(paths, how));
+    return;
+  }
   if (text.empty()) {
     // Nothing named: the folder shown, when folders are what the panel takes.
     if (choose_directories_) {

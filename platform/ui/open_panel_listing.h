@@ -1,11 +1,13 @@
 // What the open panel's own browser lists: the entries of one folder, folders first, each
 // saying whether the panel could take it; and the table that shows them, telling its owner of a
-// row chosen (a click or the arrow keys) and a row opened (a double click). Internal to
-// platform/ui.
+// row chosen (a click or the arrow keys) and a row opened (a double click). Where several may be
+// chosen, Shift-click chooses the rows from the last plain click to the one clicked, and
+// Control- or Command-click adds the row clicked or takes it away. Internal to platform/ui.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +41,20 @@ class FolderListView : public TableView, private TableDataSource {
 
   void set_entries(std::vector<FolderEntry> entries);
   const std::vector<FolderEntry>& entries() const { return entries_; }
+  // Told the row clicked once the rows chosen changed.
   void set_selection_handler(RowHandler handler) { on_select_ = std::move(handler); }
   void set_open_handler(RowHandler handler) { on_open_ = std::move(handler); }
+  void set_allows_multiple(bool multiple);
+  // The rows chosen, top down.
+  std::vector<int> chosen_rows() const { return {chosen_.begin(), chosen_.end()}; }
 
   bool mouse_down(const MouseEvent& event) override;
+
+ protected:
+  // Adds "chosen", the names of the rows chosen, while there are several.
+  void describe_into(plist::Dictionary& shows) const override;
+  // Every chosen row is drawn as selected.
+  bool is_row_highlighted(int row) const override;
 
  private:
   int number_of_rows(const TableView& table) override;
@@ -51,7 +63,13 @@ class FolderListView : public TableView, private TableDataSource {
   std::optional<gfx::Colour> text_colour(const TableView& table, std::string_view column,
                                          int row) override;
 
+  // Where several rows are chosen from: the row chosen alone last; -1 for none.
+  void choose(int row, std::uint64_t modifier_flags);
+
   std::vector<FolderEntry> entries_;
+  bool multiple_ = false;
+  std::set<int> chosen_;
+  int anchor_ = -1;
   RowHandler on_select_;
   RowHandler on_open_;
 };

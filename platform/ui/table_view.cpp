@@ -147,6 +147,8 @@ std::optional<Rect> TableView::frame_of_cell(std::string_view column, int row) c
   return std::nullopt;
 }
 
+bool TableView::is_row_highlighted(int row) const { return row == selected_; }
+
 void TableView::select_row(int row) {
   if (row < -1 || row >= rows_) return;
   selected_ = row;
@@ -220,7 +222,7 @@ void TableView::draw(gfx::Canvas& canvas) const {
   const std::vector<double> widths = column_widths();
   for (int row = first_visible_; row < last_visible_row(); ++row) {
     const Rect row_frame = *frame_of_row(row);
-    const bool selected = row == selected_;
+    const bool selected = is_row_highlighted(row);
     if (selected) canvas.fill(row_frame, look::kSelection);
     double x = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {

@@ -241,6 +241,8 @@ class TableView : public View {
   // The header's titles and the shown text cells, as drawn.
   bool text_boxes(std::vector<TextBox>& boxes) const override;
   void frame_size_did_change() override;
+  // Whether `row` is drawn as selected: the selected row (a table choosing several says more).
+  virtual bool is_row_highlighted(int row) const;
 
  private:
   // Points kept free between a column's edges and the text in it.

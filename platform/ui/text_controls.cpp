@@ -45,6 +45,15 @@ void describe_editing(const TextEditor& editor, double scroll_x, plist::Dictiona
   if (scroll_x > 0) shows.set("scrollX", scroll_x);
 }
 
+// The edited text with an input method's composition in place of its selection, where it will
+// be committed.
+TextEditor with_marked(const TextEditor& editor, const std::string& marked) {
+  TextEditor composing(editor.text(), editor.is_multi_line());
+  composing.select(editor.selection_start(), editor.selection_length());
+  composing.insert(marked);
+  return composing;
+}
+
 bool is_extending(const MouseEvent& event) {
   return (event.modifier_flags & kShiftKeyMask) != 0;
 }
@@ -254,12 +263,8 @@ void TextField::draw(gfx::Canvas& canvas) const {
   const gfx::Colour& colour = enabled_ ? colour_ : look::kDisabledText;
   if (editable_) look::text_field_frame(canvas, bounds());
   if (editor_ && !marked_.empty()) {
-    // The composition stands where it will be committed.
-    TextEditor composing(editor_->text());
-    composing.select(editor_->selection_start(), editor_->selection_length());
-    composing.insert(marked_);
-    look::editing_line_in_box(canvas, composing, font_, bounds(), colour, kTextInset,
-                              editing_scroll());
+    look::editing_line_in_box(canvas, with_marked(*editor_, marked_), font_, bounds(), colour,
+                              kTextInset, editing_scroll());
     return;
   }
   if (editor_) {
@@ -275,6 +280,15 @@ bool TextField::set_marked_text(const std::string& marked) {
   marked_ = marked;
   set_needs_display();
   return true;
+}
+
+std::optional<Rect> TextField::caret_rect() const {
+  if (!editor_) return std::nullopt;
+  // As editing_line_in_box lays out the line.
+  const double height = look::line_height(font_);
+  return look::caret_rect(*editor_, font_,
+                          Point{kTextInset - editing_scroll(), (frame().height + height) / 2},
+                          height);
 }
 
 const char* TextField::kind() const { return "text"; }
@@ -372,6 +386,7 @@ double TextView::line_height() const { return look::line_height(font_); }
 bool TextView::accepts_first_responder() const { return editable_; }
 
 bool TextView::resign_first_responder() {
+  marked_.clear();
   set_needs_display();
   const TextMovement movement = resign_movement_;
   resign_movement_ = TextMovement::Other;
@@ -446,12 +461,29 @@ void TextView::draw(gfx::Canvas& canvas) const {
   if (is_first_responder()) {
     const Point top_left{kTextInset - editing_scroll(),
                          frame().height - kTextInset + scroll_offset_};
-    look::editing_lines(canvas, editor_, font_, top_left, line_height(), look::kText, true);
+    look::editing_lines(canvas, marked_.empty() ? editor_ : with_marked(editor_, marked_), font_,
+                        top_left, line_height(), look::kText, true);
     return;
   }
   TextBox box = wrapped_box(scroll_bar);
   box.box.y += scroll_offset_;
   draw_text_box(canvas, box, look::kText);
+}
+
+bool TextView::set_marked_text(const std::string& marked) {
+  if (!editable_ || !is_first_responder()) return false;
+  marked_ = marked;
+  set_needs_display();
+  return true;
+}
+
+std::optional<Rect> TextView::caret_rect() const {
+  if (!editable_ || !is_first_responder()) return std::nullopt;
+  // As draw lays out the lines.
+  return look::caret_rect(
+      editor_, font_,
+      Point{kTextInset - editing_scroll(), frame().height - kTextInset + scroll_offset_},
+      line_height());
 }
 
 const char* TextView::kind() const { return "textview"; }
@@ -461,6 +493,7 @@ void TextView::describe_into(plist::Dictionary& shows) const {
   shows.set("editable", editable_);
   if (has_scroll_bar()) shows.set("scrollOffset", scroll_offset_);
   if (is_first_responder()) describe_editing(editor_, editing_scroll(), shows);
+  if (!marked_.empty()) shows.set("marked", marked_);
 }
 
 }  // namespace platform::ui

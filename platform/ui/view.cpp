@@ -184,6 +184,8 @@ plist::Value View::describe() const {
 
 bool View::set_marked_text(const std::string&) { return false; }
 
+std::optional<Rect> View::caret_rect() const { return std::nullopt; }
+
 const char* View::kind() const { return "view"; }
 void View::describe_into(plist::Dictionary&) const {}
 bool View::text_boxes(std::vector<TextBox>&) const { return false; }

@@ -103,6 +103,10 @@ class View {
   // The text the user's input method is composing for this first responder ("" when none),
   // shown at the caret until it commits; false for a view that takes no typing.
   virtual bool set_marked_text(const std::string& marked);
+  // Where the caret of the text being typed stands, in the view's points (a line-high
+  // rectangle, its y the line's bottom): the input method's candidates stand under it. None for
+  // a view that is not being typed in.
+  virtual std::optional<Rect> caret_rect() const;
 
   // The part of the view that its window can show, in the view's points: its bounds cut by
   // each superview's, up to a scroll view, which cuts it across only (what lies above or below

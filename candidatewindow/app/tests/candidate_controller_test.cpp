@@ -2,10 +2,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "candidatewindow/app/candidate_controller.h"
@@ -17,6 +20,7 @@
 #include "candidatewindow/protocol/send_to_im.h"
 #include "platform/files.h"
 #include "platform/gfx/fonts.h"
+#include "platform/gfx/text.h"
 
 namespace kepcandidatewindow {
 namespace {
@@ -168,6 +172,38 @@ TEST_F(CandidateControllerTest, PlainSettingsReachTheView) {
     EXPECT_EQ(controller_.font.name, "Arial");
     EXPECT_EQ(controller_.view.plain.fontHeight, 22);
   }
+}
+
+// The family the settings name is the one the candidates are drawn with: the page's state names
+// it, and the picture changes with it.
+TEST_F(CandidateControllerTest, TheCandidatesAreDrawnInTheFamilyTheSettingsName) {
+  ASSERT_TRUE(platform::gfx::resolve_family("DejaVu Sans")) << "scripts/install-deps.sh installs it";
+  const auto drawn = [this](const char* family) {
+    activate({{"PROCESS_ID", 5}, {"FONT_NAME", family}, {"FONT_SIZE", 20}});
+    page({{"CANDIDATES", "ni hao\x01wo"}, {"X", 300}, {"Y", 400}});
+    const platform::ui::View* page_view = controller_.window.find_view("page");
+    EXPECT_NE(page_view, nullptr);
+    const Value shown = page_view ? page_view->describe() : Value(Dictionary{});
+    const Value* font = shown.as_dictionary()->find("font");
+    std::pair<std::string, std::optional<platform::gfx::Surface>> result{
+        font && font->as_string() ? *font->as_string() : "no font in the state",
+        controller_.window.render()};
+    return result;
+  };
+  const auto [hei, hei_picture] = drawn("Hei");
+  const auto [dejavu, dejavu_picture] = drawn("DejaVu Sans");
+  EXPECT_EQ(dejavu, "DejaVu Sans");
+  EXPECT_EQ(hei, platform::gfx::effective_family({"Hei", 20}));
+  EXPECT_NE(hei, dejavu);
+  ASSERT_TRUE(hei_picture && dejavu_picture);
+  int differing = 0;
+  for (int y = 0; y < std::min(hei_picture->height(), dejavu_picture->height()); ++y) {
+    for (int x = 0; x < std::min(hei_picture->width(), dejavu_picture->width()); ++x) {
+      if (!(hei_picture->pixel(x, y) == dejavu_picture->pixel(x, y))) ++differing;
+    }
+  }
+  EXPECT_TRUE(differing > 20 || hei_picture->width() != dejavu_picture->width())
+      << "the same picture in both families";
 }
 
 TEST_F(CandidateControllerTest, SkinModeWithAMissingSkinUsesThePlainStyle) {

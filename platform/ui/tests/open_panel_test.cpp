@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -263,23 +264,38 @@ class OpenPanelBrowserTest : public OpenPanelTest {
     }
     return names;
   }
-  // A double click (or a click) on the listed entry `name` through the control port.
-  std::string click_entry(const std::string& name, bool twice) {
+  // The middle of the listed entry `name`, in the panel's points.
+  std::optional<Point> entry_point(const std::string& name) {
     auto* list = dynamic_cast<FolderListView*>(panel_.find_view("files"));
-    if (list == nullptr) return "no list";
+    if (list == nullptr) return std::nullopt;
     for (std::size_t row = 0; row < list->entries().size(); ++row) {
       if (list->entries()[row].name != name) continue;
       list->scroll_row_to_visible(static_cast<int>(row));
       const std::optional<Rect> cell = list->frame_of_row(static_cast<int>(row));
-      if (!cell) return "row not shown";
-      const Point at = list->convert_to_window(
-          Point{cell->x + cell->width / 2, cell->y + cell->height / 2});
-      const std::string where = " open-panel " + std::to_string(at.x) + " " + std::to_string(at.y);
-      if (twice) return registry_.perform("double" + where);
-      const std::string down = registry_.perform("down" + where);
-      return down == "ok" ? registry_.perform("up" + where) : down;
+      if (!cell) return std::nullopt;
+      return list->convert_to_window(Point{cell->x + cell->width / 2, cell->y + cell->height / 2});
     }
-    return "not listed: " + name;
+    return std::nullopt;
+  }
+  // A click on the listed entry `name` with the modifier keys `flags` held.
+  void click_entry_holding(const std::string& name, std::uint64_t flags) {
+    const std::optional<Point> at = entry_point(name);
+    ASSERT_TRUE(at) << name << " is not shown";
+    panel_.handle_mouse(MouseEvent{MouseEventType::Down, *at, 1, flags});
+    panel_.handle_mouse(MouseEvent{MouseEventType::Up, *at, 1, flags});
+  }
+  std::string path_text() {
+    auto* field = dynamic_cast<TextField*>(panel_.find_view("path"));
+    return field ? field->text() : "no path field";
+  }
+  // A double click (or a click) on the listed entry `name` through the control port.
+  std::string click_entry(const std::string& name, bool twice) {
+    const std::optional<Point> at = entry_point(name);
+    if (!at) return "not shown: " + name;
+    const std::string where = " open-panel " + std::to_string(at->x) + " " + std::to_string(at->y);
+    if (twice) return registry_.perform("double" + where);
+    const std::string down = registry_.perform("down" + where);
+    return down == "ok" ? registry_.perform("up" + where) : down;
   }
 };
 
@@ -388,6 +404,59 @@ TEST_F(OpenPanelBrowserTest, DoubleClicksEnterFoldersAndChooseFilesUpGoesBack) {
   EXPECT_EQ(registry_.perform("click open-panel ok"), "ok");
   run_until_ended();
   EXPECT_EQ(panel_.filenames(), std::vector<std::string>{choices_.at("plain")});
+}
+
+TEST_F(OpenPanelBrowserTest, ShiftAndControlClicksChooseSeveralOnlyWhereThePanelAllowsThem) {
+  // One at a time: a held key makes a click choose just the entry clicked.
+  ASSERT_TRUE(panel_.begin(recorder()));
+  click_entry_holding("My Words.scel", 0);
+  click_entry_holding("words.scel", kControlKeyMask);
+  EXPECT_EQ(path_text(), "words.scel");
+  click_entry_holding("My Words.scel", kShiftKeyMask);
+  EXPECT_EQ(path_text(), "My Words.scel");
+  EXPECT_EQ(registry_.perform("click open-panel cancel"), "ok");
+  run_until_ended();
+
+  ended_.clear();
+  panel_.set_allows_multiple_selection(true);
+  ASSERT_TRUE(panel_.begin(recorder()));
+  // Shift takes the rows between, dimmed ones too, which Open then refuses as an answer.
+  click_entry_holding("My Words.scel", 0);
+  click_entry_holding("notes.txt", kShiftKeyMask);
+  EXPECT_EQ(path_text(), "\"My Words.scel\" \"noextension\" \"notes.txt\"");
+  EXPECT_EQ(test_support::strings(test_support::array_at(
+                test_support::described(*panel_.find_view("files")), "chosen")),
+            (std::vector<std::string>{"My Words.scel", "noextension", "notes.txt"}));
+  EXPECT_EQ(registry_.perform("click open-panel ok"), "ok");
+  EXPECT_TRUE(panel_.is_running());
+  EXPECT_EQ(string_at(shows(), "message"),
+            choices_.at("noextension") + " is not of an allowed type (dict, scel)");
+  // Control adds an entry and takes one away; Return chooses what the field shows.
+  click_entry_holding("My Words.scel", 0);
+  click_entry_holding("Words.SCEL", kControlKeyMask);
+  click_entry_holding("words.scel", kControlKeyMask);
+  click_entry_holding("Words.SCEL", kControlKeyMask);
+  EXPECT_EQ(path_text(), "\"My Words.scel\" \"words.scel\"");
+  // Both chosen rows are drawn as selected, the one taken away not.
+  auto picture = panel_.render();
+  ASSERT_TRUE(picture);
+  const auto drawn_selected = [&](const std::string& name) {
+    const std::optional<Point> at = entry_point(name);
+    if (!at) return false;
+    const gfx::Pixel pixel = picture->pixel(static_cast<int>(at->x) - 100,
+                                            picture->height() - 1 - static_cast<int>(at->y));
+    // The selection's colour, give or take the rounding.
+    return std::abs(pixel.red - 56) <= 2 && std::abs(pixel.green - 117) <= 2 &&
+           std::abs(pixel.blue - 214) <= 2;
+  };
+  EXPECT_TRUE(drawn_selected("My Words.scel"));
+  EXPECT_TRUE(drawn_selected("words.scel"));
+  EXPECT_FALSE(drawn_selected("Words.SCEL"));
+  EXPECT_EQ(registry_.perform("key open-panel \r"), "ok");
+  run_until_ended();
+  EXPECT_EQ(ended_, std::vector<int>{kPanelOKReturn});
+  EXPECT_EQ(panel_.filenames(),
+            (std::vector<std::string>{choices_.at("My Words.scel"), choices_.at("words.scel")}));
 }
 
 TEST_F(OpenPanelBrowserTest, HomeRelativePathsAreTyped) {

@@ -357,5 +357,61 @@ TEST(TextFieldTest, ThePictureShowsTheSelectionAndTheCaret) {
   EXPECT_FALSE(shows_selection(*ended, field));
 }
 
+// An input method's composition in a field and in a text view: shown after the caret until it
+// commits, the committed text typed as characters without a key of their own, and the caret
+// reported where it stands (the candidates stand under it).
+TEST(TextFieldTest, FieldsAndTextViewsShowACompositionAndSayWhereTheirCaretIs) {
+  for (const std::string id : {"name", "content"}) {
+    SCOPED_TRACE(id);
+    Form form;
+    form.name->set_text("");
+    View& view = *form.window.find_view(id);
+    EXPECT_FALSE(view.caret_rect()) << "nothing is typed in it yet";
+    EXPECT_FALSE(view.set_marked_text("x")) << "nothing is typed in it yet";
+    ASSERT_EQ(form.registry.perform("click form " + id), "ok");
+    ASSERT_EQ(form.registry.perform("key form ab"), "ok");
+    const std::optional<Rect> after_ab = view.caret_rect();
+    ASSERT_TRUE(after_ab);
+    ASSERT_EQ(form.registry.perform("key form cd"), "ok");
+    const std::optional<Rect> after_cd = view.caret_rect();
+    ASSERT_TRUE(after_cd);
+    EXPECT_NEAR(after_cd->x - after_ab->x, gfx::measure("cd", system_font()).width, 0.5);
+    EXPECT_EQ(after_cd->y, after_ab->y);
+    EXPECT_GT(after_cd->height, 0);
+    EXPECT_GE(after_cd->y, 0);
+    EXPECT_LE(after_cd->y + after_cd->height, view.frame().height);
+
+    // The picture right of the caret: empty, then the composition.
+    const Rect frame = view.frame();
+    const auto right_of_caret = [&](const gfx::Surface& picture) {
+      const int top = picture.height() - static_cast<int>(frame.y + frame.height) + 2;
+      return test_support::dark_pixels(picture, static_cast<int>(frame.x + after_cd->x) + 2,
+                                       static_cast<int>(frame.x + frame.width) - 4, top,
+                                       top + static_cast<int>(frame.height) - 4);
+    };
+    auto plain = form.window.render();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(right_of_caret(*plain), 0);
+    EXPECT_TRUE(view.set_marked_text("你好"));
+    EXPECT_EQ(string_at(described(view), "marked"), "你好");
+    auto composing = form.window.render();
+    ASSERT_TRUE(composing);
+    EXPECT_GT(right_of_caret(*composing), 20);
+
+    EXPECT_TRUE(view.set_marked_text(""));
+    EXPECT_TRUE(form.window.handle_key(KeyEvent{kNoKeyCode, 0, "你好"}));
+    EXPECT_EQ(string_at(described(view), "text"), "abcd你好");
+    EXPECT_FALSE(described(view).contains("marked"));
+    if (id == "content") {
+      // The next line's caret is a line lower, at its start.
+      ASSERT_EQ(form.registry.perform("key form \r"), "ok");
+      const std::optional<Rect> next_line = view.caret_rect();
+      ASSERT_TRUE(next_line);
+      EXPECT_NEAR(after_cd->y - next_line->y, look_line_height(system_font()), 0.5);
+      EXPECT_LT(next_line->x, after_ab->x);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform::ui

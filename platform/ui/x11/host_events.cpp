@@ -83,6 +83,8 @@ void Host::dispatch(XEvent& event) {
     case ButtonRelease:
       if (!takes_input(*window)) return;
       on_button(*window, event);
+      // A click may have moved the caret, or given the keyboard to another text.
+      if (window_of(id) == window) report_caret(*window, id);
       break;
     case MotionNotify:
       if (!takes_input(*window)) return;

@@ -1,6 +1,7 @@
 // The display host's side of the user's input method: what a key press types through the
 // window's input context, and where the caret is.
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -57,10 +58,12 @@ std::optional<KeyEvent> Host::typed_key(XEvent& event,
 void Host::report_caret(Window& window, XId id) {
   const View* responder = window.first_responder();
   if (responder == nullptr) return;
-  // The first responder's bottom left, a little in: where its text starts.
-  const Point corner = responder->convert_to_window(Point{2, 0});
-  xim_->set_spot(id, static_cast<int>(std::lround(corner.x)),
-                 picture_height(id) - static_cast<int>(std::lround(corner.y)));
+  // Under the caret; for a view that shows none, its bottom left, a little in, where its text
+  // starts.
+  const std::optional<Rect> caret = responder->caret_rect();
+  const Point spot = responder->convert_to_window(caret ? Point{caret->x, caret->y} : Point{2, 0});
+  xim_->set_spot(id, static_cast<int>(std::lround(spot.x)),
+                 picture_height(id) - static_cast<int>(std::lround(spot.y)));
 }
 
 }  // namespace platform::ui::x11

@@ -227,10 +227,16 @@ XimContext::Typed XimContext::lookup(XEvent& event) {
 
 void XimContext::set_spot(unsigned long id, int x, int y) {
   auto found = contexts_.find(id);
-  if (found == contexts_.end() || (style_ & XIMPreeditPosition) == 0) return;
+  if (found == contexts_.end()) return;
+  Context& context = *found->second;
+  // Each change is a round trip to the server: only a moved caret is told.
+  if (context.spot && context.spot->first == x && context.spot->second == y) return;
+  context.spot = std::pair{x, y};
+  // Told in every style: a server that draws the composition itself places its candidates
+  // under the spot just as one that draws it over the spot does.
   XPoint spot{static_cast<short>(x), static_cast<short>(y)};
   XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
-  XSetICValues(found->second->ic, XNPreeditAttributes, preedit, nullptr);
+  XSetICValues(context.ic, XNPreeditAttributes, preedit, nullptr);
   XFree(preedit);
 }
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 struct _XDisplay;
 union _XEvent;
@@ -45,8 +47,8 @@ class XimContext {
     std::string text;
   };
   Typed lookup(_XEvent& event);
-  // The caret of the window's text, in its pixels from the top left: the input method's
-  // candidates stand under it.
+  // The caret of the window's text, in its pixels from the top left, in every input style: the
+  // input method's candidates stand under it.
   void set_spot(unsigned long id, int x, int y);
   // Told of the text the input method composes in a window ("" once it is committed or
   // dropped), where it lets the window show it (the preedit callbacks style).
@@ -59,6 +61,8 @@ class XimContext {
     unsigned long id = 0;
     XimContext* owner = nullptr;
     std::u32string composing;
+    // As last told to the server.
+    std::optional<std::pair<int, int>> spot;
   };
   static int preedit_start(_XIC*, char* client, char*);
   static void preedit_done(_XIC*, char* client, char*);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""view_point.py STATE IDENTIFIER: the X pixel (x y) in the middle of the view named IDENTIFIER
-(or titled TITLE, for "title=TITLE"), relative to its window, from the window's state file (frames
-in points from the bottom left)."""
+"""view_point.py [--rect] STATE IDENTIFIER: the X pixel (x y) in the middle of the view named
+IDENTIFIER (or titled TITLE, for "title=TITLE"), relative to its window, from the window's state
+file (frames in points from the bottom left); with --rect, the view's top left pixel and its size
+(x y width height)."""
 import math
 import plistlib
 import sys
@@ -13,7 +14,7 @@ def find(view, identifier, x, y):
     y += frame.get("y", 0)
     if view.get("identifier") == identifier or (
             identifier.startswith("title=") and view.get("title") == identifier[6:]):
-        return x + frame.get("width", 0) / 2, y + frame.get("height", 0) / 2
+        return x, y, frame.get("width", 0), frame.get("height", 0)
     for sub in view.get("subviews", []):
         found = find(sub, identifier, x, y)
         if found:
@@ -22,18 +23,27 @@ def find(view, identifier, x, y):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: view_point.py STATE IDENTIFIER")
-    with open(sys.argv[1], "rb") as file:
+    arguments = sys.argv[1:]
+    rect = arguments[:1] == ["--rect"]
+    if rect:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
+        sys.exit("usage: view_point.py [--rect] STATE IDENTIFIER")
+    with open(arguments[0], "rb") as file:
         state = plistlib.load(file)
     for root in ("toolbar", "views"):
         if root in state:
-            found = find(state[root], sys.argv[2], 0, 0)
+            found = find(state[root], arguments[1], 0, 0)
             if found:
                 height = math.ceil(state["frame"]["height"])
-                print(int(math.floor(found[0])), int(height - math.floor(found[1])))
+                x, y, width, tall = found
+                if rect:
+                    print(int(math.floor(x)), int(height - math.ceil(y + tall)),
+                          int(math.ceil(width)), int(math.ceil(tall)))
+                else:
+                    print(int(math.floor(x + width / 2)), int(height - math.floor(y + tall / 2)))
                 return
-    sys.exit("no view %s in %s" % (sys.argv[2], sys.argv[1]))
+    sys.exit("no view %s in %s" % (arguments[1], arguments[0]))
 
 
 main()
