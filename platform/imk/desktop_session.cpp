@@ -41,6 +41,7 @@ constexpr char kBackspace = 0x7f;
 constexpr std::chrono::milliseconds kStartPoll{50};
 
 bool is_backspace(const KeyStroke& key) { return key.characters == std::string(1, kBackspace); }
+bool is_escape(const KeyStroke& key) { return key.key_code == kKeyEscape; }
 
 // A key that types one printable ASCII character with no command modifier: what a composition
 // is made of and what its letters are when no server converts them.
@@ -299,9 +300,15 @@ bool DesktopSession::hold_key(Context& context, const KeyStroke& key) {
     if (letters.empty()) context.end_composition();
     return true;
   }
+  context.keys.pop_back();
+  if (is_escape(key)) {
+    // Escape cancels a composition, with a server or without: nothing of it is typed.
+    context.document.show_text("");
+    context.end_composition();
+    return true;
+  }
   // Any other key ends the composition: its letters are typed, then the key reaches the
   // application.
-  context.keys.pop_back();
   give_up(context);
   return false;
 }

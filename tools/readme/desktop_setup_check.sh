@@ -57,6 +57,9 @@ until_true() {
 
 ibus_lists() { ibus list-engine --name-only 2>/dev/null | grep -qxF -- "$1"; }
 ibus_answers() { ibus list-engine --name-only >/dev/null 2>&1; }
+# Whether IBus has a global engine: its panel sets its first one once it has started, and would
+# replace an engine chosen before that.
+ibus_has_engine() { ibus engine >/dev/null 2>&1; }
 # The programs of the tree under test (its bin/ and root/) that run in this session, the text
 # boxes aside.
 system_processes() {
@@ -218,6 +221,7 @@ case_try_ibus() {
   until_true 120 "after the README's line IBus does not list the engine kep ($(cat "$work/try.log"))" \
     ibus_lists kep
   grep -qF "then \`ibus engine kep\`" "$readme" || fail "the README no longer says: then \`ibus engine kep\`"
+  until_true 120 "IBus's panel never chose its first engine" ibus_has_engine
   ibus engine kep || fail "ibus engine kep was refused"
   [[ $(ibus engine) == kep ]] || fail "the engine is $(ibus engine), not kep"
 }

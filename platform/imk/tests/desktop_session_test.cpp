@@ -355,6 +355,25 @@ TEST_F(HeldCompositionTest, WithoutAServerTheLettersAreCommittedAsTypedOnce) {
   EXPECT_FALSE(session.key_event(0xff0d, 36, 0, false, now));  // Return
   EXPECT_THAT(sink_.commits, ElementsAre("wm", "wo"));
   EXPECT_EQ(sink_.preedits.back(), "");
+
+  // Escape cancels a held composition as the server would: nothing typed, the key taken, and
+  // the next server gets none of its keys.
+  start_server();
+  EXPECT_TRUE(press(session, 'w', now));
+  server_.reset();
+  EXPECT_TRUE(press(session, 'o', now));
+  EXPECT_TRUE(session.key_event(0xff1b, 9, 0, false, now));  // Escape
+  EXPECT_EQ(sink_.preedits.back(), "");
+  session.tick(now + 20s);
+  EXPECT_THAT(sink_.commits, ElementsAre("wm", "wo"));
+  log_.take();
+  start_server();
+  EXPECT_TRUE(press(session, 'w', now));
+  std::vector<std::string> keys_sent;
+  for (const std::string& call : log_.take()) {
+    if (call.starts_with("key ")) keys_sent.push_back(call);
+  }
+  EXPECT_THAT(keys_sent, ElementsAre("key w 13 0 nocaps"));
 }
 
 }  // namespace
