@@ -58,6 +58,10 @@ x_window() {
   return 1
 }
 
+# has_focus ID: X window ID holds the keyboard focus. Keys typed before the window manager has
+# given a newly shown or clicked window the focus go to the window that had it.
+has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+
 # state_has FILE TEXT: the state file holds TEXT.
 state_has() { grep -qF -- "$2" "$1" 2>/dev/null; }
 
@@ -151,6 +155,7 @@ browser_case() {
   local panel_state="$render/CodeTableSourcePanel.state" panel
   wait_for_file "$panel_state"
   panel=$(x_window "$panel_state") || { fail "the open panel has no X window"; finish; }
+  eventually "the open panel has the keyboard" has_focus "$panel"
   # Typing goes to the path field from the start.
   type_text "$sources/words.txt"
   eventually "the typed path shows in the field" state_has "$panel_state" "$sources/words.txt"
@@ -201,6 +206,7 @@ panels_case() {
   fi
   # A click puts the caret where it falls: what is there goes first.
   click_view "$fonts" "$fonts_state" size
+  eventually "the font panel has the keyboard" has_focus "$fonts"
   keys End BackSpace BackSpace BackSpace BackSpace
   type_text "24"
   keys Return
@@ -216,6 +222,7 @@ panels_case() {
   wait_for_file "$colours_state"
   colours=$(x_window "$colours_state") || { fail "the colour panel has no X window"; finish; }
   click_view "$colours" "$colours_state" hex
+  eventually "the colour panel has the keyboard" has_focus "$colours"
   keys End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   type_text "#3366cc"
   keys Return
@@ -236,7 +243,9 @@ panels_case() {
   wait_box "nihao composes" 1 preedit "ni'hao"
   eventually "the candidate window draws in the chosen family" grep -qzP \
     '<key>font</key>\s*<string>DejaVu Sans</string>' \
-    "$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow/candidate.state"
+    "$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow/candidate.state" ||
+    echo "the candidate window's page says: $(grep -A1 -e '<key>font' -e '<key>text' \
+      "$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow/candidate.state" | tr -d '\t\n')"
   screenshot "$shots/choosing-font-in-candidates.png"
   finish "the font and colour panels choose on the screen"
 }
@@ -292,7 +301,9 @@ add_to_silent_list() {
   local panel_state="$render/AddAppOpenPanel.state" shown=$3
   click_view "$1" "$render/SilentListPanel.state" addAppToSilentList
   eventually "the open panel shows its browser" grep -sqzP '<key>running</key>\s*<true/>' "$panel_state"
-  x_window "$panel_state" >/dev/null || { fail "the open panel has no X window"; finish; }
+  local panel
+  panel=$(x_window "$panel_state") || { fail "the open panel has no X window"; finish; }
+  eventually "the open panel has the keyboard" has_focus "$panel"
   type_text "$2"
   eventually "the typed path shows in the panel's field" state_has "$panel_state" "$2"
   keys Return
