@@ -1,5 +1,5 @@
-// Payloads of the input-method framework as a client may send them: the hello and the menu
-// readers, and the reads every request makes, over whatever bytes arrive.
+// Payloads of the input-method framework as either side may send them: the hello, the menu and
+// the candidate page readers, and the reads every request makes, over whatever bytes arrive.
 #include "fuzz/fuzz_support.h"
 #include "platform/imk/wire.h"
 
@@ -23,6 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::imk::wire::Reader reader(bytes);
     std::vector<platform::imk::MenuItem> items;
     platform::imk::wire::read_menu(reader, items);
+  }
+  {
+    // A candidate page, as a front end reads it from the server.
+    platform::imk::wire::Reader reader(bytes);
+    platform::imk::CandidatePage page;
+    if (platform::imk::wire::read_candidate_page(reader, page) && reader.complete()) {
+      platform::imk::wire::Writer writer;
+      platform::imk::wire::write_candidate_page(writer, page);
+      platform::imk::wire::Reader again(writer.bytes());
+      platform::imk::CandidatePage reread;
+      if (!platform::imk::wire::read_candidate_page(again, reread) || !again.complete() ||
+          reread != page) {
+        __builtin_trap();
+      }
+    }
   }
   {
     // A key event: characters, key code, flags, Caps Lock.
