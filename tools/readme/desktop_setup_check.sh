@@ -132,14 +132,16 @@ case_install() {
 
   export KEP_DESKTOP_TREE=$build KEP_IBUS_COMPONENT_DIR=$components
   local out daemons
-  daemons=$(pgrep -x ibus-daemon | sort)
+  # Only this session's daemon counts: other sessions on the machine start and end their own.
+  daemons=$(session_processes ibus-daemon | sort)
+  [[ -n $daemons ]] || fail "this session's ibus-daemon is not found among its processes"
   out=$(desktop install) || fail "install failed: $out"
   grep -q "^desktop.sh: IBus: .*the running IBus offers it from its next start" <<<"$out" ||
     fail "install did not say that IBus offers the engine from its next start: $out"
   grep -q "^desktop.sh: fcitx5: .*Next: scripts/desktop.sh choose" <<<"$out" ||
     fail "install did not say what comes next for fcitx5: $out"
   [[ -f $components/kep.xml ]] || fail "install wrote no component into $components"
-  [[ $(pgrep -x ibus-daemon | sort) == "$daemons" ]] || fail "install ended or started ibus-daemon"
+  [[ $(session_processes ibus-daemon | sort) == "$daemons" ]] || fail "install ended or started ibus-daemon"
   wm_maps install
 
   out=$(desktop install --restart) || fail "install --restart failed: $out"

@@ -443,7 +443,7 @@ display_loss_case() {
   local candidate render="$KEP_RUNTIME_DIR/windows/IMKKEPCandidateWindow"
   shown_window candidate IMKKEPCandidateWindow
   local server
-  server=$(pgrep -f -n "MacOS/IMKKEP\$") || { fail "no server runs"; finish; }
+  server=$(session_processes IMKKEP | head -n 1) && [[ -n $server ]] || { fail "no server runs"; finish; }
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null || true
   # The server and the candidate program outlive their display and still type.
@@ -451,7 +451,7 @@ display_loss_case() {
   eventually "the server still commits 你好" eval \
     'typed=$("$bin/kep-imk-client" "nihao<space>" 2>>"$work/client.log") && [[ $typed == *你好* ]]'
   kill -0 "$server" 2>/dev/null || fail "the server ended with its display"
-  pgrep -f "MacOS/IMKKEPCandidateWindow\$" >/dev/null || fail "the candidate program ended with its display"
+  [[ -n $(session_processes IMKKEPCandidateWindow) ]] || fail "the candidate program ended with its display"
 
   # The display comes back: the next window the server shows is on it.
   Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb-again.log" &
@@ -475,7 +475,7 @@ stop_case() {
   "$bin/kep-imk-client" '<menu:1101>' >/dev/null 2>&1 || fail "the client could not use the menu"
   local window preferences
   shown_window window IMKKEPPreferences
-  preferences=$(pgrep -f -n "MacOS/IMKKEPPreferences\$") || { fail "no preferences program"; finish; }
+  preferences=$(session_processes IMKKEPPreferences | head -n 1) && [[ -n $preferences ]] || { fail "no preferences program"; finish; }
   # The open panel of the dictionary pane's "+" takes an answer queued before it shows: it is
   # shown and hidden before the window manager has handled its showing.
   local pane
