@@ -38,11 +38,15 @@ class ConnectionImpl final : public Connection {
                                     std::uint16_t key_code) override;
   bool commit_composition(std::uint32_t context) override;
   bool caret_moved(std::uint32_t context) override;
+  std::optional<Focused> focus_in(std::uint32_t context, Document& document,
+                                  bool caps_lock_on) override;
+  bool focus_out(std::uint32_t context, bool discard) override;
   bool discard_composition(std::uint32_t context) override;
   std::optional<std::string> original_string(std::uint32_t context) override;
   std::optional<std::string> composed_string(std::uint32_t context) override;
   std::optional<std::vector<MenuItem>> menu(std::uint32_t context) override;
-  bool invoke_menu_item(std::uint32_t context, int tag) override;
+  bool invoke_menu_item(std::uint32_t context, int tag,
+                        std::vector<MenuItem>* menu_after) override;
   bool serve_for(std::chrono::milliseconds duration) override;
   int descriptor() const override { return fd_ ? fd_.get() : -1; }
   bool serve_pending() override { return serve_for(std::chrono::milliseconds(0)); }
@@ -54,6 +58,12 @@ class ConnectionImpl final : public Connection {
   std::optional<std::string> call(MessageId id, std::string payload);
   bool call_ok(MessageId id, std::string payload) { return call(id, std::move(payload)).has_value(); }
   std::optional<std::string> call_text(MessageId id, std::uint32_t context);
+  // Sends a request that wants no answer; false when the connection cannot take it now (failed,
+  // or its hello not yet answered).
+  bool send_unanswered(MessageId id, std::string payload);
+  // The features the server named in its hello answer (none from an older server).
+  void take_features(std::string_view answer);
+  bool server_has(std::uint8_t feature) const { return hello_sequence_ == 0 && (features_ & feature) != 0; }
   // Serves the server's requests until `deadline` or until a reply arrives (into `reply`).
   enum class Waited { Reply, DeadlinePassed, Failed };
   Waited serve_until(wire::Clock::time_point deadline, ports::Message& reply);
@@ -72,6 +82,7 @@ class ConnectionImpl final : public Connection {
   std::chrono::milliseconds reply_timeout_;
   // The sequence number of a hello whose answer has not come; 0 once it has.
   std::uint32_t hello_sequence_ = 0;
+  std::uint8_t features_ = 0;
   // The context whose texts are dropped while its composition is discarded; 0 for none.
   std::uint32_t discarding_ = 0;
   wire::Receiver receiver_;
@@ -310,6 +321,7 @@ bool ConnectionImpl::hello_answered(std::chrono::milliseconds wait) {
     fail(std::errc::connection_refused);
     return false;
   }
+  take_features(std::string_view(reply.payload).substr(1));
   hello_sequence_ = 0;
   error_.clear();
   return true;
@@ -318,7 +330,16 @@ bool ConnectionImpl::hello_answered(std::chrono::milliseconds wait) {
 bool ConnectionImpl::hello(const ClientInfo& info) {
   wire::Writer writer;
   wire::write_client_info(writer, info);
-  return call_ok(MessageId::Hello, writer.take());
+  std::optional<std::string> answer = call(MessageId::Hello, writer.take());
+  if (answer) take_features(*answer);
+  return answer.has_value();
+}
+
+void ConnectionImpl::take_features(std::string_view answer) {
+  wire::Reader reader(answer);
+  std::uint8_t features = 0;
+  // Anything else after the status is a newer server's: read as no feature.
+  features_ = reader.u8(features) ? features : 0;
 }
 
 std::uint32_t ConnectionImpl::create_context(Document& document) {
@@ -399,18 +420,62 @@ bool ConnectionImpl::commit_composition(std::uint32_t context) {
   return call_ok(MessageId::CommitComposition, context_payload(context).take());
 }
 
-bool ConnectionImpl::caret_moved(std::uint32_t context) {
+bool ConnectionImpl::send_unanswered(MessageId id, std::string payload) {
   if (!connected() || hello_sequence_ != 0) return false;
-  auto found = documents_.find(context);
-  if (found == documents_.end() || !found->second->line_rect_is_fixed()) return false;
-  ports::Message request{ports::FrameKind::Request, 0,
-                         static_cast<std::int32_t>(MessageId::CaretMoved), next_sequence_++,
-                         with_known_line(context, context_payload(context))};
+  ports::Message request{ports::FrameKind::Request, 0, static_cast<std::int32_t>(id),
+                         next_sequence_++, std::move(payload)};
   if (!wire::send_message(fd_.get(), request, wire::Clock::now() + kSendTimeout)) {
     fail(std::errc::connection_reset);
     return false;
   }
   return true;
+}
+
+bool ConnectionImpl::caret_moved(std::uint32_t context) {
+  auto found = documents_.find(context);
+  if (found == documents_.end() || !found->second->line_rect_is_fixed()) return false;
+  return send_unanswered(MessageId::CaretMoved,
+                         with_known_line(context, context_payload(context)));
+}
+
+std::optional<Connection::Focused> ConnectionImpl::focus_in(std::uint32_t context,
+                                                            Document& document,
+                                                            bool caps_lock_on) {
+  if (!server_has(wire::kFeatureFocusMessages)) {
+    Focused focused{context, {}};
+    if (focused.context == 0) focused.context = create_context(document);
+    if (focused.context == 0) {
+      if (error_) return std::nullopt;
+      return focused;
+    }
+    std::optional<std::vector<MenuItem>> items;
+    if (!activate(focused.context, caps_lock_on) || !(items = menu(focused.context))) {
+      return std::nullopt;
+    }
+    focused.menu = std::move(*items);
+    return focused;
+  }
+  auto answer =
+      call(MessageId::FocusIn, context_payload(context).u8(caps_lock_on ? 1 : 0).take());
+  if (!answer) return std::nullopt;
+  wire::Reader reader(*answer);
+  Focused focused;
+  if (!reader.u32(focused.context) || !wire::read_menu(reader, focused.menu) ||
+      !reader.complete() || reader.invalid_text() ||
+      (context != 0 && focused.context != context)) {
+    fail(std::errc::protocol_error);
+    return std::nullopt;
+  }
+  if (focused.context != 0) documents_[focused.context] = &document;
+  return focused;
+}
+
+bool ConnectionImpl::focus_out(std::uint32_t context, bool discard) {
+  if (!server_has(wire::kFeatureFocusMessages)) {
+    return (!discard || discard_composition(context)) &&
+           deactivate(context, DeactivationReason::FocusMoved, {});
+  }
+  return send_unanswered(MessageId::FocusOut, context_payload(context).u8(discard ? 1 : 0).take());
 }
 
 bool ConnectionImpl::discard_composition(std::uint32_t context) {
@@ -454,8 +519,22 @@ std::optional<std::vector<MenuItem>> ConnectionImpl::menu(std::uint32_t context)
   return items;
 }
 
-bool ConnectionImpl::invoke_menu_item(std::uint32_t context, int tag) {
-  return call_ok(MessageId::InvokeMenuItem, context_payload(context).i32(tag).take());
+bool ConnectionImpl::invoke_menu_item(std::uint32_t context, int tag,
+                                      std::vector<MenuItem>* menu_after) {
+  auto answer = call(MessageId::InvokeMenuItem, context_payload(context).i32(tag).take());
+  if (!answer || menu_after == nullptr) return answer.has_value();
+  if (answer->empty()) {
+    // An older server's answer holds no menu.
+    auto items = menu(context);
+    if (items) *menu_after = std::move(*items);
+    return items.has_value();
+  }
+  wire::Reader reader(*answer);
+  if (!wire::read_menu(reader, *menu_after) || !reader.complete() || reader.invalid_text()) {
+    fail(std::errc::protocol_error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -96,6 +96,19 @@ class Connection {
   // document whose line_rect is fixed (its answer travels with the message). False when the
   // connection cannot take it now (failed, or its hello not yet answered).
   virtual bool caret_moved(std::uint32_t context) = 0;
+  // A focus change in as few waits as the server allows. focus_in activates `context` (0: a
+  // new one for `document`) and answers its id with the server's menu for it: one call (three
+  // with a server that predates the focus messages); nullopt when the connection failed or the
+  // server refused the context, a context of 0 when it refused a new one. focus_out deactivates
+  // `context` as the focus leaves it, its composition first ended without the document
+  // receiving its text when `discard`: sent without waiting (two calls with an older server).
+  struct Focused {
+    std::uint32_t context = 0;
+    std::vector<MenuItem> menu;
+  };
+  virtual std::optional<Focused> focus_in(std::uint32_t context, Document& document,
+                                          bool caps_lock_on) = 0;
+  virtual bool focus_out(std::uint32_t context, bool discard) = 0;
   // Ends the server's composition without the document receiving its text: the server is asked
   // to commit, and the text it inserts and the marked text it sets for this context while
   // answering are dropped here. For a document that lost focus and has already kept (or let go)
@@ -105,7 +118,10 @@ class Connection {
   virtual std::optional<std::string> original_string(std::uint32_t context) = 0;
   virtual std::optional<std::string> composed_string(std::uint32_t context) = 0;
   virtual std::optional<std::vector<MenuItem>> menu(std::uint32_t context) = 0;
-  virtual bool invoke_menu_item(std::uint32_t context, int tag) = 0;
+  // With `menu_after`, it receives the menu as the item left it: from the call's answer (a call
+  // more with a server that does not send it there).
+  virtual bool invoke_menu_item(std::uint32_t context, int tag,
+                                std::vector<MenuItem>* menu_after = nullptr) = 0;
 
   // Stays with the server for `duration` with no call of its own, applying what the server
   // sends meanwhile (marked and inserted text, queries) as while a call waits.

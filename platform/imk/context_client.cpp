@@ -42,14 +42,14 @@ pid_t ContextClient::process_id() const { return connection_.peer(); }
 
 void ContextClient::set_marked_text(std::string_view text, Range selection, Range replacement,
                                     MarkedTextStyle style) {
-  if (!sendable(text, "marked text")) return;
+  if (texts_dropped_ || !sendable(text, "marked text")) return;
   wire::Writer writer;
   writer.u32(context_).text(text).range(selection).range(replacement).marked_style(style);
   connection_.notify(MessageId::SetMarkedText, writer.take());
 }
 
 void ContextClient::insert_text(std::string_view text, Range replacement) {
-  if (!sendable(text, "inserted text")) return;
+  if (texts_dropped_ || !sendable(text, "inserted text")) return;
   wire::Writer writer;
   writer.u32(context_).text(text).range(replacement);
   connection_.notify(MessageId::InsertText, writer.take());

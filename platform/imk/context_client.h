@@ -33,11 +33,15 @@ class ContextClient final : public Client {
   void set_known_line(std::optional<Rect> line) { known_line_ = line; }
   void forget_known_line() { known_line_.reset(); }
   void set_caps_lock(bool on) { caps_lock_on_ = on; }
+  // While set, the marked and inserted texts the controller writes go nowhere: the application
+  // has already kept or let go of what it showed (a composition discarded at a focus change).
+  void set_texts_dropped(bool dropped) { texts_dropped_ = dropped; }
 
  private:
   ServerConnection& connection_;
   std::uint32_t context_;
   bool caps_lock_on_ = false;
+  bool texts_dropped_ = false;
   std::optional<std::optional<Rect>> known_line_;
   // The page sent last: the same page again (a hidden list hidden again) is not sent.
   CandidatePage sent_page_;

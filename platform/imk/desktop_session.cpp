@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/formatted_log.h"
 #include "platform/imk/missing_server.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -39,6 +40,11 @@ constexpr char kBackspace = 0x7f;
 // How often a held composition looks for the server being started, which says nothing when
 // it begins to serve.
 constexpr std::chrono::milliseconds kStartPoll{50};
+
+platform::FormattedLog& session_log() {
+  static platform::FormattedLog log(platform::FormattedLog::program_prefix());
+  return log;
+}
 
 bool is_backspace(const KeyStroke& key) { return key.characters == std::string(1, kBackspace); }
 bool is_escape(const KeyStroke& key) { return key.key_code == kKeyEscape; }
@@ -97,6 +103,9 @@ struct DesktopSession::Context {
   Clock::time_point hold_until{};
   // Whether the composition's window was sent the caret told after its first key.
   bool caret_followed = false;
+  // The server's menu as it answered the activation or a menu item, for the front end's next
+  // look at it.
+  std::optional<std::vector<MenuItem>> known_menu;
   FocusGate gate;
   DesktopDocument document;
 
@@ -155,12 +164,9 @@ void DesktopSession::focus_out(Clock::time_point now) {
   }
   Connection& connection = *application->second.connection;
   context.active = false;
-  // Without a composition there is nothing to discard: one call.
-  if (composing && !check(context, connection.discard_composition(context.server_context), now)) {
-    return;
-  }
-  check(context, connection.deactivate(context.server_context, DeactivationReason::FocusMoved),
-        now);
+  context.known_menu.reset();
+  // Sent without waiting: the focus change's one wait is the next context's activation.
+  check(context, connection.focus_out(context.server_context, composing), now);
 }
 
 void DesktopSession::forget(std::string_view id) {
@@ -188,20 +194,37 @@ Connection* DesktopSession::connection_for(const std::string& application,
     }
   }
   // A server that let a call time out is not waited on again until it answers.
-  const std::chrono::milliseconds wait = entry.stalled ? std::chrono::milliseconds(0)
-                                                       : options_.reply_timeout;
+  const std::chrono::milliseconds wait = stalled_ ? std::chrono::milliseconds(0)
+                                                  : options_.reply_timeout;
   if (entry.pending->hello_answered(wait)) {
     entry.connection = std::move(entry.pending);
-    entry.stalled = false;
-    server_answered_ = true;
+    answered_again();
     return entry.connection.get();
   }
-  if (entry.pending->error() == std::errc::operation_in_progress) {
-    entry.stalled = true;
-  } else {
+  if (entry.pending->error() != std::errc::operation_in_progress) {
     entry.pending.reset();
+  } else if (!stalled_) {
+    stall(now);
   }
   return nullptr;
+}
+
+void DesktopSession::stall(Clock::time_point now) {
+  session_log()("the input-method server did not answer within %lld ms: it is not waited on "
+                "again until it answers",
+                static_cast<long long>(options_.reply_timeout.count()));
+  stalled_ = true;
+  std::vector<std::string> live;
+  for (const auto& [name, application] : applications_) {
+    if (application.connection) live.push_back(name);
+  }
+  for (const std::string& name : live) drop_connection(name, now);
+}
+
+void DesktopSession::answered_again() {
+  if (stalled_) session_log()("the input-method server answers again");
+  stalled_ = false;
+  server_answered_ = true;
 }
 
 void DesktopSession::start_server(Clock::time_point now) {
@@ -234,9 +257,9 @@ void DesktopSession::start_server(Clock::time_point now) {
 
 void DesktopSession::drop_connection(const std::string& application, Clock::time_point now) {
   Application& entry = applications_[application];
-  const bool stalled = entry.connection && entry.connection->error() == std::errc::timed_out;
+  const bool timed_out = entry.connection && entry.connection->error() == std::errc::timed_out;
   entry.connection.reset();
-  entry.stalled = stalled;
+  if (timed_out) stall(now);
   for (auto& [id, context] : contexts_) {
     if (context->application != application) continue;
     context->server_context = 0;
@@ -261,7 +284,7 @@ void DesktopSession::start_holding(Context& context, Clock::time_point now) {
   context.hold_until = now + options_.hold_limit;
   // What the application showed came from the server: it shows the letters typed instead.
   context.document.show_text(typed_letters(context.keys));
-  if (!applications_[context.application].stalled) start_server(now);
+  if (!stalled_) start_server(now);
 }
 
 bool DesktopSession::resume(Context& context, Clock::time_point now) {
@@ -352,18 +375,17 @@ DesktopSession::Context* DesktopSession::ready_context(Clock::time_point now, bo
   Context& context = *found;
   Connection* connection = connection_for(context.application, now);
   if (connection == nullptr) return nullptr;
-  if (context.server_context == 0) {
-    context.server_context = connection->create_context(context.document);
-    if (context.server_context == 0) {
+  if (!context.active) {
+    // One call makes the context when it has none, activates it and brings its menu.
+    std::optional<Connection::Focused> focused =
+        connection->focus_in(context.server_context, context.document, caps_lock_);
+    if (!focused || focused->context == 0) {
       check(context, false, now);
       return nullptr;
     }
-  }
-  if (!context.active) {
-    if (!check(context, connection->activate(context.server_context, caps_lock_), now)) {
-      return nullptr;
-    }
+    context.server_context = focused->context;
     context.active = true;
+    context.known_menu = std::move(focused->menu);
   }
   return &context;
 }
@@ -386,7 +408,11 @@ bool DesktopSession::key_event(std::uint32_t keysym, std::uint32_t key_id, std::
     caps_lock_ = (key->modifier_flags & kCapsLockFlag) != 0;
   }
   Context* focused = focused_context();
-  if (focused != nullptr) focused->last_used = now;
+  if (focused != nullptr) {
+    focused->last_used = now;
+    // A key may change the modes the menu shows.
+    focused->known_menu.reset();
+  }
   if (focused != nullptr && focused->holding && !resume(*focused, now)) {
     // No server yet: a modifier changes nothing held, a key joins the composition.
     if (change) return false;
@@ -445,6 +471,7 @@ void DesktopSession::set_caret(double x, double y, double width, double height) 
 std::vector<MenuItem> DesktopSession::menu() {
   Context* context = ready_context(Clock::now());
   if (context == nullptr) return {};
+  if (context->known_menu) return *std::exchange(context->known_menu, std::nullopt);
   auto items = connection_of(*context).menu(context->server_context);
   if (!check(*context, items.has_value(), Clock::now())) return {};
   return *items;
@@ -462,8 +489,13 @@ void DesktopSession::invoke_menu_item(int tag) {
     }
   }
   if (context == nullptr) return;
-  check(*context, connection_of(*context).invoke_menu_item(context->server_context, tag),
-        Clock::now());
+  std::vector<MenuItem> after;
+  context->known_menu.reset();
+  if (check(*context,
+            connection_of(*context).invoke_menu_item(context->server_context, tag, &after),
+            Clock::now())) {
+    context->known_menu = std::move(after);
+  }
 }
 
 std::vector<int> DesktopSession::descriptors() const {
@@ -486,13 +518,12 @@ void DesktopSession::serve_pending(Clock::time_point now) {
     if (application.pending) {
       if (application.pending->hello_answered(std::chrono::milliseconds(0))) {
         application.connection = std::move(application.pending);
-        application.stalled = false;
-        server_answered_ = true;
+        answered_again();
         answered = true;
       } else if (application.pending->error() != std::errc::operation_in_progress) {
         // The stalled server went away: the next one is started.
         application.pending.reset();
-        application.stalled = false;
+        stalled_ = false;
         answered = true;
       }
     }

@@ -115,9 +115,8 @@ class DesktopSession {
   struct Application {
     std::unique_ptr<Connection> connection;
     // A connection whose hello has not been answered yet, watched but never waited on once
-    // the server has let a call time out (`stalled`).
+    // the server has let a call time out (`stalled_`).
     std::unique_ptr<Connection> pending;
-    bool stalled = false;
   };
 
   // The focused context with its server context created and activated; nullptr when the server
@@ -127,6 +126,10 @@ class DesktopSession {
   // The connection failed: its contexts are created again on the next connection, and the
   // focused context's composition is held for it.
   void drop_connection(const std::string& application, Clock::time_point now);
+  // The server let a call or a hello time out: it serves every application from one loop, so
+  // none of their connections is waited on until it answers a hello again.
+  void stall(Clock::time_point now);
+  void answered_again();
   // Starts the server unless one is being started or its restart delay has not passed.
   void start_server(Clock::time_point now);
   // A press for `context` on its connection, its composition's keys kept: the server's answer,
@@ -166,6 +169,7 @@ class DesktopSession {
   Clock::time_point server_started_at_{};
   bool server_answered_ = false;
   bool restart_delay_grown_ = false;
+  bool stalled_ = false;
   std::chrono::milliseconds restart_delay_{0};
 };
 

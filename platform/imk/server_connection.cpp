@@ -96,8 +96,10 @@ bool ServerConnection::on_readable() {
 void ServerConnection::dispatch(const ports::Message& request) {
   if (options_.call_begins) options_.call_begins();
   holding_ = (request.flags & ports::kFlagWantsReply) != 0;
+  unanswered_ = !holding_;
   std::optional<std::string> reply = answer(request);
   holding_ = false;
+  unanswered_ = false;
   if (!reply) {
     std::fprintf(stderr, "input method: malformed message %d from process %d, closed\n",
                  static_cast<int>(request.id), static_cast<int>(peer_));
@@ -132,7 +134,9 @@ std::optional<std::string> ServerConnection::answer(const ports::Message& reques
     if (greeted_ || reader.invalid_text()) return status_only(Status::Refused);
     info_ = std::move(info);
     greeted_ = true;
-    return status_only(Status::Ok);
+    wire::Writer writer = ok();
+    writer.u8(wire::kFeatureFocusMessages);
+    return writer.take();
   }
   if (id == MessageId::CreateContext) {
     if (!reader.complete()) return std::nullopt;
@@ -141,6 +145,7 @@ std::optional<std::string> ServerConnection::answer(const ports::Message& reques
   }
   std::uint32_t context_id = 0;
   if (!reader.u32(context_id)) return std::nullopt;
+  if (id == MessageId::FocusIn) return focus_in(context_id, reader);
   auto found = contexts_.find(context_id);
   if (found == contexts_.end()) return status_only(Status::Refused);
   if (id == MessageId::DestroyContext) {
@@ -221,6 +226,17 @@ std::optional<std::string> ServerConnection::answer_context_request(MessageId id
       if (!reader.complete()) return std::nullopt;
       controller.commitComposition(client);
       return status_only(Status::Ok);
+    case MessageId::FocusOut: {
+      std::uint8_t discard = 0;
+      if (!reader.u8(discard) || discard > 1 || !reader.complete()) return std::nullopt;
+      if (discard == 1) {
+        client.set_texts_dropped(true);
+        controller.commitComposition(client);
+        client.set_texts_dropped(false);
+      }
+      controller.deactivateServer(client, DeactivationReason::FocusMoved, {});
+      return status_only(Status::Ok);
+    }
     case MessageId::CaretMoved: {
       std::uint8_t present = 0;
       Rect line;
@@ -249,7 +265,10 @@ std::optional<std::string> ServerConnection::answer_context_request(MessageId id
       std::int32_t tag = 0;
       if (!reader.i32(tag) || !reader.complete()) return std::nullopt;
       controller.invokeMenuItem(tag, client);
-      return status_only(Status::Ok);
+      // The menu as the item left it, so that a front end showing it need not ask again.
+      wire::Writer writer = ok();
+      wire::write_menu(writer, controller.menu());
+      return writer.take();
     }
     default:
       return std::nullopt;
@@ -257,6 +276,33 @@ std::optional<std::string> ServerConnection::answer_context_request(MessageId id
 }
 
 std::string ServerConnection::create_context() {
+  wire::Writer writer = ok();
+  writer.u32(add_context());
+  return writer.take();
+}
+
+std::optional<std::string> ServerConnection::focus_in(std::uint32_t id, wire::Reader& reader) {
+  std::uint8_t caps_lock = 0;
+  if (!reader.u8(caps_lock) || !reader.complete()) return std::nullopt;
+  if (!greeted_) return status_only(Status::Refused);
+  if (id == 0) id = add_context();
+  wire::Writer writer = ok();
+  if (id == 0) {
+    writer.u32(0);
+    wire::write_menu(writer, {});
+    return writer.take();
+  }
+  auto found = contexts_.find(id);
+  if (found == contexts_.end()) return status_only(Status::Refused);
+  Context& context = found->second;
+  context.client->set_caps_lock(caps_lock != 0);
+  context.controller->activateServer(*context.client);
+  writer.u32(id);
+  wire::write_menu(writer, context.controller->menu());
+  return writer.take();
+}
+
+std::uint32_t ServerConnection::add_context() {
   std::uint32_t id = 0;
   const std::size_t held = process_contexts_ ? process_contexts_(peer_) : contexts_.size();
   const bool room = contexts_.size() < options_.max_contexts &&
@@ -278,9 +324,7 @@ std::string ServerConnection::create_context() {
       id = 0;
     }
   }
-  wire::Writer writer = ok();
-  writer.u32(id);
-  return writer.take();
+  return id;
 }
 
 void ServerConnection::destroy_context(std::uint32_t id) {
@@ -308,7 +352,7 @@ void ServerConnection::notify(MessageId id, std::string payload) {
 // loop; nor does time alone, since asking again to find out costs everyone a whole deadline.
 std::optional<std::string> ServerConnection::ask(MessageId id, std::string payload) {
   send_held();
-  if (broken_ || unresponsive_) return std::nullopt;
+  if (broken_ || unresponsive_ || unanswered_) return std::nullopt;
   const std::uint32_t sequence = next_sequence_++;
   ports::Message query{ports::FrameKind::Request, ports::kFlagWantsReply,
                        static_cast<std::int32_t>(id), sequence, std::move(payload)};

@@ -62,7 +62,8 @@ class ServerConnection {
   void notify(wire::MessageId id, std::string payload);
   // Sends a query and reads this connection alone until its answer or the query time-out: the
   // answer's payload after an Ok status, else nullopt. After a missed deadline, nullopt at once
-  // without asking, until the application answers again.
+  // without asking, until the application answers again; so too while a request that wants no
+  // answer is handled.
   std::optional<std::string> ask(wire::MessageId id, std::string payload);
 
  private:
@@ -77,6 +78,10 @@ class ServerConnection {
   std::optional<std::string> answer_context_request(wire::MessageId id, Context& context,
                                                     wire::Reader& reader);
   std::string create_context();
+  // A new context with its controller: its id, 0 when refused.
+  std::uint32_t add_context();
+  // Activates context `id` (0: a new one) and answers its id with its menu.
+  std::optional<std::string> focus_in(std::uint32_t id, wire::Reader& reader);
   void send(const ports::Message& message);
   void send_held();
   void destroy_context(std::uint32_t id);
@@ -104,6 +109,9 @@ class ServerConnection {
   // Set while a call of the application is handled; what notify() sends meanwhile waits in
   // held_.
   bool holding_ = false;
+  // Set while a request that wants no answer is handled: the application does not wait, and
+  // may already have sent its next request, so the controller's queries are not asked.
+  bool unanswered_ = false;
   std::vector<ports::Message> held_;
 };
 

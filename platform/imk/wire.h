@@ -26,6 +26,7 @@ enum class MessageId : std::int32_t {
   // CreateContext.
   Hello = 1,              // path, bundle id, u8 width, u8 unicode (0 no, 1 yes, 2 unknown), u8 override
                           // [, u8 wants candidates] (absent in older hellos: no)
+                          // → [u8 server features] (absent from older servers: none)
   CreateContext = 2,      // → u32 context (0: refused)
   DestroyContext = 3,
   Activate = 4,           // u8 caps lock
@@ -37,8 +38,13 @@ enum class MessageId : std::int32_t {
   OriginalString = 9,     // → u8 present, text
   ComposedString = 10,    // → u8 present, text
   Menu = 11,              // → u32 count, items
-  InvokeMenuItem = 12,    // i32 tag
+  InvokeMenuItem = 12,    // i32 tag → [menu] (absent from older servers)
   CaretMoved = 13,        // u8 present, rect: the caret line now (sent wanting no answer)
+  // Only to a server whose hello answer names kFeatureFocusMessages:
+  FocusIn = 14,           // u8 caps lock (context 0: a new one) → u32 context (0: refused), menu;
+                          // the context is activated
+  FocusOut = 15,          // u8 discard (sent wanting no answer): the composition ends without
+                          // its text when asked, then the context is deactivated (focus moved)
   // Server → application, while the application waits for one of its answers. Context first.
   SetMarkedText = 101,    // text, selection, replacement, style (no answer)
   InsertText = 102,       // text, replacement (no answer)
@@ -57,6 +63,9 @@ enum class Status : std::uint8_t {
   // a request out of turn.
   Refused = 1,
 };
+
+// Bits of the server's features byte in its hello answer.
+inline constexpr std::uint8_t kFeatureFocusMessages = 1;  // FocusIn and FocusOut
 
 // Socket and owner-lock file names of a connection name in the runtime folder.
 std::string socket_file_name(std::string_view connection_name);

@@ -568,6 +568,52 @@ typing_faults() {
   if [[ $signal == STOP ]]; then echo "letters shown while stopped in $letters_shown trials"; fi
 }
 
+# typing_stopped_focus LOG: two applications' boxes (kep-textbox's and a copy of it under
+# another name, so each has its own connection to the server), both composed in, then the server
+# stopped while its connections stay open and the focus moved between them ten times. Each move
+# costs the front end at most one wait on the server, and only the first costs one: the front
+# end's log LOG notes each reply time-out it waits out. A letter typed after each move reaches
+# the box as typed (the move has been handled by then). Once continued, the server composes
+# again. Prints each move's waits and the time its letter took.
+typing_stopped_focus() {
+  local log=$1 other="$work/other" stalls=0 move waits before start text times=()
+  local -A state=()
+  mkdir "$other"
+  cp "$bin/kep-textbox" "$other/other-textbox"
+  start_textboxes "$bin/kep-textbox" 1
+  state[kep-textbox]=$boxes
+  focus_box 1
+  wait_composing 1
+  start_textboxes "$other/other-textbox" 1 other-textbox
+  state[other-textbox]=$boxes
+  focus_box 1
+  wait_composing 1
+  server=$(server_pids)
+  [[ -n $server && $server != *$'\n'* ]] || { fail "servers: '$server'"; desktop_report; exit 1; }
+  kill -STOP "$server"
+  for move in $(seq 10); do
+    box_name=$([[ $((move % 2)) -eq 1 ]] && echo kep-textbox || echo other-textbox)
+    boxes=${state[$box_name]}
+    before=$(grep -c "did not answer within" "$log" || true)
+    start=$(date +%s%N)
+    focus_box 1
+    text=$(box_value 1 text)
+    keys a
+    wait_box "move $move: the letter typed after it reaches $box_name" 1 text "${text}a"
+    waits=$(($(grep -c "did not answer within" "$log" || true) - before))
+    stalls=$((stalls + waits))
+    times+=("$move:${waits}w/$((($(date +%s%N) - start) / 1000000))ms")
+    [[ $waits -le 1 ]] || fail "move $move waited $waits times on the stopped server"
+  done
+  kill -CONT "$server"
+  echo "focus moves with the server stopped (waits/time to the letter): ${times[*]}"
+  [[ $stalls -eq 1 ]] ||
+    fail "the moves waited $stalls times on the stopped server, not once: ${times[*]}"
+  box_is 1 preedit "" || fail "a letter was composed while the server was stopped"
+  wait_composing 1
+  nihao_space 1
+}
+
 # shown_x_window CLASS [OTHERS]: a mapped X window of the program CLASS (its WM_CLASS name) not
 # among OTHERS (window ids, one a line), waiting a minute at most; nothing and false when none
 # shows.

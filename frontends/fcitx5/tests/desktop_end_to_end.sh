@@ -19,6 +19,8 @@
 #                after it bring the same composition back on a new server, and the box holds
 #                what they give with no fault (no zombie left, the server's log written)
 #   stopped_composition  the same with the server stopped and continued
+#   stopped_focus  with the server stopped, focus moves between two applications cost at most
+#                one reply time-out, the first alone; the letters typed meanwhile arrive
 # Arguments: CASE, the staged root, the folder of the built tools, the build tree (its
 # share/fcitx5 and lib/fcitx5 hold the addon), and the folder the screenshots go to.
 # KEP_FCITX5_ASAN_OPTIONS, when set, is the sanitizer's options for fcitx5 (a sanitized addon
@@ -94,7 +96,7 @@ window_at_caret() {
 
 case $case_name in
   nihao | two_windows | control_keys | click | candidate_list | switch_input_method | \
-    killed_composition | stopped_composition) ;;
+    killed_composition | stopped_composition | stopped_focus) ;;
   window_at_caret_800) xvfb_screen=1280x800x24 ;;
   window_at_caret_1080) xvfb_screen=1920x1080x24 ;;
   *) echo "unknown case: $case_name" >&2; exit 2 ;;
@@ -112,6 +114,7 @@ case $case_name in
   candidate_list | switch_input_method) "$case_name" ;;
   killed_composition) typing_faults KILL 20 ;;
   stopped_composition) typing_faults STOP 20 ;;
+  stopped_focus) typing_stopped_focus "$work/fcitx5.log" ;;
   window_at_caret_*) window_at_caret ;;
   *) "typing_$case_name" ;;
 esac

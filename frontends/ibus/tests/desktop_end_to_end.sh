@@ -19,6 +19,8 @@
 #                   after it bring the same composition back on a new server, and the box holds
 #                   what they give with no fault (no zombie left, the server's log written)
 #   stopped_composition  the same with the server stopped and continued
+#   stopped_focus   with the server stopped, focus moves between two applications cost at most
+#                   one reply time-out, the first alone; the letters typed meanwhile arrive
 #   window_at_caret the candidate window shown on the display stands at the caret of the first
 #                   composition of a new context, and of one whose window moved since its last
 # Arguments: CASE, the staged root, the folder of the built tools, the engine's component
@@ -248,7 +250,7 @@ window_at_caret() {
 
 case $case_name in
   lookup_table | nihao | two_windows | control_keys | click | shift_english | silent_list | \
-    killed_server | stalled_server | killed_composition | stopped_composition) ;;
+    killed_server | stalled_server | killed_composition | stopped_composition | stopped_focus) ;;
   window_at_caret)
     # The candidate window shows on the display (e2e_scratch.sh turns it off otherwise).
     export KEP_NO_DISPLAY=
@@ -261,6 +263,7 @@ case $case_name in
   nihao | two_windows | control_keys | click) "typing_$case_name" ;;
   killed_composition) typing_faults KILL 20 ;;
   stopped_composition) typing_faults STOP 20 ;;
+  stopped_focus) typing_stopped_focus "$work/ibus.log" ;;
   *) "$case_name" ;;
 esac
 if [[ $failures -ne 0 ]]; then

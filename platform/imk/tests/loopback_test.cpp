@@ -241,6 +241,34 @@ TEST_F(LoopbackTest, CompositionStringsMenuAndCommitReachTheController) {
   EXPECT_THAT(log_.take(), ElementsAre("invoke 1010", "commit"));
 }
 
+// Focus-in makes the context when asked, activates it and brings its menu in one call;
+// focus-out goes without waiting, and a composition it discards sends the document nothing.
+TEST_F(LoopbackTest, FocusInBringsTheMenuAndFocusOutDiscardsWithoutTexts) {
+  ASSERT_FALSE(server_.error());
+  auto connection = connect();
+  ASSERT_TRUE(connection);
+  RecordingDocument document;
+  auto focused = connection->focus_in(0, document, true);
+  ASSERT_TRUE(focused);
+  ASSERT_NE(focused->context, 0u);
+  ASSERT_EQ(focused->menu.size(), 7u);
+  EXPECT_EQ(focused->menu[0].title, "繁體輸出");
+  const std::uint32_t context = focused->context;
+  EXPECT_EQ(connection->key_down(context, *key_for_character('m')), true);
+  EXPECT_TRUE(connection->focus_out(context, true));
+  focused = connection->focus_in(context, document, false);
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(focused->context, context);
+  // The composition's text and the marked text's removal stayed at the server.
+  EXPECT_THAT(document.writes, ElementsAre(Write{"marked", "ni", {2, 0}, {kNotFound64, 0}}));
+  EXPECT_THAT(log_.take(), ElementsAre("activate caps", "key m 46 0 nocaps", "commit",
+                                       "deactivate focus ", "activate nocaps"));
+  // A context the server does not know is refused, the connection kept.
+  EXPECT_FALSE(connection->focus_in(context + 7, document, false));
+  EXPECT_EQ(connection->error(), std::errc::invalid_argument);
+  EXPECT_EQ(connection->key_down(context, *key_for_character('a')), true);
+}
+
 TEST_F(LoopbackTest, MenuKeyEquivalentsInvokeTheirItemInsteadOfReachingTheController) {
   ASSERT_FALSE(server_.error());
   RecordingDocument document;

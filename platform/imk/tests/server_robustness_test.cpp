@@ -42,9 +42,9 @@ class RawClient {
   explicit RawClient(UniqueFd fd) : fd_(std::move(fd)) {}
   bool connected() const { return fd_.valid(); }
 
-  bool send(MessageId id, std::string payload) {
-    ports::Message message{ports::FrameKind::Request, ports::kFlagWantsReply,
-                           static_cast<std::int32_t>(id), sequence_++, std::move(payload)};
+  bool send(MessageId id, std::string payload, std::uint16_t flags = ports::kFlagWantsReply) {
+    ports::Message message{ports::FrameKind::Request, flags, static_cast<std::int32_t>(id),
+                           sequence_++, std::move(payload)};
     return wire::send_message(fd_.get(), message, wire::Clock::now() + 2s);
   }
   bool send_packet(const std::string& packet) {
@@ -76,7 +76,8 @@ class RawClient {
     wire::write_client_info(hello, info);
     ports::Message answer;
     return send(MessageId::Hello, hello.take()) &&
-           receive(answer) == wire::Receiver::Result::Message && answer.payload == std::string(1, '\0');
+           receive(answer) == wire::Receiver::Result::Message &&
+           answer.payload == std::string{'\0', static_cast<char>(wire::kFeatureFocusMessages)};
   }
   std::uint32_t greet_and_create_context() { return greet() ? create_context() : 0; }
   std::uint32_t create_context() {
@@ -139,6 +140,24 @@ TEST_F(ServerRobustnessTest, AnApplicationGoneInTheMiddleOfAKeyLeavesTheServerSe
   EXPECT_EQ(connection->key_down(again, *key_for_character('m')), true);
 }
 
+// An application that sent a request wanting no answer does not wait, and may send its next
+// request at once: the controller's queries meanwhile answer "none" without asking it.
+TEST_F(ServerRobustnessTest, ARequestWantingNoAnswerAsksTheApplicationNothing) {
+  ASSERT_FALSE(server_.error());
+  RawClient raw(runtime_.path());
+  ASSERT_TRUE(raw.connected());
+  std::uint32_t context = raw.greet_and_create_context();
+  ASSERT_NE(context, 0u);
+  ASSERT_TRUE(raw.send(MessageId::KeyDown, key_payload(context, 'q'), 0));
+  ASSERT_TRUE(raw.send(MessageId::KeyDown, key_payload(context, 'm')));
+  std::vector<ports::Message> sent;
+  ASSERT_TRUE(raw.reply(sent));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, static_cast<std::int32_t>(MessageId::SetMarkedText));
+  EXPECT_EQ(log_.take(), (std::vector<std::string>{"key q 12 0 nocaps", "query none none none",
+                                                   "key m 46 0 nocaps"}));
+}
+
 TEST_F(ServerRobustnessTest, AMalformedMessageClosesOnlyItsConnection) {
   ASSERT_FALSE(server_.error());
   auto connection = connect();
@@ -179,6 +198,14 @@ TEST_F(ServerRobustnessTest, AMalformedMessageClosesOnlyItsConnection) {
       {"a caret move with a cut rectangle", true,
        [](RawClient& raw, std::uint32_t id) {
          return raw.send(MessageId::CaretMoved, wire::Writer().u32(id).u8(1).f64(1).take());
+       }},
+      {"a focus-in without its caps lock", true,
+       [](RawClient& raw, std::uint32_t id) {
+         return raw.send(MessageId::FocusIn, wire::Writer().u32(id).take());
+       }},
+      {"a focus-out neither discarding nor not", true,
+       [](RawClient& raw, std::uint32_t id) {
+         return raw.send(MessageId::FocusOut, wire::Writer().u32(id).u8(2).take());
        }},
       {"bytes left over", true,
        [](RawClient& raw, std::uint32_t id) {
