@@ -14,6 +14,7 @@
 //   07 W     the original (W even) or composed string      08   the menu
 //   09 T     a menu item (T picks the tag)     0a       a new context, activated
 //   0b       the context destroyed             0c I N P...  a raw frame: id I, N bytes of payload
+//   0d L     focus-in, Caps Lock light L & 1   0e D     focus-out, discarding when D & 1
 // Answers, one per query: a mode byte, then what it needs (zeros when the input ends):
 //   mode % 4 == 0  present: no           1  present: yes, the value from the next bytes
 //   2  refused                           3  raw: N, then N bytes as the whole answer
@@ -267,6 +268,12 @@ bool play(Bytes& script, Application& application, std::uint32_t& context) {
       const auto id = static_cast<MessageId>(script.next());
       return application.send(id, script.take(script.next()));
     }
+    case 0x0d:
+      return application.send(MessageId::FocusIn,
+                              this_context + Writer().u8(script.next() & 1).take());
+    case 0x0e:
+      return application.send(MessageId::FocusOut,
+                              this_context + Writer().u8(script.next() & 1).take());
     default:
       return true;
   }
