@@ -129,8 +129,9 @@ start_session_bus() {
 # component folder; its XIM server serves X clients that do not load GTK's IBus module.
 start_ibus() {
   export IBUS_COMPONENT_PATH=$1
+  # $ibus_daemon_options may add options (--verbose keeps its engines' standard error).
   ibus-daemon --panel disable --emoji-extension disable --config disable --xim -r \
-    --cache none 2>"$work/ibus.log" &
+    --cache none ${ibus_daemon_options:-} 2>"$work/ibus.log" &
   pids+=("$!")
   # Each listing takes a while on a busy machine: the bound is in seconds, not in attempts.
   local deadline=$((SECONDS + 120))

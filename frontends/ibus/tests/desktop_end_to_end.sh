@@ -250,7 +250,11 @@ window_at_caret() {
 
 case $case_name in
   lookup_table | nihao | two_windows | control_keys | click | shift_english | silent_list | \
-    killed_server | stalled_server | killed_composition | stopped_composition | stopped_focus) ;;
+    killed_server | stalled_server | killed_composition | stopped_composition) ;;
+  stopped_focus)
+    # The engine's standard error (its time-outs) reaches the daemon's log.
+    ibus_daemon_options=--verbose
+    ;;
   window_at_caret)
     # The candidate window shows on the display (e2e_scratch.sh turns it off otherwise).
     export KEP_NO_DISPLAY=
