@@ -63,7 +63,9 @@ class ConnectionImpl final : public Connection {
   bool send_unanswered(MessageId id, std::string payload);
   // The features the server named in its hello answer (none from an older server).
   void take_features(std::string_view answer);
-  bool server_has(std::uint8_t feature) const { return hello_sequence_ == 0 && (features_ & feature) != 0; }
+  bool server_has(std::uint8_t feature) const {
+    return hello_sequence_ == 0 && (features_ & feature) != 0;
+  }
   // Serves the server's requests until `deadline` or until a reply arrives (into `reply`).
   enum class Waited { Reply, DeadlinePassed, Failed };
   Waited serve_until(wire::Clock::time_point deadline, ports::Message& reply);

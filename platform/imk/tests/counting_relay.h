@@ -93,7 +93,8 @@ class CountingRelay {
   }
 
   void accept_one() {
-    UniqueFd application(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    UniqueFd application(
+        ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!application) return;
     std::error_code error;
     auto path = runtime::socket_path(wire::socket_file_name(server_name_), error);
