@@ -11,7 +11,8 @@
 # the reset still sends has arrived when the fields are read. A letter typed after the click must
 # compose alone under the system (a peer may keep its composition, shown or not, which Escape
 # then cancels).
-# Where the peer is not installed, the system's outcome must be one of those two.
+# Where the peer is not installed, or kept its composition past the click (what it then leaves is
+# up to the next key), the system's outcome must be one of those two.
 # Arguments: FRAMEWORK (ibus, fcitx5), TOOLKIT (qt, gtk), the staged root, the folder of the built
 # tools, the engine's component folder (IBus) or the build tree (fcitx5), the screenshots' folder.
 set -euo pipefail
@@ -179,7 +180,11 @@ if peer_installed; then
   for case_name in "${clicks[@]}"; do
     ours=$(grep "^$case_name: " "$results/kep.out")
     theirs=$(grep "^$case_name: " "$results/peer.out")
-    if [[ $(compared "$ours") != "$(compared "$theirs")" ]]; then
+    # A peer that ignored the reset still holds its composition (shown or not): what it leaves
+    # is up to the next key, so only the rule below applies.
+    if [[ $theirs != *", a letter then 'a', "* ]]; then
+      echo "$case_name: the peer kept its composition past the click: the rule alone applies"
+    elif [[ $(compared "$ours") != "$(compared "$theirs")" ]]; then
       echo "FAIL: $case_name: the system left $(compared "$ours"); the peer left $(compared "$theirs")" >&2
       failed=1
     fi
