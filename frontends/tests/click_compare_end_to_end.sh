@@ -8,9 +8,10 @@
 # through fcitx5), each in a session of its own, must leave the same thing behind: nothing, or the
 # marked text the field showed, once; never the raw letters at the click point. After the click,
 # "nihao" and Space put 你好 at the click point, through the same input method, so that anything
-# the reset still sends has arrived when the fields are read. A letter typed after the click must
-# compose alone under the system (a peer may keep its composition, shown or not, which Escape
-# then cancels).
+# the reset still sends has arrived when the fields are read. Before that a letter shows whether
+# the composition outlived the click (then Escape cancels it): under the system it must compose
+# alone wherever it does under the peer (a peer that ignores the reset, or a client that sends
+# none, keeps it).
 # Where the peer is not installed, or kept its composition past the click (what it then leaves is
 # up to the next key), the system's outcome must be one of those two.
 # Arguments: FRAMEWORK (ibus, fcitx5), TOOLKIT (qt, gtk), the staged root, the folder of the built
@@ -59,8 +60,6 @@ click_case() {
   eventually "$case_name: a letter composes after the click" \
     eval "[[ \$(box_value $target preedit) == *a ]]" || true
   next=$(box_value "$target" preedit)
-  [[ $engine != kep || $next == a ]] ||
-    fail "$case_name: the composition outlived the click: a letter composed '$next'"
   keys Escape
   wait_box "$case_name: Escape cancels the letter" "$target" preedit ""
   type_text nihao
@@ -97,6 +96,11 @@ run_session() {
     fcitx5-kep) fcitx5_session_start "click-$toolkit-kep" "$session_tree" kep kep ;;
     fcitx5-peer) fcitx5_session_start "click-$toolkit-pinyin" "$session_tree" pinyin pinyin punctuation ;;
   esac
+  # The server answers before the cases begin, so no case's first key passes through as a
+  # letter: a GtkEntry that once got a letter past fcitx5 may send no reset at a later click.
+  start_field_box "$toolkit" warm-up ""
+  focus_box 1
+  wait_composing 1
   for case_name in "${clicks[@]}"; do click_case "$case_name"; done
   if [[ $failures -ne 0 ]]; then
     desktop_report
@@ -180,10 +184,13 @@ if peer_installed; then
   for case_name in "${clicks[@]}"; do
     ours=$(grep "^$case_name: " "$results/kep.out")
     theirs=$(grep "^$case_name: " "$results/peer.out")
-    # A peer that ignored the reset still holds its composition (shown or not): what it leaves
-    # is up to the next key, so only the rule below applies.
+    # A peer that ignored the reset, or never got one, still holds its composition (shown or
+    # not): what it leaves is up to the next key, so only the rule below applies.
     if [[ $theirs != *", a letter then 'a', "* ]]; then
       echo "$case_name: the peer kept its composition past the click: the rule alone applies"
+    elif [[ $ours != *", a letter then 'a', "* ]]; then
+      echo "FAIL: $case_name: the system's composition outlived the click, the peer's did not" >&2
+      failed=1
     elif [[ $(compared "$ours") != "$(compared "$theirs")" ]]; then
       echo "FAIL: $case_name: the system left $(compared "$ours"); the peer left $(compared "$theirs")" >&2
       failed=1
