@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A click during a composition, in a toolkit's own fields (two_field_box.py: Qt's QLineEdit or
-# GTK3's GtkEntry) under openbox, through IBus or fcitx5: with "nihao" marked at the end of the
-# first field, which holds 一二三, a click
+# A click during a composition, in a toolkit's own fields (two_field_box.py: Qt's QLineEdit,
+# GTK3's GtkEntry or GtkTextView) under openbox, through IBus or fcitx5: with "nihao" marked at the
+# end of the first field, which holds 一二三, a click
 #   same_field   at the start of the same field
 #   other_field  at the start of the second field
 # The system's input method and the framework's peer (ibus-rime through IBus, fcitx5's pinyin
@@ -14,7 +14,7 @@
 # none, keeps it).
 # Where the peer is not installed, or kept its composition past the click (what it then leaves is
 # up to the next key), the system's outcome must be one of those two.
-# Arguments: FRAMEWORK (ibus, fcitx5), TOOLKIT (qt, gtk), the staged root, the folder of the built
+# Arguments: FRAMEWORK (ibus, fcitx5), TOOLKIT (qt, gtk, gtk-text), the staged root, the folder of the built
 # tools, the engine's component folder (IBus) or the build tree (fcitx5), the screenshots' folder.
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
@@ -111,7 +111,8 @@ run_session() {
 # The box's toolkit, and for Qt the framework's input-method plugin: skipped without them (a
 # failure where the desktop tools are required: scripts/install-deps.sh installs them).
 toolkit_installed() {
-  local module="gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk" plugins=/usr/lib/x86_64-linux-gnu/qt5/plugins/platforminputcontexts
+  local module="gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk"
+  local plugins=/usr/lib/x86_64-linux-gnu/qt5/plugins/platforminputcontexts
   [[ $toolkit == qt ]] && module=PyQt5.QtWidgets
   /usr/bin/python3 -c "import $module" 2>/dev/null || skip_test "Python cannot load the $toolkit toolkit (import $module)"
   case $framework-$toolkit in
@@ -138,7 +139,7 @@ export KEP_ROOT=$3
 bin=$4 session_tree=$5 shots=$6
 rime_component=/usr/share/ibus/component/rime.xml
 case $framework-$toolkit in
-  ibus-gtk | fcitx5-gtk) ;;
+  ibus-gtk | fcitx5-gtk | ibus-gtk-text | fcitx5-gtk-text) ;;
   ibus-qt) export QT_IM_MODULE=ibus ;;
   fcitx5-qt) export QT_IM_MODULE=fcitx ;;
   *) echo "unknown framework or toolkit: $framework $toolkit" >&2; exit 2 ;;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """two_field_box: a window titled "NAME 1" holding two one-line fields of a real toolkit, Qt's
-QLineEdit or GTK3's GtkEntry, typed into through the desktop's input method, for the desktop
+QLineEdit or GTK3's GtkEntry or GtkTextView, typed into through the desktop's input method, for the desktop
 tests. Unlike kep-textbox the fields are the toolkit's own widgets, so a click moves the caret
 and resets the input method exactly as in an application of that toolkit, and what becomes of
 the marked text is the toolkit's and its input-method module's rule.
@@ -100,40 +100,71 @@ def run_gtk(args):
         return False
 
     class Field:
-        def __init__(self):
-            self.entry = Gtk.Entry(text=args.text)
-            self.preedit = ""
-            self.entry.connect("changed", changed)
-            self.entry.connect("notify::cursor-position", changed)
-            self.entry.connect("preedit-changed", self.on_preedit)
-            self.entry.connect("notify::has-focus", changed)
-            self.entry.connect("size-allocate", changed)
+        """A field and its marked text, as its "preedit-changed" signal tells it."""
 
-        def on_preedit(self, _entry, preedit):
+        def __init__(self, widget):
+            self.widget = widget
+            self.preedit = ""
+            widget.connect("preedit-changed", self.on_preedit)
+            widget.connect("notify::has-focus", changed)
+            widget.connect("size-allocate", changed)
+
+        def on_preedit(self, _widget, preedit):
             self.preedit = preedit
             changed()
 
         def describe(self):
-            # The text area: a click on the entry's frame or padding beside it does nothing.
-            area = self.entry.get_text_area()
-            place = self.entry.translate_coordinates(window, area.x, area.y) or (0, 0)
-            return [("text", self.entry.get_text()), ("preedit", self.preedit),
-                    ("cursor", self.entry.get_position()),
-                    ("focus", int(self.entry.has_focus())),
+            text, cursor, area = self.contents()
+            place = self.widget.translate_coordinates(window, area.x, area.y) or (0, 0)
+            return [("text", text), ("preedit", self.preedit), ("cursor", cursor),
+                    ("focus", int(self.widget.has_focus())),
                     ("x", place[0]), ("y", place[1]),
                     ("width", area.width), ("height", area.height)]
 
+    class EntryField(Field):
+        def __init__(self):
+            super().__init__(Gtk.Entry(text=args.text))
+            self.widget.connect("changed", changed)
+            self.widget.connect("notify::cursor-position", changed)
+
+        def contents(self):
+            # The text area: a click on the entry's frame or padding beside it does nothing.
+            return self.widget.get_text(), self.widget.get_position(), self.widget.get_text_area()
+
+        def put_caret_at_end(self):
+            self.widget.set_position(-1)
+
+    class TextViewField(Field):
+        """A text view of one line, as text editors are built on."""
+
+        def __init__(self):
+            super().__init__(Gtk.TextView(left_margin=4, top_margin=4, bottom_margin=4))
+            self.buffer = self.widget.get_buffer()
+            self.buffer.set_text(args.text)
+            self.buffer.connect("changed", changed)
+            self.buffer.connect("notify::cursor-position", changed)
+
+        def contents(self):
+            text = self.buffer.get_text(self.buffer.get_start_iter(), self.buffer.get_end_iter(),
+                                        True)
+            area = self.widget.get_allocation()
+            area.x = area.y = 0
+            return text, self.buffer.props.cursor_position, area
+
+        def put_caret_at_end(self):
+            self.buffer.place_cursor(self.buffer.get_end_iter())
+
     column = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8, margin=12)
     for _ in range(2):
-        fields.append(Field())
-        column.pack_start(fields[-1].entry, False, False, 0)
+        fields.append(TextViewField() if args.toolkit == "gtk-text" else EntryField())
+        column.pack_start(fields[-1].widget, False, False, 0)
     window.add(column)
     window.set_default_size(380, 100)
     window.move(20, 20)
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
-    fields[0].entry.grab_focus()
-    fields[0].entry.set_position(-1)
+    fields[0].widget.grab_focus()
+    fields[0].put_caret_at_end()
     changed()
     Gtk.main()
     return 0
@@ -143,7 +174,8 @@ def main():
     parser = argparse.ArgumentParser(
         description="A window of two one-line fields of a real toolkit; its state file is "
         "rewritten after each change.")
-    parser.add_argument("--toolkit", choices=["qt", "gtk"], required=True)
+    parser.add_argument("--toolkit", choices=["qt", "gtk", "gtk-text"], required=True,
+                        help="Qt's QLineEdit, GTK3's GtkEntry or GTK3's GtkTextView")
     parser.add_argument("--name", default="two-field-box",
                         help='the window is titled "NAME 1"')
     parser.add_argument("--text", default="", help="the text both fields start with")
