@@ -19,6 +19,7 @@ packages=(
   ibus libibus-1.0-dev xvfb xdotool dbus dbus-x11 libgtk-3-dev ibus-gtk3 x11-utils imagemagick openbox xterm
   mousepad
   fcitx5 libfcitx5core-dev fcitx5-modules-dev fcitx5-frontend-gtk3
+  python3-gi gir1.2-gtk-3.0 python3-pyqt5 fcitx5-frontend-qt5 ibus-rime rime-data-luna-pinyin
   locales dconf-service libglib2.0-bin libglib2.0-dev
   libx11-dev libxrandr-dev libxext-dev
 )

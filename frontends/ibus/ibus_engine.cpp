@@ -24,6 +24,9 @@ using Clock = DesktopSession::Clock;
 constexpr guint kExpirySeconds = 60;
 // IBus's stand-in for "no application focused": no context of the server is made for it.
 constexpr std::string_view kPlaceholderClient = "fake";
+// The client name of Qt's IBus module, which commits the marked text it shows itself when a
+// click or a focus change resets it, and only then asks IBus to reset.
+constexpr std::string_view kQtClient = "QIBusInputContext";
 // The key id of a digit typed for a click on a candidate: X key codes start at 8, so it is
 // never that of a key held on the keyboard.
 constexpr std::uint32_t kClickKeyId = 0;
@@ -60,6 +63,8 @@ class Frontend final : public platform::imk::DesktopSink {
 
   DesktopSession session;
   IBusEngine* engine = nullptr;
+  // Whether the focused client commits the shown marked text itself at a reset (Qt's module).
+  bool client_commits_preedit = false;
 
  private:
   void hide_page();
@@ -84,9 +89,11 @@ void Frontend::show_preedit(const platform::imk::Preedit& preedit) {
                                0, length);
   }
   // At a focus change the application keeps the text it shows, as the server would have
-  // committed it; the server's composition is discarded meanwhile.
-  ibus_engine_update_preedit_text_with_mode(engine, text, preedit.cursor, length > 0,
-                                            IBUS_ENGINE_PREEDIT_COMMIT);
+  // committed it; the server's composition is discarded meanwhile. A client that commits it
+  // itself must not have IBus commit it again, at the caret the click moved.
+  ibus_engine_update_preedit_text_with_mode(
+      engine, text, preedit.cursor, length > 0,
+      client_commits_preedit ? IBUS_ENGINE_PREEDIT_CLEAR : IBUS_ENGINE_PREEDIT_COMMIT);
 }
 
 void Frontend::commit_text(std::string_view text) {
@@ -238,6 +245,7 @@ gboolean process_key_event(IBusEngine* engine, guint keyval, guint keycode, guin
 void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* client) {
   if (client != nullptr && client == kep_ibus::kPlaceholderClient) return;
   frontend->engine = engine;
+  frontend->client_commits_preedit = client != nullptr && client == kep_ibus::kQtClient;
   frontend->session.focus_in(object_path, kep_ibus::application_of(client),
                              kep_ibus::Clock::now());
   frontend->focus_changed();

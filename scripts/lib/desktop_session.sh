@@ -143,7 +143,10 @@ start_ibus() {
     fi
     sleep 0.2
   done
-  ibus engine "$2" || { fail "ibus engine $2 was refused"; exit 1; }
+  # ibus engine exits with 1 after choosing an engine whose layout is "default" (ibus-rime's):
+  # the engine then in use is what tells.
+  ibus engine "$2" || [[ $(ibus engine 2>/dev/null) == "$2" ]] ||
+    { fail "ibus engine $2 was refused"; exit 1; }
 }
 
 # start_fcitx5 TREE INPUT_METHOD [ADDON...]: fcitx5 with only the bus addons GTK's module talks
