@@ -175,7 +175,10 @@ class WindowLink {
       }
       return false;
     };
-    KEPRetryOnCompanionLoop(kReplayInterval, kReplayTries, std::move(attempt));
+    // Without a loop to retry on (tests), the next window that goes is looked for again.
+    if (!KEPRetryOnCompanionLoop(kReplayInterval, kReplayTries, std::move(attempt))) {
+      replay_scheduled_ = false;
+    }
   }
 
   // True when the window took what it missed (or nothing was missed).
