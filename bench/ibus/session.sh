@@ -61,11 +61,13 @@ bench_build() {
   cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 }
 
-# bench_smoke CLIENT ENGINE LOG: the client types a few phrases with ENGINE alone, idle and
-# loaded; no engine is the floor, so a phrase that commits nothing fails the run, and the table
-# must hold a row with keys for each condition. LOG holds the session's messages for a failure.
+# bench_smoke CLIENT ENGINE LOG [lists]: the client types a few phrases with ENGINE alone, idle
+# and loaded; no engine is the floor, so a phrase that commits nothing fails the run, and the
+# table must hold a row with keys for each condition, with candidate times when "lists" says
+# the engine shows candidates. LOG holds the session's messages for a failure.
 bench_smoke() {
-  local client=$1 engine=$2 log=$3 condition
+  local client=$1 engine=$2 log=$3 lists=${4:-} condition candidates='[0-9-]+'
+  [[ $lists == lists ]] && candidates='[0-9]+'
   "$client" --engines="$engine" --floor=none --rounds=1 --phrases=3 --block=2 --busy=1 \
             --out="$work/table.txt" >"$work/client.log" 2>&1 || {
     echo "the client failed:"; cat "$work/client.log"; echo "the session said:"; cat "$log"; exit 1
@@ -73,8 +75,9 @@ bench_smoke() {
   for condition in idle loaded; do
     # condition, engine, keys, p50, p99, the candidates' columns and CPU, then the phrases that
     # committed nothing, last.
-    grep -Eq "^$condition +$engine +[1-9][0-9]* +[0-9]+ +[0-9]+ .* 0$" "$work/table.txt" || {
-      echo "no $condition row with keys and no missing commit:"; cat "$work/table.txt"; exit 1
+    grep -Eq "^$condition +$engine +[1-9][0-9]* +[0-9]+ +[0-9]+ +$candidates .* 0$" "$work/table.txt" || {
+      echo "no $condition row with keys${lists:+, candidates} and no missing commit:"
+      cat "$work/table.txt"; exit 1
     }
   done
   echo "ok"
