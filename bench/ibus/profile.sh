@@ -7,12 +7,8 @@
 #   bench/ibus/profile.sh [BUILD_DIR] [-- CLIENT_ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build-ibus-bench
-if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
-[[ ${1:-} == -- ]] && shift
-build=$(realpath -m "$build")
-
 source bench/ibus/session.sh
+bench_arguments build-ibus-bench "$@"
 bench_tools profile.sh ibus-daemon dbus-daemon perf
 [[ -x $build/bin/kep-ibus && -x $build/bin/ibus_key_latency ]] || {
   echo "profile.sh: $build has no kep-ibus or client; run bench/ibus/run.sh first" >&2; exit 1; }
@@ -31,7 +27,7 @@ for who in "daemon:$daemon" "kep-ibus:${engine[0]}" "IMKKEP:${server[0]}"; do
   perf record -q -F 4999 -o "$out/${who%%:*}.data" -p "${who#*:}" 2>/dev/null &
   perfs+=("$!")
 done
-"$build/bin/ibus_key_latency" --engines=kep --rounds=1 --phrases=60 --busy=0 "$@" >"$out/table.txt" 2>/dev/null || true
+"$build/bin/ibus_key_latency" --engines=kep --rounds=1 --phrases=60 --busy=0 "${client_args[@]}" >"$out/table.txt" 2>/dev/null || true
 for pid in "${perfs[@]}"; do kill -INT "$pid"; done
 wait "${perfs[@]}" 2>/dev/null || true
 cat "$out/table.txt"

@@ -3,8 +3,9 @@
 # panel or XIM, or a private fcitx5 (no display is needed). Everything started here inherits the
 # scratch KEP_RUNTIME_DIR, which is how e2e_scratch.sh's clean-up finds and ends it by pid at
 # exit: the engines the daemon started and the server and companions the system's engine or
-# addon started included. The runners also take their checks and builds from here
-# (bench_tools, bench_install, bench_build), and the smoke tests their check (bench_smoke).
+# addon started included. The runners also take their arguments, checks and builds from here
+# (bench_arguments, bench_tools, bench_install, bench_build), and the smoke tests their check
+# (bench_smoke).
 #   ibus_bench_session COMPONENT_PATH   starts them, IBUS_COMPONENT_PATH set to COMPONENT_PATH;
 #                                       $work names the scratch folder, $work/ibus-daemon.log
 #                                       the daemon's messages.
@@ -14,6 +15,18 @@
 #                                       its own, and a profile holding the input methods IM...;
 #                                       $work/fcitx5.log has its messages.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/e2e_scratch.sh"
+
+# bench_arguments DEFAULT_BUILD [BUILD_DIR] [-- CLIENT_ARGS...]: a runner's arguments; $build
+# is the tree's full path (DEFAULT_BUILD when none is given), $client_args what goes to its
+# client.
+bench_arguments() {
+  build=$1
+  shift
+  if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
+  [[ ${1:-} == -- ]] && shift
+  build=$(realpath -m "$build")
+  client_args=("$@")
+}
 
 # bench_tools NAME TOOL...: stops the runner NAME when a tool is missing.
 bench_tools() {
