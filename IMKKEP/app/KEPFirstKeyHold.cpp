@@ -7,7 +7,8 @@ namespace imkkep {
 
 KEPFirstKeyHold::KEPFirstKeyHold(platform::RunLoop& loop, std::chrono::milliseconds longest)
     : loop_(loop) {
-  KEPSetCompanionLoop(&held_);
+  KEPSetCompanionLoop(&loop_);
+  KEPHoldCompanionChecks(&held_);
   deadline_ = loop_.add_timer(longest, [this] { release(); });
   // The answer is written while the key's request is served; a timer posted then fires after it,
   // in the same turn of the loop.
@@ -23,6 +24,7 @@ KEPFirstKeyHold::~KEPFirstKeyHold() {
   loop_.cancel_timer(deadline_);
   if (release_posted_) loop_.cancel_timer(release_timer_);
   gServer.key_answered = nullptr;
+  KEPHoldCompanionChecks(nullptr);
   KEPSetCompanionLoop(nullptr);
 }
 
@@ -31,8 +33,8 @@ void KEPFirstKeyHold::release() {
   released_ = true;
   loop_.cancel_timer(deadline_);
   gServer.key_answered = nullptr;
-  // The loop first, so that anything a held check asks for goes there.
-  KEPSetCompanionLoop(&loop_);
+  // The hold ends first, so that anything a held check asks for goes to the loop.
+  KEPHoldCompanionChecks(nullptr);
   held_.run_due();
 }
 

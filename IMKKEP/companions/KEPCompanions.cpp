@@ -172,6 +172,12 @@ platform::RunLoop*& companion_loop() {
   return loop;
 }
 
+// Where the updaters' checks wait while they are held back; nullptr when they are not.
+platform::RunLoop*& held_checks_loop() {
+  static platform::RunLoop* loop = nullptr;
+  return loop;
+}
+
 // Checks posted to the loop and not run yet, by name.
 std::set<std::string>& waiting_checks() {
   static std::set<std::string> names;
@@ -180,7 +186,7 @@ std::set<std::string>& waiting_checks() {
 
 // Runs `check` at once without a loop, else from the loop once it is free.
 void check_when_free(const char* name, std::function<void()> check) {
-  platform::RunLoop* loop = companion_loop();
+  platform::RunLoop* loop = held_checks_loop() != nullptr ? held_checks_loop() : companion_loop();
   if (loop == nullptr) {
     check();
     return;
@@ -229,13 +235,19 @@ void KEPSetCompanionLoop(platform::RunLoop* loop) {
   waiting_checks().clear();
 }
 
-void KEPRetryOnCompanionLoop(std::chrono::milliseconds interval, int tries,
+void KEPHoldCompanionChecks(platform::RunLoop* held) {
+  held_checks_loop() = held;
+  waiting_checks().clear();
+}
+
+bool KEPRetryOnCompanionLoop(std::chrono::milliseconds interval, int tries,
                              std::function<bool()> attempt) {
   platform::RunLoop* loop = companion_loop();
-  if (loop == nullptr || tries <= 0) return;
+  if (loop == nullptr || tries <= 0) return false;
   loop->add_timer(interval, [interval, tries, attempt = std::move(attempt)]() mutable {
     if (!attempt()) KEPRetryOnCompanionLoop(interval, tries - 1, std::move(attempt));
   });
+  return true;
 }
 
 void KEPSetCompanionLauncher(CompanionLauncher replacement) {

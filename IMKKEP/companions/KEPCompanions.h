@@ -38,15 +38,22 @@ bool IsRunningApp(std::string_view name);
 // loop the check runs there (KEPSetCompanionLoop).
 void KEPCheckCellDictUpdater(bool at_startup);
 
-// The loop the updaters' checks run on; nullptr (the default, and tests) runs them at once.
-// A check looks through the running programs and may start one, which neither start-up nor an
-// activation waits for: each is posted to the loop and runs once it has handed over what its
-// sources had to read (the first key among them), never twice for one wait.
+// The server's loop, which the updaters' checks and the retries run on; nullptr (the default,
+// and tests) runs the checks at once and no retry. A check looks through the running programs
+// and may start one, which neither start-up nor an activation waits for: each is posted to the
+// loop and runs once it has handed over what its sources had to read (the first key among
+// them), never twice for one wait.
 void KEPSetCompanionLoop(platform::RunLoop* loop);
 
+// While `held` is set, the updaters' checks are posted there instead of the companion loop,
+// for whoever holds them to let go later (KEPFirstKeyHold); nullptr ends the hold. Retries are
+// never held: what they deliver is owed at once.
+void KEPHoldCompanionChecks(platform::RunLoop* held);
+
 // Runs `attempt` on the companion loop after `interval`, again after each interval while it
-// answers false, at most `tries` times in all. Without a companion loop nothing runs.
-void KEPRetryOnCompanionLoop(std::chrono::milliseconds interval, int tries,
+// answers false, at most `tries` times in all. false, and nothing runs, without a companion
+// loop.
+bool KEPRetryOnCompanionLoop(std::chrono::milliseconds interval, int tries,
                              std::function<bool()> attempt);
 
 // How a companion's program is started (its path, and whether it comes to the front): 0 or

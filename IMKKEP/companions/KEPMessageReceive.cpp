@@ -77,6 +77,15 @@ class WindowLink {
     for (const auto& [id, data] : held) send(id, data);
   }
 
+  // Whether the last page message, sent or held, leaves the window without a page.
+  bool page_hidden() {
+    std::lock_guard lock(mutex_);
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+      if (is_page(it->first)) return hides_page(it->first);
+    }
+    return hides_page(last_page_.first);
+  }
+
   int send(std::int32_t id, std::string_view data) {
     std::lock_guard lock(mutex_);
     if (holds_ > 0) {
@@ -154,11 +163,13 @@ class WindowLink {
   void remember(std::int32_t id, std::string_view data) {
     if (id == kKEPSMessageActivated) last_activation_ = data;
     if (id == kKEPSUpdateStatus) last_status_ = data;
-    if (id == kKEPSMessageTextInput || id == kKEPSMessageHiddenCandidateWindow ||
-        id == kepcandidate::kKEPSMessageDeactivated) {
-      last_page_ = {id, std::string(data)};
-    }
+    if (is_page(id)) last_page_ = {id, std::string(data)};
   }
+
+  static bool hides_page(std::int32_t id) {
+    return id == kKEPSMessageHiddenCandidateWindow || id == kepcandidate::kKEPSMessageDeactivated;
+  }
+  static bool is_page(std::int32_t id) { return id == kKEPSMessageTextInput || hides_page(id); }
 
   // The window program was started again and missed the message of the key that found it gone:
   // once it serves, it is sent what it missed, without waiting for another key.
@@ -175,7 +186,10 @@ class WindowLink {
       }
       return false;
     };
-    KEPRetryOnCompanionLoop(kReplayInterval, kReplayTries, std::move(attempt));
+    // Without a loop to retry on (tests), the next window that goes is looked for again.
+    if (!KEPRetryOnCompanionLoop(kReplayInterval, kReplayTries, std::move(attempt))) {
+      replay_scheduled_ = false;
+    }
   }
 
   // True when the window took what it missed (or nothing was missed).
@@ -223,6 +237,11 @@ WindowLink& window_link() {
 }
 
 }  // namespace
+
+int KEPHideWindowPage() {
+  if (window_link().page_hidden()) return 0;
+  return SendMessageToUI2(kKEPSMessageHiddenCandidateWindow, {});
+}
 
 void KEPHoldWindowMessages() { window_link().hold(); }
 void KEPReleaseWindowMessages() { window_link().release(); }

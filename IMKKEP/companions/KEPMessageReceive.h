@@ -33,6 +33,9 @@ int SendMessageToUI2(std::int32_t id, std::string_view data);
 void KEPHoldWindowMessages();
 void KEPReleaseWindowMessages();
 
+// Hides the window's page (104) unless the last page message already left it without one.
+int KEPHideWindowPage();
+
 int KEPSendActiveMessage(KEPInputController* controller);             // 100
 int KEPHideCandidateWindow(KEPInputController* controller);           // 104
 int KEPShowCandidateWindow(KEPInputController* controller);           // 106

@@ -31,6 +31,12 @@ ime_conversation_t* conversation_of(KEPInputController* controller) {
 
 bool in_string_mode(const ime_conversation_t* convs) { return (convs->mode & kStringModes) != 0; }
 
+// A client that lists the candidates itself has no screen the window could show them on: the
+// window is left without a page, and draws nothing, while such a client composes.
+bool lists_candidates_itself(KEPInputController& controller) {
+  return controller.client().info().wants_candidates;
+}
+
 void add_position(ComData& payload, Point at, double height) {
   payload.setObject(static_cast<std::int64_t>(at.x), "X");
   payload.setObject(static_cast<std::int64_t>(at.y), "Y");
@@ -41,7 +47,9 @@ void add_position(ComData& payload, Point at, double height) {
 
 int KEPHideCandidateWindow(KEPInputController* controller) {
   if (ime_conversation_t* convs = conversation_of(controller)) convs->mode &= ~kCandidateWindowShown;
-  if (controller != nullptr) controller->client().show_candidates({});
+  if (controller == nullptr) return SendMessageToUI2(kKEPSMessageHiddenCandidateWindow, {});
+  controller->client().show_candidates({});
+  if (lists_candidates_itself(*controller)) return KEPHideWindowPage();
   return SendMessageToUI2(kKEPSMessageHiddenCandidateWindow, {});
 }
 
@@ -54,6 +62,11 @@ int KEPSendInputText(KEPInputController* controller, const std::optional<std::st
                      int how) {
   ime_conversation_t* convs = conversation_of(controller);
   if (convs == nullptr) return -1;
+  if (lists_candidates_itself(*controller)) {
+    if (text && text->empty()) return 1;
+    controller->client().show_candidates(ShownCandidatePage(convs));
+    return KEPHideWindowPage();
+  }
   bool composition_begins = convs->inoff < kFollowCaretBelowKeys;
   bool from_key = how != kHowOnlyShow && how != kHowStoredPosition && text.has_value();
   std::optional<CaretLine> caret;
@@ -75,8 +88,6 @@ int KEPSendInputText(KEPInputController* controller, const std::optional<std::st
   payload.setObject(caret->answered ? static_cast<std::int64_t>(caret->height) : kDefaultInlineHeight,
                     "INLINE_HEIGHT");
   CandidateBuffer(convs, payload.dictionary());
-  // A client listing the candidates itself gets them with the marked text, before the window.
-  controller->client().show_candidates(ShownCandidatePage(convs));
   return SendComData(kKEPSMessageTextInput, payload);
 }
 

@@ -19,10 +19,15 @@
 #include <vector>
 
 #include "CoreSource/tests/engine_test_support.h"
+#include "IMKKEP/app/KEPFirstKeyHold.h"
+#include "IMKKEP/base/server_state.h"
+#include "IMKKEP/companions/KEPCompanions.h"
 #include "IMKKEP/companions/KEPMessageReceive.h"
+#include "IMKKEP/companions/window_messages.h"
 #include "IMKKEP/tests/companions_fixture.h"
 #include "IMKKEP/tests/host_engine_fixture.h"
 #include "platform/ports.h"
+#include "platform/runloop.h"
 #include "platform/runtime_dir.h"
 #include "platform/tests/runtime_test_support.h"
 #include "platform/unix_socket.h"
@@ -81,12 +86,17 @@ class HaltableWindow {
 
   bool received(std::int32_t id) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kGenerous, [&] {
-      return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
-    });
+    return changed_.wait_for(lock, kGenerous, [&] { return has(id); });
+  }
+  // Without waiting.
+  bool received_yet(std::int32_t id) {
+    std::lock_guard lock(mutex_);
+    return has(id);
   }
 
  private:
+  bool has(std::int32_t id) const { return std::find(ids_.begin(), ids_.end(), id) != ids_.end(); }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::int32_t> ids_;
@@ -285,6 +295,34 @@ TEST_F(WindowLinkTest, AWindowThatIsGoneIsStartedAgainAndGetsTheNextMessages) {
   EXPECT_TRUE(reaches(*window_));
   EXPECT_EQ(lines_containing(kDeliveredAgain), 1u);
   EXPECT_EQ(lines_containing(kDropped), 1u);
+}
+
+// The server starts its window and is activated at once: the activation, which carries the font,
+// finds no window yet, and the window that serves its port a moment later is sent it all the
+// same, while the updaters' checks are still held for the first key and after.
+TEST_F(WindowLinkTest, AWindowThatServesOnlyAfterTheFirstActivationStillGetsIt) {
+  window_.reset();
+  for (bool key_before_window : {false, true}) {
+    SCOPED_TRACE(key_before_window ? "the first key answered before the window serves"
+                                   : "the window serves before the first key");
+    companions_test::clear();  // the restart of a window that is not there is not held back
+    platform::RunLoop loop;
+    imkkep::KEPFirstKeyHold hold(loop, 10min);
+    EXPECT_NE(imkkep::SendMessageToUI2(imkkep::kKEPSMessageActivated, "font"), 0);
+    loop.run_for(0ms);
+    if (key_before_window) imkkep::gServer.key_answered();
+
+    auto window = std::make_unique<HaltableWindow>();
+    ASSERT_TRUE(window->serving());
+    const Clock::time_point deadline = Clock::now() + kGenerous;
+    while (!window->received_yet(imkkep::kKEPSMessageActivated) && Clock::now() < deadline) {
+      loop.run_for(20ms);
+    }
+    EXPECT_TRUE(window->received_yet(imkkep::kKEPSMessageActivated));
+    EXPECT_EQ(hold.released(), key_before_window);
+    imkkep::gServer.key_answered = nullptr;
+    imkkep::KEPSetCompanionLoop(nullptr);
+  }
 }
 
 }  // namespace

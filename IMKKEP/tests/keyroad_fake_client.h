@@ -52,6 +52,8 @@ class FakeClient : public platform::imk::Client {
                                     : std::min<std::uint64_t>(selection.location, units.size()));
   }
 
+  void show_candidates(const platform::imk::CandidatePage& page) override { pages.push_back(page); }
+
   void insert_text(std::string_view text, Range replacement) override {
     if (fail_next_insert) {
       fail_next_insert = false;
@@ -107,6 +109,8 @@ class FakeClient : public platform::imk::Client {
   std::string keyboard;
   std::vector<MarkCall> marks;
   std::vector<InsertCall> inserts;
+  // Every candidate page the server gave the client to list.
+  std::vector<platform::imk::CandidatePage> pages;
   std::vector<Range> substring_requests;
 
  private:

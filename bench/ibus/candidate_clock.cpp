@@ -57,6 +57,7 @@ void time_press(const CandidateClock& clock, bool candidates, const std::functio
   if (const std::optional<Clock::time_point> shown = clock.wait_after(before, kCandidateBound)) {
     times->candidates_us.push_back(us(std::max(answered, *shown)));
   } else {
+    times->candidates_us.push_back(kCandidatesMissing);
     ++times->candidates_missing;
   }
 }

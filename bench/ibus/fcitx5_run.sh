@@ -9,12 +9,8 @@
 # only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build-fcitx-bench
-if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
-[[ ${1:-} == -- ]] && shift
-build=$(realpath -m "$build")
-
 source bench/ibus/session.sh
+bench_arguments build-fcitx-bench "$@"
 bench_tools fcitx5_run.sh fcitx5 dbus-daemon cmake ninja pkg-config
 bench_install fcitx5_run.sh fcitx5-chinese-addons
 # The system's addon joins when this tree has it.
@@ -29,7 +25,7 @@ out=$build/bench/ibus/fcitx5_key_latency.txt
 rm -f "$out"
 status=0
 engines=$(IFS=,; echo "${input_methods[*]}")
-"$build/bin/fcitx5_key_latency" --engines="$engines" --out="$out" "$@" || status=$?
+"$build/bin/fcitx5_key_latency" --engines="$engines" --out="$out" "${client_args[@]}" || status=$?
 [[ $status -eq 0 ]] || { echo "fcitx5_run.sh: the client failed ($status); fcitx5 said:" >&2; cat "$work/fcitx5.log" >&2; }
 [[ -f $out ]] && echo "fcitx5_run.sh: the table is in $out" >&2
 exit "$status"

@@ -130,6 +130,25 @@ using Figures = std::map<std::string, std::map<std::string, EngineFigures>>;  //
 
 constexpr int kCommitWaitMs = 2000;
 
+// The letters (by their place in the round) whose candidates came for every engine that shows
+// them: the engines' candidate times are compared on these alone, so that an engine is neither
+// spared its slow letters nor charged for letters another left out. Every engine types the same
+// letters in the same order.
+std::vector<bool> letters_with_candidates_everywhere(const std::map<std::string, PressTimes>& presses) {
+  std::vector<bool> common;
+  bool first = true;
+  for (const auto& [engine, times] : presses) {
+    if (times.candidates_us.empty()) continue;  // an engine without candidates
+    if (first) common.assign(times.candidates_us.size(), true);
+    first = false;
+    common.resize(std::min(common.size(), times.candidates_us.size()));
+    for (std::size_t i = 0; i < common.size(); ++i) {
+      if (times.candidates_us[i] == kCandidatesMissing) common[i] = false;
+    }
+  }
+  return common;
+}
+
 // One round of one condition: the phrases in blocks, each block typed by every engine in an
 // order that turns with the block, so no engine always follows the same one. The session's
 // processor time is read around each engine's block.
@@ -157,12 +176,17 @@ bool run_round(Typist& typist, const char* program, const Options& options, cons
       for (const auto& [name, used] : cpu_spent(before, session_cpu())) engine_figures.cpu[name] += used;
     }
   }
+  const std::vector<bool> common = letters_with_candidates_everywhere(presses);
   for (const auto& [engine, times] : presses) {
     EngineFigures& engine_figures = (*figures)[engine];
+    std::vector<double> candidates_us;
+    for (std::size_t i = 0; i < times.candidates_us.size() && i < common.size(); ++i) {
+      if (common[i]) candidates_us.push_back(times.candidates_us[i]);
+    }
     engine_figures.rounds.push_back({percentile(times.reply_us, 0.5), percentile(times.reply_us, 0.99),
-                                     percentile(times.candidates_us, 0.5), percentile(times.candidates_us, 0.99)});
+                                     percentile(candidates_us, 0.5), percentile(candidates_us, 0.99)});
     engine_figures.keys += times.reply_us.size();
-    engine_figures.candidate_keys += times.candidates_us.size();
+    engine_figures.candidate_keys += candidates_us.size();
     engine_figures.candidates_missing += times.candidates_missing;
   }
   return true;
@@ -234,12 +258,12 @@ std::string cpu_line(const std::string& condition, const std::string& engine, co
 
 std::string report(const Figures& figures, const char* bus, const Options& options) {
   std::string text;
-  char line[320];
+  char line[512];
   std::snprintf(line, sizeof line,
                 "%s key latency (us): press to reply, and press to candidates (the later of the reply and the "
-                "candidate list, letters only); medians over %d rounds of %d phrases per condition of each "
-                "round's p50 and p99; CPU per key of every process of the session; loaded = %d spinning "
-                "processes\n",
+                "candidate list, on the letters whose list came for every engine that lists); medians "
+                "over %d rounds of %d phrases per condition of each round's p50 and p99; CPU per key of "
+                "every process of the session; loaded = %d spinning processes\n",
                 bus, options.rounds, options.phrases, options.busy);
   text += line;
   std::snprintf(line, sizeof line, "%-9s %-16s %7s %9s %9s %9s %9s %8s %9s %s\n", "condition", "engine", "keys",

@@ -8,12 +8,8 @@
 # The table is printed and written to BUILD_DIR/bench/ibus/key_latency.txt. Run by hand only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=build-ibus-bench
-if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
-[[ ${1:-} == -- ]] && shift
-build=$(realpath -m "$build")
-
 source bench/ibus/session.sh
+bench_arguments build-ibus-bench "$@"
 bench_tools run.sh ibus-daemon dbus-daemon cmake ninja pkg-config
 bench_install run.sh ibus-rime ibus-libpinyin
 # The system's engine joins when this tree has it.
@@ -31,7 +27,7 @@ ibus_bench_session "$components"
 out=$build/bench/ibus/key_latency.txt
 rm -f "$out"
 status=0
-"$build/bin/ibus_key_latency" --engines="$engines" --out="$out" "$@" || status=$?
+"$build/bin/ibus_key_latency" --engines="$engines" --out="$out" "${client_args[@]}" || status=$?
 [[ $status -eq 0 ]] || { echo "run.sh: the client failed ($status); the daemon said:" >&2; cat "$work/ibus-daemon.log" >&2; }
 [[ -f $out ]] && echo "run.sh: the table is in $out" >&2
 exit "$status"

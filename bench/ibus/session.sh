@@ -3,8 +3,9 @@
 # panel or XIM, or a private fcitx5 (no display is needed). Everything started here inherits the
 # scratch KEP_RUNTIME_DIR, which is how e2e_scratch.sh's clean-up finds and ends it by pid at
 # exit: the engines the daemon started and the server and companions the system's engine or
-# addon started included. The runners also take their checks and builds from here
-# (bench_tools, bench_install, bench_build), and the smoke tests their check (bench_smoke).
+# addon started included. The runners also take their arguments, checks and builds from here
+# (bench_arguments, bench_tools, bench_install, bench_build), and the smoke tests their check
+# (bench_smoke).
 #   ibus_bench_session COMPONENT_PATH   starts them, IBUS_COMPONENT_PATH set to COMPONENT_PATH;
 #                                       $work names the scratch folder, $work/ibus-daemon.log
 #                                       the daemon's messages.
@@ -14,6 +15,18 @@
 #                                       its own, and a profile holding the input methods IM...;
 #                                       $work/fcitx5.log has its messages.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/e2e_scratch.sh"
+
+# bench_arguments DEFAULT_BUILD [BUILD_DIR] [-- CLIENT_ARGS...]: a runner's arguments; $build
+# is the tree's full path (DEFAULT_BUILD when none is given), $client_args what goes to its
+# client.
+bench_arguments() {
+  build=$1
+  shift
+  if [[ $# -gt 0 && $1 != -- ]]; then build=$1; shift; fi
+  [[ ${1:-} == -- ]] && shift
+  build=$(realpath -m "$build")
+  client_args=("$@")
+}
 
 # bench_tools NAME TOOL...: stops the runner NAME when a tool is missing.
 bench_tools() {
@@ -61,11 +74,13 @@ bench_build() {
   cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 }
 
-# bench_smoke CLIENT ENGINE LOG: the client types a few phrases with ENGINE alone, idle and
-# loaded; no engine is the floor, so a phrase that commits nothing fails the run, and the table
-# must hold a row with keys for each condition. LOG holds the session's messages for a failure.
+# bench_smoke CLIENT ENGINE LOG [lists]: the client types a few phrases with ENGINE alone, idle
+# and loaded; no engine is the floor, so a phrase that commits nothing fails the run, and the
+# table must hold a row with keys for each condition, with candidate times when "lists" says
+# the engine shows candidates. LOG holds the session's messages for a failure.
 bench_smoke() {
-  local client=$1 engine=$2 log=$3 condition
+  local client=$1 engine=$2 log=$3 lists=${4:-} condition candidates='[0-9-]+'
+  [[ $lists == lists ]] && candidates='[0-9]+'
   "$client" --engines="$engine" --floor=none --rounds=1 --phrases=3 --block=2 --busy=1 \
             --out="$work/table.txt" >"$work/client.log" 2>&1 || {
     echo "the client failed:"; cat "$work/client.log"; echo "the session said:"; cat "$log"; exit 1
@@ -73,8 +88,9 @@ bench_smoke() {
   for condition in idle loaded; do
     # condition, engine, keys, p50, p99, the candidates' columns and CPU, then the phrases that
     # committed nothing, last.
-    grep -Eq "^$condition +$engine +[1-9][0-9]* +[0-9]+ +[0-9]+ .* 0$" "$work/table.txt" || {
-      echo "no $condition row with keys and no missing commit:"; cat "$work/table.txt"; exit 1
+    grep -Eq "^$condition +$engine +[1-9][0-9]* +[0-9]+ +[0-9]+ +$candidates .* 0$" "$work/table.txt" || {
+      echo "no $condition row with keys${lists:+, candidates} and no missing commit:"
+      cat "$work/table.txt"; exit 1
     }
   done
   echo "ok"

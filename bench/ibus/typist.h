@@ -9,7 +9,11 @@
 #include <vector>
 
 // What one phrase's presses took, in microseconds: each press's reply, and for the letters of an
-// engine that shows candidates, from the press to the later of its reply and its candidates.
+// engine that shows candidates, from the press to the later of its reply and its candidates,
+// kCandidatesMissing for a letter whose list did not come within the bound (an engine that sends
+// no list when a letter leaves it as it was). Every letter has its place, so that engines can be
+// compared on the same letters.
+inline constexpr double kCandidatesMissing = -1;
 struct PressTimes {
   std::vector<double> reply_us;
   std::vector<double> candidates_us;
