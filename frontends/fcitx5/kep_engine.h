@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/imk/desktop_session.h"
+#include "platform/desktop/desktop_session.h"
 
 namespace kep_fcitx5 {
 

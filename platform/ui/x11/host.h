@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 #include "platform/runloop.h"
 #include "platform/ui/display_host.h"
 #include "platform/ui/x11/input.h"

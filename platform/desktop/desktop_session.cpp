@@ -1,4 +1,4 @@
-#include "platform/imk/desktop_session.h"
+#include "platform/desktop/desktop_session.h"
 
 #include <signal.h>
 

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/imk/desktop_session.h"
+#include "platform/desktop/desktop_session.h"
 #include "platform/imk/tests/imk_test_support.h"
 
 namespace platform::imk {

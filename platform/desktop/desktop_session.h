@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/imk/client.h"
-#include "platform/imk/desktop_document.h"
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_document.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace platform::imk {
 
