@@ -9,9 +9,8 @@
 #include <filesystem>
 
 #include "kep_engine.h"
+#include "platform/desktop/system_options.h"
 #include "platform/files.h"
-#include "platform/ui/display_host.h"
-#include "platform/ui/screens.h"
 
 namespace kep_fcitx5 {
 namespace {
@@ -43,14 +42,9 @@ class KepEngineFactory final : public fcitx::AddonFactory {
   fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
     use_root_beside_library();
     // The display's screens, as kep-ibus adopts them: for the caret here and, in their
-    // environment, for the server and the windows it starts.
-    const std::optional<std::string> screens = platform::ui::display_screens();
-    platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
-    options.screen_height = platform::ui::main_screen_of(screens).frame.height;
-    // Where the candidate window does not reach the screen, fcitx5's own list shows the
-    // server's candidates.
-    options.candidate_lists = !platform::ui::display_reachable();
-    return new KepEngine(manager->instance(), options);
+    // environment, for the server and the windows it starts. Where the candidate window does
+    // not reach the screen, fcitx5's own list shows the candidates.
+    return new KepEngine(manager->instance(), platform::imk::system_desktop_options());
   }
 };
 

@@ -16,13 +16,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/desktop_session.h"
+#include "platform/desktop/loop_sources.h"
 
 namespace kep_fcitx5 {
 
@@ -67,10 +67,9 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   std::string shown_preedit_;
   // The Caps Lock of the last key, kept by a key typed for a chosen candidate.
   std::uint32_t lock_state_ = 0;
-  std::map<int, std::unique_ptr<fcitx::EventSourceIO>> watches_;
   std::unique_ptr<fcitx::EventSourceTime> expiry_;
-  // The session's next deadline (a composition held for a server being started).
-  std::unique_ptr<fcitx::EventSourceTime> wake_;
+  // The watches of the session's connections and its deadline's timer, gone before the session.
+  platform::imk::LoopSources<std::unique_ptr<fcitx::EventSource>> sources_;
   std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> event_watchers_;
   std::vector<std::unique_ptr<fcitx::SimpleAction>> menu_actions_;
   bool page_shown_ = false;

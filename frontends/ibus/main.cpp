@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "ibus_engine.h"
-#include "platform/ui/display_host.h"
-#include "platform/ui/screens.h"
+#include "platform/desktop/system_options.h"
 
 namespace {
 
@@ -51,13 +50,9 @@ int main(int argc, char** argv) {
     }
   }
   // The display's screens, for the caret here and for the server and windows started from here;
-  // read before IBus starts its threads, and handed on in the server's environment.
-  const std::optional<std::string> screens = platform::ui::display_screens();
-  platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
-  options.screen_height = platform::ui::main_screen_of(screens).frame.height;
-  // Where the candidate window does not reach the screen, the panel's lookup table shows the
-  // server's candidates.
-  options.candidate_lists = !platform::ui::display_reachable();
+  // read before IBus starts its threads, and handed on in the server's environment. Where the
+  // candidate window does not reach the screen, the panel's lookup table shows the candidates.
+  const platform::imk::DesktopOptions options = platform::imk::system_desktop_options();
 
   ibus_init();
   IBusBus* bus = ibus_bus_new();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
 #include "platform/imk/missing_server.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -63,19 +62,6 @@ std::string typed_letters(const std::vector<KeyStroke>& keys) {
     }
   }
   return letters;
-}
-
-DesktopOptions system_desktop_options(const std::optional<std::string>& screens) {
-  DesktopOptions options;
-  options.connection_name = "KEPInputConnectionName";
-  options.server_bundle_identifier = "com.corvana.inputmethod.IMKKEP";
-  options.server_log = server_log_path();
-  // A program inside a staged root cannot tell that root from its own path: it runs under the
-  // root this process found its bundle in.
-  std::vector<std::string> changes{"KEP_ROOT=" + files::root().string()};
-  if (screens) changes.push_back("KEP_SCREENS=" + *screens);
-  options.server_environment = process::environment_with(changes);
-  return options;
 }
 
 struct DesktopSession::Context {

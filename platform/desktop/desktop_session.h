@@ -55,12 +55,6 @@ struct DesktopOptions {
   bool candidate_lists = false;
 };
 
-// What both front ends serve: the system's connection and server, the server's log file, and
-// the server's environment: this process's with KEP_ROOT naming the root prefix found here and
-// KEP_SCREENS set to `screens` when given (the display's), so that nothing is set in the front
-// end's own process, which the system does not own.
-DesktopOptions system_desktop_options(const std::optional<std::string>& screens);
-
 class DesktopSession {
  public:
   using Clock = std::chrono::steady_clock;

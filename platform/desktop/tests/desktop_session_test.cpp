@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/desktop_session.h"
-#include "platform/imk/tests/imk_test_support.h"
+#include "platform/desktop/tests/desktop_test_support.h"
 
 namespace platform::imk {
 namespace {
@@ -16,22 +16,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Clock = DesktopSession::Clock;
 
-class RecordingSink final : public DesktopSink {
- public:
-  void show_preedit(const Preedit& preedit) override { preedits.push_back(preedit.text); }
-  void commit_text(std::string_view text) override { commits.emplace_back(text); }
-  void show_candidates(const CandidatePage& page) override { pages.push_back(page); }
-  std::vector<CandidatePage> pages;
-  std::vector<std::string> preedits;
-  std::vector<std::string> commits;
-};
-
-DesktopOptions test_options() {
-  DesktopOptions options;
-  options.connection_name = testing_support::kTestConnectionName;
-  options.reply_timeout = 2s;  // generous: the tests' server is never meant to stall
-  return options;
-}
+using testing_support::DesktopSessionTest;
+using testing_support::RecordingSink;
+using testing_support::test_options;
 
 bool press(DesktopSession& session, char letter, Clock::time_point now = Clock::now()) {
   return session.key_event(static_cast<unsigned char>(letter), letter, 0, false, now);
@@ -39,11 +26,6 @@ bool press(DesktopSession& session, char letter, Clock::time_point now = Clock::
 bool release(DesktopSession& session, char letter) {
   return session.key_event(static_cast<unsigned char>(letter), letter, 0, true, Clock::now());
 }
-
-class DesktopSessionTest : public testing_support::ServedInputMethodTest {
- protected:
-  RecordingSink sink_;
-};
 
 TEST_F(DesktopSessionTest, AWindowLosingTheFocusLeavesItsCompositionBehindAndKeysGoToTheNext) {
   ASSERT_FALSE(server_.error());

@@ -1,0 +1,38 @@
+// What the desktop session's tests share: a sink that records what reaches the application, and
+// a session's options against the tests' served input method.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop/desktop_session.h"
+#include "platform/imk/tests/imk_test_support.h"
+
+namespace platform::imk::testing_support {
+
+class RecordingSink final : public DesktopSink {
+ public:
+  void show_preedit(const Preedit& preedit) override { preedits.push_back(preedit.text); }
+  void commit_text(std::string_view text) override { commits.emplace_back(text); }
+  void show_candidates(const CandidatePage& page) override { pages.push_back(page); }
+  std::vector<CandidatePage> pages;
+  std::vector<std::string> preedits;
+  std::vector<std::string> commits;
+};
+
+inline DesktopOptions test_options() {
+  DesktopOptions options;
+  options.connection_name = kTestConnectionName;
+  // Generous: the tests' server is never meant to stall.
+  options.reply_timeout = std::chrono::seconds(2);
+  return options;
+}
+
+class DesktopSessionTest : public ServedInputMethodTest {
+ protected:
+  RecordingSink sink_;
+};
+
+}  // namespace platform::imk::testing_support
