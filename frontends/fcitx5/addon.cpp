@@ -6,9 +6,11 @@
 #include <fcitx/addonmanager.h>
 
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 
 #include "kep_engine.h"
+#include "platform/desktop/desktop_log.h"
 #include "platform/desktop/system_options.h"
 #include "platform/files.h"
 
@@ -34,12 +36,16 @@ void use_root_beside_library() {
       return;
     }
   }
-  FCITX_WARN() << "kep: no built root beside the addon library; set KEP_ROOT for fcitx5";
+  platform::imk::desktop_log()("no built root beside the addon library; set KEP_ROOT for fcitx5");
 }
 
 class KepEngineFactory final : public fcitx::AddonFactory {
  public:
   fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
+    // The desktop code's lines go where fcitx5's own go (its standard error, which a desktop
+    // session hands to the journal or ~/.xsession-errors), marked as this input method's.
+    platform::imk::desktop_log().exchange_sink(
+        [](const std::string& line) { FCITX_WARN() << "kep: " << line; });
     use_root_beside_library();
     // The display's screens, as kep-ibus adopts them: for the caret here and, in their
     // environment, for the server and the windows it starts. Where the candidate window does

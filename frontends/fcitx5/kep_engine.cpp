@@ -1,6 +1,5 @@
 #include "kep_engine.h"
 
-#include <fcitx-utils/log.h>
 #include <fcitx-utils/utf8.h>
 #include <fcitx/inputpanel.h>
 #include <fcitx/statusarea.h>
@@ -22,17 +21,6 @@ using Clock = platform::imk::DesktopSession::Clock;
 
 constexpr std::uint64_t kExpiryMicroseconds = 60'000'000;
 
-// fcitx5's id of a context, stable for its life: the session's key for it.
-std::string id_of(const fcitx::InputContext& context) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (std::uint8_t byte : context.uuid()) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 0xf];
-  }
-  return id;
-}
-
 fcitx::Text preedit_text(const platform::imk::Preedit& preedit) {
   fcitx::Text text;
   if (preedit.text.empty()) return text;
@@ -53,6 +41,9 @@ fcitx::Text preedit_text(const platform::imk::Preedit& preedit) {
 KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOptions& options)
     : instance_(instance),
       session_(options, *this),
+      contexts_([this](fcitx::InputContext&) {
+        return new ContextState(*this, session_, "fcitx5-" + std::to_string(++contexts_made_));
+      }),
       sources_(
           [this](int fd) -> std::unique_ptr<fcitx::EventSource> {
             return instance_->eventLoop().addIOEvent(
@@ -88,6 +79,9 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
         source->setOneShot();
         return true;
       });
+  instance_->inputContextManager().registerProperty("kepContext", &contexts_);
+  // The session's context ends with the property (ContextState); the focus goes first, while
+  // the context can still be shown to.
   event_watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
       [this](fcitx::Event& event) {
@@ -99,8 +93,6 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
           shown_preedit_.clear();
           focused_.unwatch();
         }
-        session_.forget(id_of(*context));
-        watch_connections();
       }));
   // The application tells where its caret is after it showed a key's marked text: the first
   // composition of a context went with none.
@@ -118,6 +110,18 @@ KepEngine::~KepEngine() {
   hide_page();
   clear_menu();
   event_watchers_.clear();
+  // The contexts' states end the session's contexts, showing nothing more.
+  focused_.unwatch();
+  contexts_.unregister();
+}
+
+KepEngine::ContextState::~ContextState() {
+  session_.forget(id_);
+  engine_.watch_connections();
+}
+
+const std::string& KepEngine::id_of(fcitx::InputContext& context) {
+  return context.propertyFor(&contexts_)->id();
 }
 
 fcitx::InputContext* KepEngine::focused_context() const { return focused_.get(); }

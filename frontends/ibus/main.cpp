@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ibus_engine.h"
+#include "platform/desktop/desktop_log.h"
 #include "platform/desktop/system_options.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
                   "without it, it registers its component with the running daemon itself.\n");
       return 0;
     } else {
-      std::fprintf(stderr, "kep-ibus: unknown option \"%s\" (try --help)\n", argv[i]);
+      platform::imk::desktop_log()("unknown option \"%s\" (try --help)", argv[i]);
       return 2;
     }
   }
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   ibus_init();
   IBusBus* bus = ibus_bus_new();
   if (!ibus_bus_is_connected(bus)) {
-    std::fprintf(stderr, "kep-ibus: no IBus daemon to connect to (is ibus-daemon running?)\n");
+    platform::imk::desktop_log()("no IBus daemon to connect to (is ibus-daemon running?)");
     return 1;
   }
   g_signal_connect(bus, "disconnected", G_CALLBACK(on_disconnected), nullptr);
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   if (started_by_daemon) {
     ibus_bus_request_name(bus, kComponentName, 0);
   } else if (!ibus_bus_register_component(bus, component())) {
-    std::fprintf(stderr, "kep-ibus: the IBus daemon refused the component %s\n", kComponentName);
+    platform::imk::desktop_log()("the IBus daemon refused the component %s", kComponentName);
     return 1;
   }
   ibus_main();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop/desktop_log.h"
 #include "platform/imk/missing_server.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -207,12 +208,25 @@ void DesktopSession::start_server(Clock::time_point now) {
     if (now < server_started_at_ + restart_delay_) return;
   }
   std::optional<std::filesystem::path> program = server_program(options_.server_bundle_identifier);
-  if (!program) return;
+  if (!program) {
+    // Asked again at each key: said once.
+    if (!told_no_server_program_) {
+      desktop_log()("%s", missing_server_text(options_.connection_name,
+                                              options_.server_bundle_identifier)
+                              .c_str());
+    }
+    told_no_server_program_ = true;
+    return;
+  }
+  told_no_server_program_ = false;
   std::error_code error;
   const std::vector<std::string> environment = options_.server_environment.empty()
                                                    ? process::environment_with({})
                                                    : options_.server_environment;
   server_pid_ = process::launch_detached(*program, {}, environment, options_.server_log, error);
+  if (!server_pid_) {
+    desktop_log()("cannot start the server %s: %s", program->c_str(), error.message().c_str());
+  }
   server_started_at_ = now;
   server_answered_ = false;
   restart_delay_grown_ = false;
@@ -221,6 +235,11 @@ void DesktopSession::start_server(Clock::time_point now) {
 void DesktopSession::drop_connection(const std::string& application, Clock::time_point now) {
   Application& entry = applications_[application];
   const bool stalled = entry.connection && entry.connection->error() == std::errc::timed_out;
+  if (entry.connection) {
+    desktop_log()(stalled ? "the server let a call for %s time out; another is asked for"
+                          : "the server of %s went away; another is started",
+                  application.empty() ? "an unnamed application" : application.c_str());
+  }
   entry.connection.reset();
   entry.stalled = stalled;
   for (auto& [id, context] : contexts_) {

@@ -161,6 +161,8 @@ class DesktopSession {
   bool server_answered_ = false;
   bool restart_delay_grown_ = false;
   std::chrono::milliseconds restart_delay_{0};
+  // Whether the log said already that no server program was found.
+  bool told_no_server_program_ = false;
 };
 
 }  // namespace platform::imk
