@@ -19,7 +19,8 @@ namespace {
 
 using Clock = platform::imk::DesktopSession::Clock;
 
-constexpr std::uint64_t kExpiryMicroseconds = 60'000'000;
+constexpr std::uint64_t kExpiryMicroseconds =
+    std::chrono::microseconds(platform::imk::kIdleCheckInterval).count();
 
 fcitx::Text preedit_text(const platform::imk::Preedit& preedit) {
   fcitx::Text text;

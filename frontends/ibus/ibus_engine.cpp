@@ -22,7 +22,6 @@ namespace {
 using platform::imk::DesktopSession;
 using Clock = DesktopSession::Clock;
 
-constexpr guint kExpirySeconds = 60;
 // IBus's stand-in for "no application focused": no context of the server is made for it.
 constexpr std::string_view kPlaceholderClient = "fake";
 
@@ -314,7 +313,8 @@ GType engine_type() { return kep_engine_get_type(); }
 
 void set_up(const platform::imk::DesktopOptions& options) {
   frontend = new Frontend(options);  // lives as long as the program
-  g_timeout_add_seconds(kExpirySeconds, expire_idle, nullptr);
+  g_timeout_add_seconds(static_cast<guint>(platform::imk::kIdleCheckInterval.count()), expire_idle,
+                        nullptr);
 }
 
 IBusEngine* create_engine(GDBusConnection* connection, const char* engine_name) {

@@ -16,6 +16,9 @@
 
 namespace platform::imk {
 
+// How often a front end's loop ends the session's idle contexts (DesktopSession::expire_idle).
+inline constexpr std::chrono::seconds kIdleCheckInterval{60};
+
 // From `now` to `deadline`, rounded up to whole microseconds; zero for one passed.
 std::chrono::microseconds delay_until(DesktopSession::Clock::time_point deadline,
                                       DesktopSession::Clock::time_point now);
