@@ -1,18 +1,17 @@
 // The entry point fcitx5 loads: the engine addon "kep", serving the system's server.
 #include <dlfcn.h>
 
-#include <fcitx-utils/log.h>
 #include <fcitx/addonfactory.h>
 #include <fcitx/addonmanager.h>
 
 #include <cstdlib>
-#include <string>
 #include <filesystem>
 
 #include "kep_engine.h"
 #include "platform/desktop/desktop_log.h"
 #include "platform/desktop/system_options.h"
 #include "platform/files.h"
+#include "platform/imk/missing_server.h"
 
 namespace kep_fcitx5 {
 namespace {
@@ -42,10 +41,10 @@ void use_root_beside_library() {
 class KepEngineFactory final : public fcitx::AddonFactory {
  public:
   fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
-    // The desktop code's lines go where fcitx5's own go (its standard error, which a desktop
-    // session hands to the journal or ~/.xsession-errors), marked as this input method's.
-    platform::imk::desktop_log().exchange_sink(
-        [](const std::string& line) { FCITX_WARN() << "kep: " << line; });
+    // Beside the server's own lines, where a desktop user is told to look.
+    if (const std::optional<fs::path> log = platform::imk::server_log_path()) {
+      platform::imk::log_to_file(*log, "kep-fcitx5");
+    }
     use_root_beside_library();
     // The display's screens, as kep-ibus adopts them: for the caret here and, in their
     // environment, for the server and the windows it starts. Where the candidate window does

@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
   // read before IBus starts its threads, and handed on in the server's environment. Where the
   // candidate window does not reach the screen, the panel's lookup table shows the candidates.
   const platform::imk::DesktopOptions options = platform::imk::system_desktop_options();
+  // ibus-daemon sends its engines' standard error to /dev/null: the lines go beside the
+  // server's, where a desktop user is told to look. Started by hand, they stay on the terminal.
+  if (started_by_daemon && options.server_log) {
+    platform::imk::log_to_file(*options.server_log, "kep-ibus");
+  }
 
   ibus_init();
   IBusBus* bus = ibus_bus_new();

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/desktop/desktop_log.h"
 #include "platform/desktop/tests/desktop_test_support.h"
+#include "platform/tests/test_support.h"
 
 namespace platform::imk {
 namespace {
@@ -61,6 +65,36 @@ TEST_F(DesktopLogTest, AServerGoneAndNoServerToStartAreEachSaidOnce) {
     session.tick(now + std::chrono::milliseconds(100 * key));
   }
   EXPECT_EQ(lines_.size(), 2u);
+}
+
+std::string file_text(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A front end's lines go beside the server's in its log file, made with its folders when
+// missing and again when removed, each line whole behind the front end's name.
+TEST(DesktopLogFileTest, LinesAreAppendedToTheServersLogFile) {
+  platform::testing_support::TempDir folder;
+  const std::filesystem::path file = folder.path() / "state" / "kep" / "IMKKEP.log";
+  log_to_file(file, "kep-ibus");
+  desktop_log()("the server of %s went away", "gedit");
+  EXPECT_EQ(file_text(file), "kep-ibus: the server of gedit went away\n");
+  EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  std::ofstream(file, std::ios::app) << "IMKKEP: a line of the server\n";
+  desktop_log()("second");
+  EXPECT_EQ(file_text(file),
+            "kep-ibus: the server of gedit went away\nIMKKEP: a line of the server\n"
+            "kep-ibus: second\n");
+
+  std::filesystem::remove(file);
+  desktop_log()("third");
+  EXPECT_EQ(file_text(file), "kep-ibus: third\n");
+  desktop_log().exchange_sink({});
 }
 
 }  // namespace
