@@ -13,8 +13,6 @@
 namespace platform::imk {
 namespace {
 
-using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Clock = DesktopSession::Clock;
