@@ -144,15 +144,14 @@ bool read_all(int fd, void* data, std::size_t size) {
   return true;
 }
 
-// The log file opened for appending (0600, its folders made 0700): -1 when it cannot be.
+}  // namespace
+
 int open_log(const fs::path& file) {
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   if (!error) fs::permissions(file.parent_path(), fs::perms::owner_all, error);
   return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
-
-}  // namespace
 
 std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
   std::vector<std::string> entries;

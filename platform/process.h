@@ -21,6 +21,10 @@ namespace platform::process {
 std::optional<pid_t> launch(const std::filesystem::path& program,
                             const std::vector<std::string>& arguments, std::error_code& error);
 
+// A log file opened for appending (created 0600 in folders made 0700): its descriptor, which the
+// caller closes; -1 when it cannot be opened.
+int open_log(const std::filesystem::path& file);
+
 // Starts `program` as launch() does, but detached: the grandchild of an intermediate child that
 // ends at once and is reaped here, so nothing of it is left for the caller to reap, whatever
 // its main loop does. `environment` ("NAME=value" entries) is its whole environment; its

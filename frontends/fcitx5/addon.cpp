@@ -1,7 +1,6 @@
 // The entry point fcitx5 loads: the engine addon "kep", serving the system's server.
 #include <dlfcn.h>
 
-#include <fcitx-utils/log.h>
 #include <fcitx/addonfactory.h>
 #include <fcitx/addonmanager.h>
 
@@ -9,9 +8,10 @@
 #include <filesystem>
 
 #include "kep_engine.h"
+#include "platform/desktop/desktop_log.h"
+#include "platform/desktop/system_options.h"
 #include "platform/files.h"
-#include "platform/ui/display_host.h"
-#include "platform/ui/screens.h"
+#include "platform/imk/missing_server.h"
 
 namespace kep_fcitx5 {
 namespace {
@@ -35,22 +35,21 @@ void use_root_beside_library() {
       return;
     }
   }
-  FCITX_WARN() << "kep: no built root beside the addon library; set KEP_ROOT for fcitx5";
+  platform::imk::desktop_log()("no built root beside the addon library; set KEP_ROOT for fcitx5");
 }
 
 class KepEngineFactory final : public fcitx::AddonFactory {
  public:
   fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
+    // Beside the server's own lines, where a desktop user is told to look.
+    if (const std::optional<fs::path> log = platform::imk::server_log_path()) {
+      platform::imk::log_to_file(*log, "kep-fcitx5");
+    }
     use_root_beside_library();
     // The display's screens, as kep-ibus adopts them: for the caret here and, in their
-    // environment, for the server and the windows it starts.
-    const std::optional<std::string> screens = platform::ui::display_screens();
-    platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
-    options.screen_height = platform::ui::main_screen_of(screens).frame.height;
-    // Where the candidate window does not reach the screen, fcitx5's own list shows the
-    // server's candidates.
-    options.candidate_lists = !platform::ui::display_reachable();
-    return new KepEngine(manager->instance(), options);
+    // environment, for the server and the windows it starts. Where the candidate window does
+    // not reach the screen, fcitx5's own list shows the candidates.
+    return new KepEngine(manager->instance(), platform::imk::system_desktop_options());
   }
 };
 

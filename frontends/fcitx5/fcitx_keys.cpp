@@ -1,6 +1,6 @@
 #include "fcitx_keys.h"
 
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace kep_fcitx5 {
 

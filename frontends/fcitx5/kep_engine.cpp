@@ -1,18 +1,17 @@
 #include "kep_engine.h"
 
-#include <fcitx-utils/log.h>
 #include <fcitx-utils/utf8.h>
 #include <fcitx/inputpanel.h>
 #include <fcitx/statusarea.h>
 #include <fcitx/userinterfacemanager.h>
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "fcitx_actions.h"
 #include "fcitx_candidates.h"
 #include "fcitx_keys.h"
+#include "platform/desktop/candidate_click.h"
 #include "platform/imk/candidate_page.h"
 
 namespace kep_fcitx5 {
@@ -20,21 +19,8 @@ namespace {
 
 using Clock = platform::imk::DesktopSession::Clock;
 
-constexpr std::uint64_t kExpiryMicroseconds = 60'000'000;
-// The key id of a key typed for a chosen candidate: X key codes start at 8, so it is never
-// that of a key held on the keyboard.
-constexpr std::uint32_t kChosenKeyId = 0;
-
-// fcitx5's id of a context, stable for its life: the session's key for it.
-std::string id_of(const fcitx::InputContext& context) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (std::uint8_t byte : context.uuid()) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 0xf];
-  }
-  return id;
-}
+constexpr std::uint64_t kExpiryMicroseconds =
+    std::chrono::microseconds(platform::imk::kIdleCheckInterval).count();
 
 fcitx::Text preedit_text(const platform::imk::Preedit& preedit) {
   fcitx::Text text;
@@ -54,7 +40,37 @@ fcitx::Text preedit_text(const platform::imk::Preedit& preedit) {
 }  // namespace
 
 KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOptions& options)
-    : instance_(instance), session_(options, *this) {
+    : instance_(instance),
+      session_(options, *this),
+      contexts_([this](fcitx::InputContext&) {
+        return new ContextState(*this, session_, "fcitx5-" + std::to_string(++contexts_made_));
+      }),
+      sources_(
+          [this](int fd) -> std::unique_ptr<fcitx::EventSource> {
+            return instance_->eventLoop().addIOEvent(
+                fd, {fcitx::IOEventFlag::In, fcitx::IOEventFlag::Err, fcitx::IOEventFlag::Hup},
+                [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
+                  session_.serve_pending(Clock::now());
+                  // The watch of this descriptor may go there: after this callback.
+                  defer([this] {
+                    // The menu shown at the focus was empty while the server started: it has
+                    // its items now.
+                    if (menu_actions_.empty() && focused_context() != nullptr) show_menu();
+                    watch_connections();
+                  });
+                  return true;
+                });
+          },
+          [this](std::chrono::microseconds delay) -> std::unique_ptr<fcitx::EventSource> {
+            return instance_->eventLoop().addTimeEvent(
+                CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + static_cast<std::uint64_t>(delay.count()), 0,
+                [this](fcitx::EventSourceTime*, std::uint64_t) {
+                  session_.tick(Clock::now());
+                  // This source is replaced there: after this callback.
+                  defer([this] { watch_connections(); });
+                  return true;
+                });
+          }) {
   expiry_ = instance_->eventLoop().addTimeEvent(
       CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + kExpiryMicroseconds, 0,
       [this](fcitx::EventSourceTime* source, std::uint64_t) {
@@ -64,6 +80,9 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
         source->setOneShot();
         return true;
       });
+  instance_->inputContextManager().registerProperty("kepContext", &contexts_);
+  // The session's context ends with the property (ContextState); the focus goes first, while
+  // the context can still be shown to.
   event_watchers_.push_back(instance_->watchEvent(
       fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
       [this](fcitx::Event& event) {
@@ -75,8 +94,6 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
           shown_preedit_.clear();
           focused_.unwatch();
         }
-        session_.forget(id_of(*context));
-        watch_connections();
       }));
   // The application tells where its caret is after it showed a key's marked text: the first
   // composition of a context went with none.
@@ -94,6 +111,18 @@ KepEngine::~KepEngine() {
   hide_page();
   clear_menu();
   event_watchers_.clear();
+  // The contexts' states end the session's contexts, showing nothing more.
+  focused_.unwatch();
+  contexts_.unregister();
+}
+
+KepEngine::ContextState::~ContextState() {
+  session_.forget(id_);
+  engine_.watch_connections();
+}
+
+const std::string& KepEngine::id_of(fcitx::InputContext& context) {
+  return context.propertyFor(&contexts_)->id();
 }
 
 fcitx::InputContext* KepEngine::focused_context() const { return focused_.get(); }
@@ -187,44 +216,7 @@ void KepEngine::commit_text(std::string_view text) {
   if (context != nullptr && !text.empty()) context->commitString(std::string(text));
 }
 
-void KepEngine::watch_connections() {
-  wake_.reset();
-  if (std::optional<Clock::time_point> wake = session_.wake_at()) {
-    const auto delay = std::chrono::ceil<std::chrono::microseconds>(*wake - Clock::now());
-    wake_ = instance_->eventLoop().addTimeEvent(
-        CLOCK_MONOTONIC,
-        fcitx::now(CLOCK_MONOTONIC) + static_cast<std::uint64_t>(std::max<std::int64_t>(delay.count(), 0)),
-        0, [this](fcitx::EventSourceTime*, std::uint64_t) {
-          session_.tick(Clock::now());
-          // This source may be replaced there: after this callback.
-          defer([this] { watch_connections(); });
-          return true;
-        });
-  }
-  std::map<int, std::unique_ptr<fcitx::EventSourceIO>> kept;
-  for (int fd : session_.descriptors()) {
-    auto found = watches_.find(fd);
-    if (found != watches_.end()) {
-      kept.insert(std::move(*found));
-      watches_.erase(found);
-      continue;
-    }
-    kept[fd] = instance_->eventLoop().addIOEvent(
-        fd, {fcitx::IOEventFlag::In, fcitx::IOEventFlag::Err, fcitx::IOEventFlag::Hup},
-        [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
-          session_.serve_pending(Clock::now());
-          // The watch of this descriptor may go there: after this callback.
-          defer([this] {
-            // The menu shown at the focus was empty while the server started: it has its
-            // items now.
-            if (menu_actions_.empty() && focused_context() != nullptr) show_menu();
-            watch_connections();
-          });
-          return true;
-        });
-  }
-  watches_ = std::move(kept);
-}
+void KepEngine::watch_connections() { sources_.sync(session_, Clock::now()); }
 
 void KepEngine::show_menu() {
   clear_menu();
@@ -293,8 +285,7 @@ void KepEngine::type_key(fcitx::InputContext* context, std::uint32_t keysym) {
     fcitx::InputContext* chosen = in.get();
     if (chosen == nullptr) return;
     if (chosen != focused_context()) focus(chosen);
-    session_.key_event(keysym, kChosenKeyId, lock_state_, false, Clock::now());
-    session_.key_event(keysym, kChosenKeyId, lock_state_, true, Clock::now());
+    platform::imk::type_selection_key(session_, keysym, lock_state_, Clock::now());
     watch_connections();
   });
 }

@@ -2,17 +2,18 @@
 
 #include <glib-unix.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ibus_caret.h"
 #include "ibus_lookup.h"
 #include "ibus_properties.h"
+#include "platform/desktop/candidate_click.h"
+#include "platform/desktop/loop_sources.h"
 #include "platform/imk/candidate_page.h"
 
 namespace kep_ibus {
@@ -21,21 +22,46 @@ namespace {
 using platform::imk::DesktopSession;
 using Clock = DesktopSession::Clock;
 
-constexpr guint kExpirySeconds = 60;
 // IBus's stand-in for "no application focused": no context of the server is made for it.
 constexpr std::string_view kPlaceholderClient = "fake";
 // The client name of Qt's IBus module, which commits the marked text it shows itself when a
 // click or a focus change resets it, and only then asks IBus to reset.
 constexpr std::string_view kQtClient = "QIBusInputContext";
-// The key id of a digit typed for a click on a candidate: X key codes start at 8, so it is
-// never that of a key held on the keyboard.
-constexpr std::uint32_t kClickKeyId = 0;
+
+// A source of the default main context, removed with its handle.
+class GSourceHandle {
+ public:
+  explicit GSourceHandle(guint id) : id_(id) {}
+  GSourceHandle(GSourceHandle&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  GSourceHandle& operator=(GSourceHandle&&) = delete;
+  ~GSourceHandle() {
+    if (id_ != 0) g_source_remove(id_);
+  }
+
+ private:
+  guint id_;
+};
+
+gboolean serve_connection(gint, GIOCondition, gpointer);
+gboolean wake_session(gpointer);
 
 // The one session of the program; the texts of the focused context go to the engine object
 // that IBus last gave that context's focus or keys.
 class Frontend final : public platform::imk::DesktopSink {
  public:
-  explicit Frontend(const platform::imk::DesktopOptions& options) : session(options, *this) {}
+  explicit Frontend(const platform::imk::DesktopOptions& options)
+      : session(options, *this),
+        sources_(
+            [](int fd) {
+              return GSourceHandle(g_unix_fd_add(
+                  fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), serve_connection,
+                  nullptr));
+            },
+            [](std::chrono::microseconds delay) {
+              return GSourceHandle(g_timeout_add(
+                  static_cast<guint>(std::chrono::ceil<std::chrono::milliseconds>(delay).count()),
+                  wake_session, nullptr));
+            }) {}
 
   void show_preedit(const platform::imk::Preedit& preedit) override;
   void commit_text(std::string_view text) override;
@@ -54,9 +80,8 @@ class Frontend final : public platform::imk::DesktopSink {
   // Lock of `x_state` (other modifiers held while clicking do not change the digit).
   void select_candidate(guint index, std::uint32_t x_state);
   void engine_destroyed(IBusEngine* destroyed);
-  // The session's deadline came: its source has ended.
+  // The session's deadline came; its timer goes at the sync that follows.
   void wake_fired() {
-    wake_source_ = 0;
     session.tick(Clock::now());
     watch_connections();
   }
@@ -69,8 +94,7 @@ class Frontend final : public platform::imk::DesktopSink {
  private:
   void hide_page();
 
-  std::map<int, guint> watches_;
-  guint wake_source_ = 0;
+  platform::imk::LoopSources<GSourceHandle> sources_;
   std::optional<platform::imk::CandidatePage> shown_page_;
   IBusEngine* shown_on_ = nullptr;
 };
@@ -110,33 +134,12 @@ gboolean serve_connection(gint, GIOCondition, gpointer) {
 }
 
 gboolean wake_session(gpointer) {
+  // The sync after the session's tick removes this source (GLib allows that from within it).
   frontend->wake_fired();
-  return G_SOURCE_REMOVE;
+  return G_SOURCE_CONTINUE;
 }
 
-void Frontend::watch_connections() {
-  // The session's next deadline (a composition held for a server being started).
-  if (wake_source_ != 0) g_source_remove(wake_source_);
-  wake_source_ = 0;
-  if (std::optional<Clock::time_point> wake = session.wake_at()) {
-    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
-    wake_source_ = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)),
-                                 wake_session, nullptr);
-  }
-  std::map<int, guint> kept;
-  for (int fd : session.descriptors()) {
-    auto found = watches_.find(fd);
-    if (found != watches_.end()) {
-      kept.insert(*found);
-      watches_.erase(found);
-    } else {
-      kept[fd] = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                               serve_connection, nullptr);
-    }
-  }
-  for (const auto& [fd, source] : watches_) g_source_remove(source);
-  watches_ = std::move(kept);
-}
+void Frontend::watch_connections() { sources_.sync(session, Clock::now()); }
 
 void Frontend::show_menu() {
   if (engine == nullptr) return;
@@ -171,12 +174,9 @@ void Frontend::hide_page() {
 
 void Frontend::select_candidate(guint index, std::uint32_t x_state) {
   if (!shown_page_) return;
-  const std::optional<std::uint32_t> keysym =
-      platform::imk::candidate_selection_keysym(*shown_page_, index);
-  if (!keysym) return;
-  const std::uint32_t lock = x_state & platform::imk::kXLockMask;
-  session.key_event(*keysym, kClickKeyId, lock, false, Clock::now());
-  session.key_event(*keysym, kClickKeyId, lock, true, Clock::now());
+  if (!platform::imk::click_candidate(session, *shown_page_, index, x_state, Clock::now())) {
+    return;
+  }
   watch_connections();
 }
 
@@ -321,7 +321,8 @@ GType engine_type() { return kep_engine_get_type(); }
 
 void set_up(const platform::imk::DesktopOptions& options) {
   frontend = new Frontend(options);  // lives as long as the program
-  g_timeout_add_seconds(kExpirySeconds, expire_idle, nullptr);
+  g_timeout_add_seconds(static_cast<guint>(platform::imk::kIdleCheckInterval.count()), expire_idle,
+                        nullptr);
 }
 
 IBusEngine* create_engine(GDBusConnection* connection, const char* engine_name) {

@@ -4,7 +4,7 @@
 
 #include <ibus.h>
 
-#include "platform/imk/desktop_session.h"
+#include "platform/desktop/desktop_session.h"
 
 namespace kep_ibus {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "ibus_engine.h"
-#include "platform/ui/display_host.h"
-#include "platform/ui/screens.h"
+#include "platform/desktop/desktop_log.h"
+#include "platform/desktop/system_options.h"
 
 namespace {
 
@@ -46,23 +46,24 @@ int main(int argc, char** argv) {
                   "without it, it registers its component with the running daemon itself.\n");
       return 0;
     } else {
-      std::fprintf(stderr, "kep-ibus: unknown option \"%s\" (try --help)\n", argv[i]);
+      platform::imk::desktop_log()("unknown option \"%s\" (try --help)", argv[i]);
       return 2;
     }
   }
   // The display's screens, for the caret here and for the server and windows started from here;
-  // read before IBus starts its threads, and handed on in the server's environment.
-  const std::optional<std::string> screens = platform::ui::display_screens();
-  platform::imk::DesktopOptions options = platform::imk::system_desktop_options(screens);
-  options.screen_height = platform::ui::main_screen_of(screens).frame.height;
-  // Where the candidate window does not reach the screen, the panel's lookup table shows the
-  // server's candidates.
-  options.candidate_lists = !platform::ui::display_reachable();
+  // read before IBus starts its threads, and handed on in the server's environment. Where the
+  // candidate window does not reach the screen, the panel's lookup table shows the candidates.
+  const platform::imk::DesktopOptions options = platform::imk::system_desktop_options();
+  // ibus-daemon sends its engines' standard error to /dev/null: the lines go beside the
+  // server's, where a desktop user is told to look. Started by hand, they stay on the terminal.
+  if (started_by_daemon && options.server_log) {
+    platform::imk::log_to_file(*options.server_log, "kep-ibus");
+  }
 
   ibus_init();
   IBusBus* bus = ibus_bus_new();
   if (!ibus_bus_is_connected(bus)) {
-    std::fprintf(stderr, "kep-ibus: no IBus daemon to connect to (is ibus-daemon running?)\n");
+    platform::imk::desktop_log()("no IBus daemon to connect to (is ibus-daemon running?)");
     return 1;
   }
   g_signal_connect(bus, "disconnected", G_CALLBACK(on_disconnected), nullptr);
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   if (started_by_daemon) {
     ibus_bus_request_name(bus, kComponentName, 0);
   } else if (!ibus_bus_register_component(bus, component())) {
-    std::fprintf(stderr, "kep-ibus: the IBus daemon refused the component %s\n", kComponentName);
+    platform::imk::desktop_log()("the IBus daemon refused the component %s", kComponentName);
     return 1;
   }
   ibus_main();

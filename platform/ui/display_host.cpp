@@ -1,7 +1,5 @@
 #include "platform/ui/display_host.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,11 +53,6 @@ void drop_lost_display_host() {
 
 void set_display_reattacher(std::function<bool()> reattach) {
   reattacher() = std::move(reattach);
-}
-
-bool display_turned_off() {
-  const char* value = std::getenv("KEP_NO_DISPLAY");
-  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
 }  // namespace platform::ui

@@ -46,17 +46,4 @@ bool attach_display_host(RunLoop& loop);
 // windows and carets on the screens the user has. True when KEP_SCREENS is set afterwards.
 bool adopt_display_screens();
 
-// The KEP_SCREENS value of the display's screens, as adopt_display_screens() would set it,
-// without changing this process's environment (for a process the system does not own, which
-// hands the value on to the programs it starts); KEP_SCREENS itself when set; nullopt without a
-// usable display.
-std::optional<std::string> display_screens();
-
-// Whether the windows of this program and of those it starts reach a screen: KEP_NO_DISPLAY
-// does not turn the display off, and the X display DISPLAY names answers.
-bool display_reachable();
-
-// Whether KEP_NO_DISPLAY turns the display off.
-bool display_turned_off();
-
 }  // namespace platform::ui

@@ -129,9 +129,8 @@ start_session_bus() {
 # component folder; its XIM server serves X clients that do not load GTK's IBus module.
 start_ibus() {
   export IBUS_COMPONENT_PATH=$1
-  # $ibus_daemon_options may add options (--verbose keeps its engines' standard error).
   ibus-daemon --panel disable --emoji-extension disable --config disable --xim -r \
-    --cache none ${ibus_daemon_options:-} 2>"$work/ibus.log" &
+    --cache none 2>"$work/ibus.log" &
   pids+=("$!")
   # Each listing takes a while on a busy machine: the bound is in seconds, not in attempts.
   local deadline=$((SECONDS + 120))
@@ -515,6 +514,9 @@ session_zombies() {
   return 0
 }
 
+# The server's log file, where the front ends' lines go too.
+server_log() { echo "${XDG_STATE_HOME:-$HOME/.local/state}/kep/IMKKEP.log"; }
+
 # typing_faults SIGNAL TRIALS: the server is sent SIGNAL (KILL, or STOP and then CONT once the
 # keys typed meanwhile show) while "women" is marked, and "hao" and Space follow; the box
 # must hold exactly what the same keys give with no fault: no key lost or doubled, no
@@ -522,7 +524,8 @@ session_zombies() {
 # a new one, none of them left a zombie; the servers write to the server's log file.
 typing_faults() {
   local signal=$1 trials=$2 reference composed expected trial lost=0 letters_shown=0
-  local log="${XDG_STATE_HOME:-$HOME/.local/state}/kep/IMKKEP.log"
+  local log
+  log=$(server_log)
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
   wait_composing 1
@@ -576,7 +579,7 @@ typing_faults() {
 # another name, so each has its own connection to the server), both composed in, then the server
 # stopped while its connections stay open and the focus moved between them ten times. Each move
 # costs the front end at most one wait on the server, and only the first costs one: the front
-# end's log LOG notes each reply time-out it waits out. A letter typed after each move reaches
+# end's lines in LOG note each reply time-out it waits out. A letter typed after each move reaches
 # the box as typed (the move has been handled by then). Once continued, the server composes
 # again. Prints each move's waits and the time its letter took.
 typing_stopped_focus() {

@@ -19,7 +19,7 @@ done
 
 exists() {
   local path=$1 extension
-  # A pattern (`platform/imk/desktop_*`) names the files it matches: one at least must exist.
+  # A pattern (`platform/desktop/desktop_*`) names the files it matches: one at least must exist.
   if [[ $path == *'*'* ]]; then
     compgen -G "$root/$path" >/dev/null
     return

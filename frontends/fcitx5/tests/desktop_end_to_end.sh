@@ -114,7 +114,7 @@ case $case_name in
   candidate_list | switch_input_method) "$case_name" ;;
   killed_composition) typing_faults KILL 20 ;;
   stopped_composition) typing_faults STOP 20 ;;
-  stopped_focus) typing_stopped_focus "$work/fcitx5.log" ;;
+  stopped_focus) typing_stopped_focus "$(server_log)" ;;
   window_at_caret_*) window_at_caret ;;
   *) "typing_$case_name" ;;
 esac

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace kep_fcitx5 {
 namespace {

@@ -250,11 +250,7 @@ window_at_caret() {
 
 case $case_name in
   lookup_table | nihao | two_windows | control_keys | click | shift_english | silent_list | \
-    killed_server | stalled_server | killed_composition | stopped_composition) ;;
-  stopped_focus)
-    # The engine's standard error (its time-outs) reaches the daemon's log.
-    ibus_daemon_options=--verbose
-    ;;
+    killed_server | stalled_server | killed_composition | stopped_composition | stopped_focus) ;;
   window_at_caret)
     # The candidate window shows on the display (e2e_scratch.sh turns it off otherwise).
     export KEP_NO_DISPLAY=
@@ -267,7 +263,7 @@ case $case_name in
   nihao | two_windows | control_keys | click) "typing_$case_name" ;;
   killed_composition) typing_faults KILL 20 ;;
   stopped_composition) typing_faults STOP 20 ;;
-  stopped_focus) typing_stopped_focus "$work/ibus.log" ;;
+  stopped_focus) typing_stopped_focus "$(server_log)" ;;
   *) "$case_name" ;;
 esac
 if [[ $failures -ne 0 ]]; then

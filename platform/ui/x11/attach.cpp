@@ -5,9 +5,10 @@
 
 #include "platform/ui/display_host.h"
 #include "platform/ui/display_host_install.h"
+#include "platform/ui/display_probe.h"
 #include "platform/ui/opaque_drawing.h"
+#include "platform/ui/x11/display_connection.h"
 #include "platform/ui/x11/host.h"
-#include "platform/ui/x11/placement.h"
 
 #include <X11/Xlib.h>
 
@@ -19,16 +20,11 @@ bool screens_set() {
   return value != nullptr && *value != '\0';
 }
 
-std::string screens_of(Display* display) {
-  const x11::Monitors monitors = x11::query_monitors(display);
-  return x11::screens_value(x11::screens_for_monitors(monitors.rects, monitors.main));
-}
-
 // KEP_SCREENS from the display's monitors, unless set already (by the program that started this
 // one, or by whoever asked for particular screens).
 void adopt_screens_of(Display* display) {
   if (screens_set()) return;
-  ::setenv("KEP_SCREENS", screens_of(display).c_str(), 1);
+  ::setenv("KEP_SCREENS", x11::screens_of(display).c_str(), 1);
 }
 
 // Whether a compositing manager blends windows on the display's screen: without one, alpha and
@@ -38,15 +34,10 @@ bool composited(Display* display) {
   return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
 }
 
-bool no_display_named() {
-  const char* name = std::getenv("DISPLAY");
-  return name == nullptr || *name == '\0';
-}
-
 // The host on the display named by DISPLAY; `quiet` when looking again for a display that went
 // away, which is no news while it stays away.
 bool attach_to_display(RunLoop& loop, bool quiet) {
-  if (display_turned_off() || no_display_named()) return false;
+  if (display_turned_off() || x11::no_display_named()) return false;
   x11::Connection connection = x11::open_display();
   if (connection.display == nullptr) {
     if (!quiet) {
@@ -75,27 +66,9 @@ bool attach_display_host(RunLoop& loop) {
   return attach_to_display(loop, false);
 }
 
-std::optional<std::string> display_screens() {
-  if (screens_set()) return std::getenv("KEP_SCREENS");
-  if (display_turned_off() || no_display_named()) return std::nullopt;
-  x11::Connection connection = x11::open_display();
-  if (connection.display == nullptr) return std::nullopt;
-  std::string value = screens_of(connection.display);
-  x11::close_display(connection.display);
-  return value;
-}
-
-bool display_reachable() {
-  if (display_turned_off() || no_display_named()) return false;
-  x11::Connection connection = x11::open_display();
-  if (connection.display == nullptr) return false;
-  x11::close_display(connection.display);
-  return true;
-}
-
 bool adopt_display_screens() {
   if (screens_set()) return true;
-  if (display_turned_off() || no_display_named()) return false;
+  if (display_turned_off() || x11::no_display_named()) return false;
   x11::Connection connection = x11::open_display();
   if (connection.display == nullptr) return false;
   adopt_screens_of(connection.display);

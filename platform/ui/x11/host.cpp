@@ -37,20 +37,6 @@ void set_atom_property(Display* display, ::Window id, Atom property, Atom value)
 
 }  // namespace
 
-Connection open_display() {
-  Connection connection;
-  const char* name = XDisplayName(nullptr);
-  connection.display = XOpenDisplay(nullptr);
-  if (connection.display == nullptr) {
-    connection.why_not = std::string("cannot open display \"") + (name ? name : "") + "\"";
-  }
-  return connection;
-}
-
-void close_display(Display* display) {
-  if (display != nullptr) XCloseDisplay(display);
-}
-
 std::unique_ptr<Host> Host::create(Display* display, RunLoop& loop) {
   const int screen = DefaultScreen(display);
   Visual* visual = DefaultVisual(display, screen);

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 #include "platform/runloop.h"
 #include "platform/ui/display_host.h"
+#include "platform/ui/x11/display_connection.h"
 #include "platform/ui/x11/input.h"
 #include "platform/ui/x11/placement.h"
 #include "platform/ui/x11/window_kind.h"
@@ -23,21 +24,6 @@ union _XEvent;
 namespace platform::ui::x11 {
 
 using XId = unsigned long;
-
-// The display named by DISPLAY, or an explanation why it is not usable.
-struct Connection {
-  _XDisplay* display = nullptr;
-  std::string why_not;
-};
-Connection open_display();
-void close_display(_XDisplay* display);
-
-// X's monitors, the primary one as the main screen; the root window alone when RandR names none.
-struct Monitors {
-  std::vector<PixelRect> rects;
-  std::size_t main = 0;
-};
-Monitors query_monitors(_XDisplay* display);
 
 class Host final : public DisplayHost {
  public:

@@ -1,12 +1,12 @@
 // X input as the windows take it: pointer buttons and motion as mouse events in window points,
-// key presses through the desktop keysym table (platform/imk/desktop_keys.h) as key events.
+// key presses through the desktop keysym table (platform/desktop/desktop_keys.h) as key events.
 // Pure: the host and its tests share it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/window.h"
 

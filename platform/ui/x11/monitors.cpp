@@ -1,5 +1,5 @@
 // The display's monitors from RandR.
-#include "platform/ui/x11/host.h"
+#include "platform/ui/x11/display_connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/imk/client.h"
-#include "platform/imk/desktop_document.h"
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_document.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace platform::imk {
 
@@ -54,12 +54,6 @@ struct DesktopOptions {
   // its bus's own list, where the candidate window cannot reach the screen.
   bool candidate_lists = false;
 };
-
-// What both front ends serve: the system's connection and server, the server's log file, and
-// the server's environment: this process's with KEP_ROOT naming the root prefix found here and
-// KEP_SCREENS set to `screens` when given (the display's), so that nothing is set in the front
-// end's own process, which the system does not own.
-DesktopOptions system_desktop_options(const std::optional<std::string>& screens);
 
 class DesktopSession {
  public:
@@ -171,6 +165,8 @@ class DesktopSession {
   bool restart_delay_grown_ = false;
   bool stalled_ = false;
   std::chrono::milliseconds restart_delay_{0};
+  // Whether the log said already that no server program was found.
+  bool told_no_server_program_ = false;
 };
 
 }  // namespace platform::imk

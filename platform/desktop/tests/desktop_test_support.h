@@ -1,5 +1,5 @@
-// Helpers for the desktop session's tests: a sink that records what reaches the application,
-// options for the tests' server, and key presses by letter.
+// What the desktop session's tests share: a sink that records what reaches the application, a
+// session's options against the tests' served input method, and key presses by letter.
 #pragma once
 
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/imk/desktop_session.h"
+#include "platform/desktop/desktop_session.h"
 #include "platform/imk/tests/imk_test_support.h"
 
 namespace platform::imk::testing_support {
@@ -38,5 +38,10 @@ inline bool release(DesktopSession& session, char letter) {
   return session.key_event(static_cast<unsigned char>(letter), letter, 0, true,
                            DesktopSession::Clock::now());
 }
+
+class DesktopSessionTest : public ServedInputMethodTest {
+ protected:
+  RecordingSink sink_;
+};
 
 }  // namespace platform::imk::testing_support

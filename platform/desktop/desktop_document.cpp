@@ -1,4 +1,4 @@
-#include "platform/imk/desktop_document.h"
+#include "platform/desktop/desktop_document.h"
 
 #include "platform/text.h"
 

@@ -5,9 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/imk/desktop_session.h"
-#include "platform/imk/tests/desktop_test_support.h"
-#include "platform/imk/tests/imk_test_support.h"
+#include "platform/desktop/desktop_session.h"
+#include "platform/desktop/tests/desktop_test_support.h"
 
 namespace platform::imk {
 namespace {
@@ -16,15 +15,11 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Clock = DesktopSession::Clock;
+using testing_support::DesktopSessionTest;
 using testing_support::press;
 using testing_support::RecordingSink;
 using testing_support::release;
 using testing_support::test_options;
-
-class DesktopSessionTest : public testing_support::ServedInputMethodTest {
- protected:
-  RecordingSink sink_;
-};
 
 TEST_F(DesktopSessionTest, AWindowLosingTheFocusLeavesItsCompositionBehindAndKeysGoToTheNext) {
   ASSERT_FALSE(server_.error());

@@ -1,11 +1,10 @@
-#include "platform/imk/desktop_session.h"
+#include "platform/desktop/desktop_session.h"
 
 #include <signal.h>
 
 #include <algorithm>
 
-#include "platform/files.h"
-#include "platform/formatted_log.h"
+#include "platform/desktop/desktop_log.h"
 #include "platform/imk/missing_server.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -41,11 +40,6 @@ constexpr char kBackspace = 0x7f;
 // it begins to serve.
 constexpr std::chrono::milliseconds kStartPoll{50};
 
-platform::FormattedLog& session_log() {
-  static platform::FormattedLog log(platform::FormattedLog::program_prefix());
-  return log;
-}
-
 bool is_backspace(const KeyStroke& key) { return key.characters == std::string(1, kBackspace); }
 bool is_escape(const KeyStroke& key) { return key.key_code == kKeyEscape; }
 
@@ -69,19 +63,6 @@ std::string typed_letters(const std::vector<KeyStroke>& keys) {
     }
   }
   return letters;
-}
-
-DesktopOptions system_desktop_options(const std::optional<std::string>& screens) {
-  DesktopOptions options;
-  options.connection_name = "KEPInputConnectionName";
-  options.server_bundle_identifier = "com.corvana.inputmethod.IMKKEP";
-  options.server_log = server_log_path();
-  // A program inside a staged root cannot tell that root from its own path: it runs under the
-  // root this process found its bundle in.
-  std::vector<std::string> changes{"KEP_ROOT=" + files::root().string()};
-  if (screens) changes.push_back("KEP_SCREENS=" + *screens);
-  options.server_environment = process::environment_with(changes);
-  return options;
 }
 
 struct DesktopSession::Context {
@@ -210,7 +191,7 @@ Connection* DesktopSession::connection_for(const std::string& application,
 }
 
 void DesktopSession::stall(Clock::time_point now) {
-  session_log()("the input-method server did not answer within %lld ms: it is not waited on "
+  desktop_log()("the input-method server did not answer within %lld ms: it is not waited on "
                 "again until it answers",
                 static_cast<long long>(options_.reply_timeout.count()));
   stalled_ = true;
@@ -222,7 +203,7 @@ void DesktopSession::stall(Clock::time_point now) {
 }
 
 void DesktopSession::answered_again() {
-  if (stalled_) session_log()("the input-method server answers again");
+  if (stalled_) desktop_log()("the input-method server answers again");
   stalled_ = false;
   server_answered_ = true;
 }
@@ -244,12 +225,25 @@ void DesktopSession::start_server(Clock::time_point now) {
     if (now < server_started_at_ + restart_delay_) return;
   }
   std::optional<std::filesystem::path> program = server_program(options_.server_bundle_identifier);
-  if (!program) return;
+  if (!program) {
+    // Asked again at each key: said once.
+    if (!told_no_server_program_) {
+      desktop_log()("%s", missing_server_text(options_.connection_name,
+                                              options_.server_bundle_identifier)
+                              .c_str());
+    }
+    told_no_server_program_ = true;
+    return;
+  }
+  told_no_server_program_ = false;
   std::error_code error;
   const std::vector<std::string> environment = options_.server_environment.empty()
                                                    ? process::environment_with({})
                                                    : options_.server_environment;
   server_pid_ = process::launch_detached(*program, {}, environment, options_.server_log, error);
+  if (!server_pid_) {
+    desktop_log()("cannot start the server %s: %s", program->c_str(), error.message().c_str());
+  }
   server_started_at_ = now;
   server_answered_ = false;
   restart_delay_grown_ = false;
@@ -258,6 +252,11 @@ void DesktopSession::start_server(Clock::time_point now) {
 void DesktopSession::drop_connection(const std::string& application, Clock::time_point now) {
   Application& entry = applications_[application];
   const bool timed_out = entry.connection && entry.connection->error() == std::errc::timed_out;
+  // A time-out is said by stall(), which also drops the connections still alive.
+  if (entry.connection && !timed_out && !stalled_) {
+    desktop_log()("the server of %s went away; another is started",
+                  application.empty() ? "an unnamed application" : application.c_str());
+  }
   entry.connection.reset();
   if (timed_out) stall(now);
   for (auto& [id, context] : contexts_) {

@@ -1,4 +1,4 @@
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/imk/desktop_document.h"
+#include "platform/desktop/desktop_document.h"
 
 namespace platform::imk {
 namespace {

@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/imk/desktop_session.h"
-#include "platform/imk/tests/counting_relay.h"
-#include "platform/imk/tests/desktop_test_support.h"
+#include "platform/desktop/desktop_session.h"
+#include "platform/desktop/tests/counting_relay.h"
+#include "platform/desktop/tests/desktop_test_support.h"
 #include "platform/imk/tests/imk_test_support.h"
 
 namespace platform::imk {

@@ -1,7 +1,7 @@
 // The desktop key table: X keysyms and states to the system's key codes, characters and flags.
 #include <gtest/gtest.h>
 
-#include "platform/imk/desktop_keys.h"
+#include "platform/desktop/desktop_keys.h"
 
 namespace platform::imk {
 namespace {
