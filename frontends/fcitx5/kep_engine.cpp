@@ -187,6 +187,8 @@ void KepEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event)
   const bool handled = session_.key_event(static_cast<std::uint32_t>(key.sym()),
                                           static_cast<std::uint32_t>(key.code()), x_state,
                                           event.isRelease(), Clock::now());
+  // The server's first answer came with this key: the menu shown empty gets its items.
+  if (menu_actions_.empty() && session_.focus_served()) show_menu();
   watch_connections();
   if (handled) event.filterAndAccept();
 }

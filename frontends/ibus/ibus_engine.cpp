@@ -238,6 +238,8 @@ gboolean process_key_event(IBusEngine* engine, guint keyval, guint keycode, guin
   const bool handled = frontend->session.key_event(
       keyval, keycode, kep_ibus::x_state_of(state), (state & IBUS_RELEASE_MASK) != 0,
       kep_ibus::Clock::now());
+  // The server's first answer came with this key: the menu registered empty gets its items.
+  if (!frontend->menu_shown && frontend->session.focus_served()) frontend->show_menu();
   frontend->watch_connections();
   return handled ? TRUE : FALSE;
 }

@@ -476,6 +476,11 @@ std::vector<MenuItem> DesktopSession::menu() {
   return *items;
 }
 
+bool DesktopSession::focus_served() const {
+  auto found = contexts_.find(focused_);
+  return found != contexts_.end() && found->second->active && found->second->server_context != 0;
+}
+
 void DesktopSession::invoke_menu_item(int tag) {
   // The framework's menu (a panel's, a tray's) takes the focus from the application as it
   // opens: its items act for the context that had the focus last.

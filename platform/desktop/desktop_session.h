@@ -88,6 +88,9 @@ class DesktopSession {
   void set_caret(double x, double y, double width, double height);
   // The server's input menu for the focused context (empty without one).
   std::vector<MenuItem> menu();
+  // Whether the focused context has its server context: a front end that registered an empty
+  // menu while the server was starting asks for it again once this holds.
+  bool focus_served() const;
   void invoke_menu_item(int tag);
 
   // For the front end's main loop: the descriptors of the connections, and the call that

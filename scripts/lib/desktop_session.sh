@@ -218,7 +218,15 @@ start_textboxes() {
 
 # window_id N: the X window of text box N, waiting (a minute at most) until it is mapped.
 window_id() {
-  timeout 60 xdotool search --sync --onlyvisible --name "^$box_name $1\$" 2>/dev/null | head -n 1
+  # Asked again until it shows: one search fails at once when a window it looks at goes away
+  # meanwhile (another box closing), which --sync does not outlast.
+  local deadline=$((SECONDS + 60)) id
+  while :; do
+    id=$(xdotool search --onlyvisible --name "^$box_name $1\$" 2>/dev/null | head -n 1)
+    [[ -n $id || $SECONDS -ge $deadline ]] && break
+    sleep 0.1
+  done
+  echo "$id"
 }
 
 # box_is N KEY VALUE: the text box N's KEY (text, preedit, underline, selected, focus, im)

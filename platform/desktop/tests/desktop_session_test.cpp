@@ -54,6 +54,28 @@ TEST_F(DesktopSessionTest, AWindowLosingTheFocusLeavesItsCompositionBehindAndKey
 
 // Pages reach the sink of a front end that lists candidates itself, those of the focused
 // context only; a server that goes away takes its list with it.
+// A front end registers the menu at the focus, empty while its server starts; it asks again once
+// the focused context has its server context (after a key the new server answered).
+TEST_F(DesktopSessionTest, TheFocusIsServedOnlyWhileItHasAContextOfTheServer) {
+  ASSERT_FALSE(server_.error());
+  DesktopOptions unserved = test_options();
+  unserved.connection_name = "NobodyServesThisInputConnection";
+  RecordingSink elsewhere;
+  DesktopSession waiting(unserved, elsewhere);
+  waiting.focus_in("ctx-1", "editor", Clock::now());
+  press(waiting, 'm');
+  EXPECT_FALSE(waiting.focus_served());
+  EXPECT_TRUE(waiting.menu().empty());
+
+  DesktopSession session(test_options(), sink_);
+  EXPECT_FALSE(session.focus_served());
+  session.focus_in("ctx-1", "editor", Clock::now());
+  EXPECT_TRUE(session.focus_served());
+  EXPECT_FALSE(session.menu().empty());
+  session.focus_out(Clock::now());
+  EXPECT_FALSE(session.focus_served());
+}
+
 TEST_F(DesktopSessionTest, CandidatePagesOfTheFocusedContextReachAListingFrontEnd) {
   ASSERT_FALSE(server_.error());
   DesktopOptions options = test_options();
