@@ -44,6 +44,8 @@ composing() { xdotool search --onlyvisible --classname '^IMKKEPCandidateWindow$'
 deadline=$((SECONDS + 120)) before=0 outcome=
 while [[ $SECONDS -lt $deadline && $outcome != composed ]]; do
   before=$(stat -c %s "$typed")
+  # IBus's panel starting beside it may take the focus from the terminal: each probe gives it back.
+  timeout 10 xdotool windowfocus --sync "$terminal" 2>/dev/null || true
   keys a
   outcome=
   for _ in $(seq 600); do
@@ -51,7 +53,6 @@ while [[ $SECONDS -lt $deadline && $outcome != composed ]]; do
     if [[ $(stat -c %s "$typed") -gt $before ]]; then outcome=passed; break; fi
     sleep 0.1
   done
-  [[ -n $outcome ]] || break
 done
 [[ $outcome == composed ]] || { fail "the engine did not compose a letter within two minutes"; finish; }
 keys Escape
