@@ -96,6 +96,8 @@ class Frontend final : public platform::imk::DesktopSink {
 
   platform::imk::LoopSources<GSourceHandle> sources_;
   std::optional<platform::imk::CandidatePage> shown_page_;
+  // The page position last shown as the auxiliary text of `shown_on_` ("" when hidden).
+  std::string shown_position_;
   IBusEngine* shown_on_ = nullptr;
 };
 
@@ -158,9 +160,13 @@ void Frontend::show_candidates(const platform::imk::CandidatePage& page) {
   shown_page_ = page;
   shown_on_ = engine;
   ibus_engine_update_lookup_table(engine, table, TRUE);
-  const std::string position = platform::imk::candidate_page_position(page);
+  // Every signal before the key's reply delays it: the position goes only when it changed
+  // (with no table shown, no engine shows one).
+  std::string position = platform::imk::candidate_page_position(page);
+  if (position == shown_position_) return;
   ibus_engine_update_auxiliary_text(engine, ibus_text_new_from_string(position.c_str()),
                                     !position.empty());
+  shown_position_ = std::move(position);
 }
 
 void Frontend::hide_page() {
@@ -170,6 +176,7 @@ void Frontend::hide_page() {
   }
   shown_on_ = nullptr;
   shown_page_.reset();
+  shown_position_.clear();
 }
 
 void Frontend::select_candidate(guint index, std::uint32_t x_state) {
@@ -185,6 +192,7 @@ void Frontend::engine_destroyed(IBusEngine* destroyed) {
   if (shown_on_ == destroyed) {
     shown_on_ = nullptr;
     shown_page_.reset();
+    shown_position_.clear();
   }
 }
 
