@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "base/freq.h"
+#include "dict/dictfmt.h"
 #include "dict/dictindex.h"
 #include "platform/unique_fd.h"
 #include "record/conversation.h"
@@ -39,6 +42,10 @@ struct ImeDict {
   platform::UniqueFd fd;  // dict.db, open while it is mapped
   std::size_t db_length;
   bool shipped;  // the engine bundle's system dictionary
+  // The index entries read so far, by key (nullopt: none, or unusable). A composition asks for
+  // the same keys again at every key typed, and the index of an open dictionary never changes.
+  std::unordered_map<std::string, std::optional<dictfmt::IndexValue>> index_entries;
+  std::uint64_t index_reads = 0;  // lookups that went to the index file
 };
 
 // 0 when `path` is a folder holding dict.info, dict.db and dict_idx.db, else -1 (logged).

@@ -144,7 +144,8 @@ int scan_run(const Scan& scan, std::uint32_t offset, std::uint32_t count, int sy
   return added;
 }
 
-std::optional<dictfmt::IndexValue> fetch_key(ImeDict* dict, const std::string& key) {
+std::optional<dictfmt::IndexValue> read_key(ImeDict* dict, const std::string& key) {
+  ++dict->index_reads;
   std::optional<std::string> value = dictindex::fetch(dict->index, key);
   if (!value) return std::nullopt;
   auto parsed = dictfmt::parse_index_value(value->data(), value->size());
@@ -158,6 +159,16 @@ std::optional<dictfmt::IndexValue> fetch_key(ImeDict* dict, const std::string& k
               "ignored.", dict->path, key.c_str());
   }
   return parsed;
+}
+
+// Enough for every key of many compositions; the memory starts again when it is full.
+constexpr std::size_t kIndexEntriesKept = 4096;
+
+std::optional<dictfmt::IndexValue> fetch_key(ImeDict* dict, const std::string& key) {
+  auto found = dict->index_entries.find(key);
+  if (found != dict->index_entries.end()) return found->second;
+  if (dict->index_entries.size() >= kIndexEntriesKept) dict->index_entries.clear();
+  return dict->index_entries.emplace(key, read_key(dict, key)).first->second;
 }
 
 // Typed syllables from `first` to the end of the input, as far as the conversation holds them.

@@ -206,6 +206,29 @@ TEST(DictFolder, OpensQueriesAndFiltersTones) {
   }
 }
 
+// Each key of a composition is asked for again at every key typed: the index file is read once
+// per key, found or not, and what is found is the same each time.
+TEST(DictFolder, EachIndexKeyIsReadFromTheFileOnce) {
+  TempDir temp;
+  Opened opened(two_words(temp / "d").write());
+  ASSERT_NE(opened.dict, nullptr);
+  Conversation c({"zhong", "guo"});
+  c.query(opened.dict, 0, 1);
+  const std::vector<std::string> first = c.words();
+  c.tones[0] = 1;
+  c.query(opened.dict, 0, 1);
+  EXPECT_EQ(c.words(), std::vector<std::string>{"中国"});
+  c.tones[0] = 15;
+  c.query(opened.dict, 0, 1);
+  EXPECT_EQ(c.words(), first);
+  EXPECT_EQ(first.size(), 2u);
+  EXPECT_EQ(opened.dict->index_reads, 1u);
+  Conversation absent({"ni", "hao"});
+  EXPECT_EQ(absent.query(opened.dict, 0, 1), 0);
+  EXPECT_EQ(absent.query(opened.dict, 0, 1), 0);
+  EXPECT_EQ(opened.dict->index_reads, 2u);
+}
+
 TEST(DictFolder, EntriesCarryTheirSortKeysAndSource) {
   TempDir temp;
   Opened opened(two_words(temp / "d").write());
