@@ -11,7 +11,8 @@ namespace kep_ibus {
 
 // A floating table holding the page's candidates (each whole, its comment after it) with their
 // labels, one page of exactly that many, no cursor (the window marks none); nullptr for a page
-// without candidates.
+// without candidates. Labels that number the candidates from 1 as the panels do are left to
+// the panel.
 IBusLookupTable* lookup_table_for(const platform::imk::CandidatePage& page);
 
 }  // namespace kep_ibus

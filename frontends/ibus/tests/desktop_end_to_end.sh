@@ -173,7 +173,7 @@ monitor_hears_probe() {
   grep -q 'path=/kep/monitor/probe' "$lookups"
 }
 
-# The texts of the table the engine sent last (its candidates, then their labels), one a line;
+# The texts of the table the engine sent last (its candidates, then any labels), one a line;
 # nothing once it hid the table.
 last_table() {
   awk '/member=(Update|Hide)LookupTable/ { n = 0 }
@@ -186,7 +186,7 @@ last_signal() { grep -o 'member=[A-Za-z]*' "$lookups" | tail -n 1; }
 table_shown() { [[ $(last_signal) == member=UpdateLookupTable ]]; }
 table_hidden() { [[ $(last_signal) == member=HideLookupTable ]]; }
 
-# The same page fills the panel's lookup table: its candidates with their numbers as labels;
+# The same page fills the panel's lookup table: its candidates, which the panel numbers;
 # a click on the second candidate commits it, and the table goes with the window and when
 # another window takes the focus. With V-mode on, the candidates of "vbd" that begin with what a
 # label format separates its number with ("、", "：") show whole.
@@ -199,12 +199,13 @@ lookup_table() {
   type_text nihao
   wait_box "nihao is marked text" 1 preedit "ni'hao"
   eventually "the lookup table holds 你好 first" last_table_starts 你好
-  local texts count
+  local texts text
   mapfile -t texts < <(last_table)
-  count=$((${#texts[@]} / 2))
-  [[ $count -ge 2 ]] || fail "the lookup table holds fewer than two candidates: ${texts[*]}"
-  [[ ${texts[*]:count} == "$(seq -s ' ' "$count")" ]] ||
-    fail "the labels are not the candidates' numbers: ${texts[*]}"
+  [[ ${#texts[@]} -ge 2 ]] || fail "the lookup table holds fewer than two candidates: ${texts[*]}"
+  # Labels that only number the candidates are left to the panel, which numbers them itself.
+  for text in "${texts[@]}"; do
+    [[ ! $text =~ ^[0-9]+$ ]] || fail "the table carries number labels: ${texts[*]}"
+  done
   # A click on the panel reaches the engine as IBus's panel sends it: CandidateClicked
   # (index, button, state) on the engine object that sent the table.
   local sent engine path
