@@ -241,6 +241,9 @@ void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* clie
   if (client != nullptr && client == kep_ibus::kPlaceholderClient) return;
   frontend->engine = engine;
   frontend->client_commits_preedit = client != nullptr && client == kep_ibus::kQtClient;
+  // IBus moves the engine between applications: the menu of the context focused before goes,
+  // and this one's comes when the server serves it.
+  ibus_engine_register_properties(engine, kep_ibus::properties_for_menu({}));
   frontend->session.focus_in(object_path, kep_ibus::application_of(client),
                              kep_ibus::Clock::now());
   frontend->focus_changed();
