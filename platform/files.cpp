@@ -223,7 +223,10 @@ std::optional<AtomicReplacement> AtomicReplacement::begin(const fs::path& path, 
   error.clear();
   fs::path folder = folder_of(path);
   remove_stale_temporaries(folder);
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string name(".");
+  name += path.filename().string();
+  name += ".XXXXXX";
+  std::string temporary = (folder / name).string();
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     error = last_error();

@@ -46,7 +46,8 @@ export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 run_one() {
   local name=$1
-  mkdir -p "$work/corpus/$name" "$work/findings/$name"
+  # A target the seed writer has no seeds for starts from an empty folder.
+  mkdir -p "$work/corpus/$name" "$work/findings/$name" "$work/seeds/$name"
   local status=0
   # A target's tokens, where fuzz/dicts has them.
   local dictionary=()

@@ -70,7 +70,9 @@ std::string_view double_pinyin_keys() {
 
 // The text after the candidates: page header, traditional tag, end tag, key display.
 std::string page_tail(const ime_conversation_t* c) {
-  std::string tail = "(" + page_of_pages(c) + ")";
+  std::string tail = "(";
+  tail += page_of_pages(c);
+  tail += ')';
   if (int tone = current_tone(c)) tail += std::string(" ") + kHeaderToneMarks[tone - 1];
   if (traditional(c)) tail += kTraditionalTag;
   tail += "{E}";

@@ -80,7 +80,8 @@ struct ServerRunState {
   std::map<std::string, AppInputState> app_state;
   // 1 until the reload has read the dictionaries again.
   int dict_needs_update = 1;
-  // 0 while a status change from the candidate window is applied, so it is not echoed back.
+  // 0 while a status change from the candidate window is applied, so it is not echoed back,
+  // and while an activation sets the modes its own message carries.
   std::uint8_t update_flag = 1;
   // The page keys (PageUpMask, PageDownMask), from the reload.
   int pageup_mask = 7;

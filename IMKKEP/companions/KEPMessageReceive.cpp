@@ -86,6 +86,15 @@ class WindowLink {
     return hides_page(last_page_.first);
   }
 
+  // Whether the last V-mode list message, sent or held, leaves the list hidden.
+  bool vmode_list_hidden() {
+    std::lock_guard lock(mutex_);
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+      if (is_vmode_list(it->first)) return hides_vmode_list(it->first);
+    }
+    return hides_vmode_list(last_vmode_list_);
+  }
+
   int send(std::int32_t id, std::string_view data) {
     std::lock_guard lock(mutex_);
     if (holds_ > 0) {
@@ -164,12 +173,17 @@ class WindowLink {
     if (id == kKEPSMessageActivated) last_activation_ = data;
     if (id == kKEPSUpdateStatus) last_status_ = data;
     if (is_page(id)) last_page_ = {id, std::string(data)};
+    if (is_vmode_list(id)) last_vmode_list_ = id;
   }
 
   static bool hides_page(std::int32_t id) {
     return id == kKEPSMessageHiddenCandidateWindow || id == kepcandidate::kKEPSMessageDeactivated;
   }
   static bool is_page(std::int32_t id) { return id == kKEPSMessageTextInput || hides_page(id); }
+  static bool hides_vmode_list(std::int32_t id) {
+    return id == kKEPSHideVModeWindow || id == kepcandidate::kKEPSMessageDeactivated;
+  }
+  static bool is_vmode_list(std::int32_t id) { return id == kKEPSVModeShow || hides_vmode_list(id); }
 
   // The window program was started again and missed the message of the key that found it gone:
   // once it serves, it is sent what it missed, without waiting for another key.
@@ -224,6 +238,8 @@ class WindowLink {
   std::string last_activation_;
   std::string last_status_;
   std::pair<std::int32_t, std::string> last_page_{0, {}};
+  // The last message that showed or hid the V-mode list; 0 (not known hidden) before one.
+  std::int32_t last_vmode_list_ = 0;
   bool replay_due_ = false;
   bool replay_scheduled_ = false;
   // Holds in force, and the messages waiting for the last to end.
@@ -241,6 +257,11 @@ WindowLink& window_link() {
 int KEPHideWindowPage() {
   if (window_link().page_hidden()) return 0;
   return SendMessageToUI2(kKEPSMessageHiddenCandidateWindow, {});
+}
+
+int KEPHideVModeList() {
+  if (window_link().vmode_list_hidden()) return 0;
+  return SendMessageToUI2(kKEPSHideVModeWindow, {});
 }
 
 void KEPHoldWindowMessages() { window_link().hold(); }

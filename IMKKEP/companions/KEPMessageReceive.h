@@ -35,6 +35,8 @@ void KEPReleaseWindowMessages();
 
 // Hides the window's page (104) unless the last page message already left it without one.
 int KEPHideWindowPage();
+// Hides the V-mode list (114) unless the last message about it already left it hidden.
+int KEPHideVModeList();
 
 int KEPSendActiveMessage(KEPInputController* controller);             // 100
 int KEPHideCandidateWindow(KEPInputController* controller);           // 104

@@ -115,6 +115,9 @@ int KEPSendStringToUI(KEPInputController* controller, std::int32_t id,
 
 int KEPHideVModeWindow(KEPInputController* controller) {
   if (controller == nullptr) return -1;
+  // Such a client's compositions end without the list being shown: it is not hidden again at
+  // each commit.
+  if (lists_candidates_itself(*controller)) return KEPHideVModeList();
   return SendMessageToUI2(kKEPSHideVModeWindow, {});
 }
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <utility>
+
 #include "CoreSource/base/config.h"
 #include "CoreSource/match/imeconvs1.h"
 #include "CoreSource/record/engine_globals.h"
@@ -110,6 +112,8 @@ void KEPInputController::activateServer(platform::imk::Client& client) {
   ime_match.current_convs = _convsHandle;
 
   ime_conversation_t* c = _convsHandle;
+  // The modes set from here on reach the window once, with the activation message.
+  const std::uint8_t update_flag = std::exchange(gServerRun.update_flag, 0);
   if (setting("KeepWindowState", 0)) KEPRestoreAppInputState(gServerRun.current_process_name, c);
   if (c->iflag == kFreshConversation) {
     KEPLog("Initialize the handle %p iflag...", static_cast<void*>(c));
@@ -125,6 +129,7 @@ void KEPInputController::activateServer(platform::imk::Client& client) {
   applySilentList(info);
   // The menu shows this context's modes before the window is told them.
   applyModesToMenu();
+  gServerRun.update_flag = update_flag;
   KEPLog("Post active message...");
   KEPSendActiveMessage(this);
   showPendingComposition();

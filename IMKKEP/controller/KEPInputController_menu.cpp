@@ -41,7 +41,8 @@ void KEPInputController::applyModesToMenu() {
   KEPSetFullCharMode(c, c->full_width_char);
   KEPSetMenuItemOn(kMenuTradOutput, (c->mode & IME_MODE_TRADITIONAL) != 0);
   KEPSetMenuItemOn(kMenuSilent, gServer.silent_mode != 0);
-  KEPSetPinyinMode(this);
+  // The activation's own message, which follows, tells the window the scheme.
+  KEPApplyPinyinMode();
   KEPApplyMenuShortcuts();
 }
 

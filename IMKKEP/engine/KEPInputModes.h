@@ -27,7 +27,9 @@ int KEPSetHZSpace(ime_conversation_t* conversation);
 // Toggles traditional output, every other mode bit kept.
 int KEPSwitchSimplTrad(ime_conversation_t* conversation);
 // Applies the engine-wide scheme `ime_settings.mode`, falling back to full pinyin when its
-// double-pinyin scheme or code table cannot be used, and tells the candidate window (message 100).
+// double-pinyin scheme or code table cannot be used, and checks it in the menu.
+void KEPApplyPinyinMode();
+// KEPApplyPinyinMode, then tells the candidate window (message 100).
 int KEPSetPinyinMode(KEPInputController* controller);
 
 // The options of a code table, from the first line of its ".pct" file: "|"-separated fields,

@@ -142,7 +142,7 @@ std::optional<PlugSchemeLine> ParsePlugSchemeLine(std::string_view line) {
   return options;
 }
 
-int KEPSetPinyinMode(KEPInputController* controller) {
+void KEPApplyPinyinMode() {
   for (int tag : {kMenuPinyin, kMenuDoublePinyin, kMenuPlug}) KEPSetMenuItemOn(tag, false);
   if (ime_settings.mode == kDoublePinyin && !load_double_pinyin()) ime_settings.mode = kFullPinyin;
   if (ime_settings.mode == kCodeTable && !open_code_table()) ime_settings.mode = kFullPinyin;
@@ -152,6 +152,10 @@ int KEPSetPinyinMode(KEPInputController* controller) {
                    : ime_settings.mode == kCodeTable  ? kMenuPlug
                                                       : kMenuPinyin,
                    true);
+}
+
+int KEPSetPinyinMode(KEPInputController* controller) {
+  KEPApplyPinyinMode();
   // Fallbacks too: the window must show the scheme the engine really uses.
   KEPSendActiveMessage(controller);
   return 0;

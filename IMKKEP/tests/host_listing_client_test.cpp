@@ -51,11 +51,17 @@ TEST_F(ListingClientTest, TheWindowGetsNoPageWhileSuchAClientComposes) {
       EXPECT_EQ(count_of(sent, imkkep::kKEPSMessageTextInput), 5u);
     }
 
+    const std::size_t typed = window.settled().size();
     type(controller, client, "<space>");
     EXPECT_EQ(client.inserted(), std::vector<std::string>{"你好"});
     if (listing) {
       ASSERT_FALSE(client.pages.empty());
       EXPECT_TRUE(client.pages.back().candidates.empty()) << "the list is hidden at the commit";
+      type(controller, client, "nihao<space>");
+      sent = window.settled();
+      sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(typed));
+      EXPECT_LE(count_of(sent, imkkep::kKEPSHideVModeWindow), 1u)
+          << "a V-mode list never shown is not hidden again at each commit";
     }
     controllers_.clear();
   }

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "CoreSource/record/engine_globals.h"
+#include "IMKKEP/companions/KEPStatus.h"
+#include "IMKKEP/engine/KEPInputModes.h"
 #include "IMKKEP/tests/host_window_fixture.h"
 #include "modes_fixture.h"
 
@@ -89,6 +91,35 @@ TEST_F(ModesTest, OnlyACompositionWithCandidatesIsShownAgain) {
     EXPECT_EQ(has(ids, 104), k.hides);
     controller.deactivateServer(client, DeactivationReason::FocusMoved, {});
   }
+}
+
+// The modes a context comes back with reach the window in the activation message alone; a
+// mode changed afterwards is told once.
+TEST_F(ModesTest, AnActivationTellsTheWindowTheModesInItsOwnMessageOnly) {
+  host_test::FakeCandidateWindow window;
+  ASSERT_TRUE(window.serving());
+  FakeClient client;
+  imkkep::KEPInputController& controller = open(client);
+  controller.deactivateServer(client, DeactivationReason::FocusMoved, {});
+  ime_conversation_t* c = controller.conversation();
+  c->full_width_punct = c->full_width_punct != 0 ? 0 : 1;
+  const std::size_t before = window.settled().size();
+  controller.activateServer(client);
+  std::vector<host_test::WindowMessage> sent = window.settled();
+  const std::vector<std::int32_t> ids = ids_of({sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()});
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 113), 0);
+  ASSERT_EQ(std::count(ids.begin(), ids.end(), 100), 1);
+  const auto activation = std::find_if(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end(),
+                                       [](const host_test::WindowMessage& m) { return m.id == 100; });
+  const std::optional<platform::plist::Dictionary> payload = activation->dictionary();
+  ASSERT_TRUE(payload && payload->contains("STATUS"));
+  EXPECT_EQ(*payload->find("STATUS")->as_dictionary(), imkkep::KEPGetStatus());
+
+  const std::size_t activated = sent.size();
+  imkkep::KEPSetFullPunctMode(c, c->full_width_punct != 0 ? 0 : 1);
+  sent = window.settled();
+  ASSERT_EQ(sent.size(), activated + 1);
+  EXPECT_EQ(sent.back().id, 113);
 }
 
 TEST_F(ModesTest, OnlyLeavingForAnotherInputSourceHidesTheWindowProgram) {

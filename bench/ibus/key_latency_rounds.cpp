@@ -251,7 +251,8 @@ std::string cpu_line(const std::string& condition, const std::string& engine, co
   for (std::size_t i = 0; i < programs.size() && i < 6; ++i) {
     std::snprintf(part, sizeof part, " %s %.0f", programs[i].second.c_str(),
                   f.keys == 0 ? 0.0 : programs[i].first / static_cast<double>(f.keys));
-    line += (i == 0 ? "" : ",") + std::string(part);
+    if (i != 0) line += ',';
+    line += part;
   }
   return line + "\n";
 }

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "celldict/update/update_log.h"
 #include "celldict/updater/announce.h"
@@ -42,7 +43,6 @@ void KepCellDictUpdaterController::awakeFromNib(platform::notify::DistributedCen
     shutdownObserver_ = center->add_observer("SHUTDOWN", std::string(kObservedObject),
                                              [this](const platform::notify::Notification&) { shutdown(); });
   }
-  forceUpdate_ = false;
   checker_ = std::thread([this] { checker(); });
 }
 
@@ -50,9 +50,19 @@ void KepCellDictUpdaterController::updateNow() {
   updlog("Receive Force Update message...");
   {
     std::lock_guard lock(wait_mutex_);
-    forceUpdate_ = true;
+    update_requested_ = true;
   }
   wake_.notify_all();
+}
+
+bool KepCellDictUpdaterController::force_update_requested() const {
+  std::lock_guard lock(wait_mutex_);
+  return update_requested_;
+}
+
+bool KepCellDictUpdaterController::take_request() {
+  std::lock_guard lock(wait_mutex_);
+  return std::exchange(update_requested_, false);
 }
 
 void KepCellDictUpdaterController::shutdown() {
@@ -61,32 +71,33 @@ void KepCellDictUpdaterController::shutdown() {
   host_.exit_now(kShutdownStatus);
 }
 
-void KepCellDictUpdaterController::wait(Seconds duration, bool cut_by_request) {
+bool KepCellDictUpdaterController::wait(Seconds duration, bool cut_by_request) {
   std::unique_lock lock(wait_mutex_);
-  wake_.wait_for(lock, duration, [&] { return stopping() || (cut_by_request && forceUpdate_); });
+  wake_.wait_for(lock, duration, [&] { return stopping() || (cut_by_request && update_requested_); });
+  return update_requested_;
 }
 
 void KepCellDictUpdaterController::checker() {
   std::int64_t decided_at = host_.now();
   wait(settings_.first_delay, /*cut_by_request=*/false);
   while (!stopping()) {
-    if (check_due(decided_at) && host_.checks.run(decided_at)) ++completed_checks_;
+    const bool requested = take_request();
+    if (check_due(requested, decided_at) && host_.checks.run(decided_at)) ++completed_checks_;
     if (stopping()) return;
-    if (forceUpdate_) {
+    if (requested) {
       updlog("Post force update done message...");
       post_dictionaries_updated();
     }
-    forceUpdate_ = false;
-    for (std::int64_t step = 0; step < settings_.wait_steps && !forceUpdate_ && !stopping(); ++step) {
-      wait(settings_.wait_step, /*cut_by_request=*/true);
+    for (std::int64_t step = 0; step < settings_.wait_steps && !stopping(); ++step) {
+      if (wait(settings_.wait_step, /*cut_by_request=*/true)) break;
     }
     decided_at = host_.now();
   }
 }
 
-bool KepCellDictUpdaterController::check_due(std::int64_t now) {
+bool KepCellDictUpdaterController::check_due(bool requested, std::int64_t now) {
   std::optional<platform::ui::UserDefaults> defaults = open_user_defaults();
-  return kepcelldictupdater::check_due(forceUpdate_, defaults ? defaults->integer(kLastCheckKey) : std::nullopt,
+  return kepcelldictupdater::check_due(requested, defaults ? defaults->integer(kLastCheckKey) : std::nullopt,
                                        now, settings_.check_interval.count());
 }
 

@@ -45,7 +45,7 @@ class KepCellDictUpdaterController {
   void updateNow();
   // "SHUTDOWN": a check under way and the process end at once, with kShutdownStatus.
   void shutdown();
-  bool force_update_requested() const { return forceUpdate_.load(); }
+  bool force_update_requested() const;
 
   // The checks that reached the service and were recorded, for tests.
   int completed_checks() const { return completed_checks_.load(); }
@@ -55,16 +55,19 @@ class KepCellDictUpdaterController {
   // True once the thread is to end.
   bool stopping() const { return stopping_.load(); }
   // Sleeps for `duration` unless the controller stops, or (with `cut_by_request`) a check is
-  // requested meanwhile.
-  void wait(Seconds duration, bool cut_by_request);
-  bool check_due(std::int64_t now);
+  // requested meanwhile; whether one is requested.
+  bool wait(Seconds duration, bool cut_by_request);
+  // The request, cleared as the checker decides on a check: one that comes during the check
+  // stays for the next.
+  bool take_request();
+  bool check_due(bool requested, std::int64_t now);
 
   Host host_;
   UpdaterSettings settings_;
-  // A check was asked for; set by the main thread, consumed by the checker.
-  std::atomic<bool> forceUpdate_{false};
   std::atomic<bool> stopping_{false};
-  std::mutex wait_mutex_;
+  mutable std::mutex wait_mutex_;
+  // A check was asked for; set by the main thread, taken by the checker, under wait_mutex_.
+  bool update_requested_ = false;
   std::condition_variable wake_;
   std::atomic<int> completed_checks_{0};
   std::thread checker_;

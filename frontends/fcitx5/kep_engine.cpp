@@ -52,12 +52,7 @@ KepEngine::KepEngine(fcitx::Instance* instance, const platform::imk::DesktopOpti
                 [this](fcitx::EventSourceIO*, int, fcitx::IOEventFlags) {
                   session_.serve_pending(Clock::now());
                   // The watch of this descriptor may go there: after this callback.
-                  defer([this] {
-                    // The menu shown at the focus was empty while the server started: it has
-                    // its items now.
-                    if (menu_actions_.empty() && focused_context() != nullptr) show_menu();
-                    watch_connections();
-                  });
+                  defer([this] { watch_connections(); });
                   return true;
                 });
           },
@@ -134,7 +129,6 @@ void KepEngine::focus(fcitx::InputContext* context) {
   focused_ = context->watch();
   shown_preedit_.clear();
   session_.focus_in(id_of(*context), context->program(), Clock::now());
-  show_menu();
   watch_connections();
 }
 
@@ -187,8 +181,6 @@ void KepEngine::keyEvent(const fcitx::InputMethodEntry&, fcitx::KeyEvent& event)
   const bool handled = session_.key_event(static_cast<std::uint32_t>(key.sym()),
                                           static_cast<std::uint32_t>(key.code()), x_state,
                                           event.isRelease(), Clock::now());
-  // The server's first answer came with this key: the menu shown empty gets its items.
-  if (menu_actions_.empty() && session_.focus_served()) show_menu();
   watch_connections();
   if (handled) event.filterAndAccept();
 }

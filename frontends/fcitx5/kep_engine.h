@@ -60,6 +60,7 @@ class KepEngine final : public fcitx::InputMethodEngineV2, private platform::imk
   void show_preedit(const platform::imk::Preedit& preedit) override;
   void commit_text(std::string_view text) override;
   void show_candidates(const platform::imk::CandidatePage& page) override;
+  void focused_context_served() override { show_menu(); }
 
   // `context` has the focus in the session (it may get keys before fcitx5 activates it).
   void focus(fcitx::InputContext* context);

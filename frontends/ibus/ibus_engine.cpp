@@ -70,9 +70,8 @@ class Frontend final : public platform::imk::DesktopSink {
   void show_candidates(const platform::imk::CandidatePage& page) override;
   // Watches every connection of the session, and nothing else, from the main loop.
   void watch_connections();
+  void focused_context_served() override { show_menu(); }
   void show_menu();
-  // Whether the menu last registered has the server's items (none before the server answers).
-  bool menu_shown = false;
   // The focus moved: the table shown so far goes (the session passes on only the focused
   // context's pages).
   void focus_changed() { hide_page(); }
@@ -129,8 +128,6 @@ void Frontend::commit_text(std::string_view text) {
 
 gboolean serve_connection(gint, GIOCondition, gpointer) {
   frontend->session.serve_pending(Clock::now());
-  // The menu registered at the focus was empty while the server started: it has its items now.
-  if (!frontend->menu_shown && !frontend->session.focused().empty()) frontend->show_menu();
   frontend->watch_connections();
   return G_SOURCE_CONTINUE;
 }
@@ -145,9 +142,7 @@ void Frontend::watch_connections() { sources_.sync(session, Clock::now()); }
 
 void Frontend::show_menu() {
   if (engine == nullptr) return;
-  const std::vector<platform::imk::MenuItem> items = session.menu();
-  menu_shown = !items.empty();
-  ibus_engine_register_properties(engine, properties_for_menu(items));
+  ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
 }
 
 void Frontend::show_candidates(const platform::imk::CandidatePage& page) {
@@ -246,8 +241,6 @@ gboolean process_key_event(IBusEngine* engine, guint keyval, guint keycode, guin
   const bool handled = frontend->session.key_event(
       keyval, keycode, kep_ibus::x_state_of(state), (state & IBUS_RELEASE_MASK) != 0,
       kep_ibus::Clock::now());
-  // The server's first answer came with this key: the menu registered empty gets its items.
-  if (!frontend->menu_shown && frontend->session.focus_served()) frontend->show_menu();
   frontend->watch_connections();
   return handled ? TRUE : FALSE;
 }
@@ -256,10 +249,12 @@ void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* clie
   if (client != nullptr && client == kep_ibus::kPlaceholderClient) return;
   frontend->engine = engine;
   frontend->client_commits_preedit = client != nullptr && client == kep_ibus::kQtClient;
+  // IBus moves the engine between applications: the menu of the context focused before goes,
+  // and this one's comes when the server serves it.
+  ibus_engine_register_properties(engine, kep_ibus::properties_for_menu({}));
   frontend->session.focus_in(object_path, kep_ibus::application_of(client),
                              kep_ibus::Clock::now());
   frontend->focus_changed();
-  frontend->show_menu();
   frontend->watch_connections();
 }
 

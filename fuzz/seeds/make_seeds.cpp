@@ -338,7 +338,11 @@ void server_session_seeds() {
         std::string("\x05\x04\x01shurufa\x02\x02\x02\x00\x02\x05\x08\x09\x07\x06"
                     "\x0a zhong\x07\x01\x0b\x0c\x65\x03" "abc",
                     36) +
-            joined + std::string("\3\2\0\1\2", 5)});
+            joined + std::string("\3\2\0\1\2", 5),
+        // The desktop front ends' focus messages: focus-in, a word begun, focus-out keeping
+        // it; a second context focused and left discarding its word, destroyed, then focused.
+        std::string("\x01\x0d\x00ni\x0e\x00\x0a\x0d\x01hao\x0e\x01\x0b\x0d\x00men ", 22) +
+            joined + line_answer({100, 200, 0, 16})});
 }
 
 void matcher_seeds() {

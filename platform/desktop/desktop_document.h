@@ -28,6 +28,9 @@ class DesktopSink {
   virtual void commit_text(std::string_view text) = 0;
   // The server's candidate page, in order with the preedit; no candidates hides the list.
   virtual void show_candidates(const CandidatePage& page) = 0;
+  // The focused context has just got its server context: at its focus, with a key, or when a
+  // server started meanwhile answered. A front end shows the server's menu for it here.
+  virtual void focused_context_served() {}
 };
 
 // The number of characters in the first `units` UTF-16 units of `utf8` (all of them when it

@@ -76,9 +76,11 @@ std::uint64_t side_bits_of(std::uint64_t flag) {
 std::optional<KeyStroke> unmodified_key(std::uint32_t keysym) {
   if (keysym >= 0x20 && keysym <= 0x7e) return key_for_character(static_cast<char>(keysym));
   if (keysym >= kKeypad0 && keysym <= kKeypad9) {
-    return key_named("kp" + std::to_string(keysym - kKeypad0));
+    return key_named(std::string("kp").append(std::to_string(keysym - kKeypad0)));
   }
-  if (keysym >= kF1 && keysym <= kF15) return key_named("f" + std::to_string(keysym - kF1 + 1));
+  if (keysym >= kF1 && keysym <= kF15) {
+    return key_named(std::string("f").append(std::to_string(keysym - kF1 + 1)));
+  }
   for (const NamedKeysym& named : kNamedKeysyms) {
     if (named.keysym == keysym) return key_named(named.name);
   }

@@ -84,6 +84,8 @@ struct DesktopSession::Context {
   Clock::time_point hold_until{};
   // Whether the composition's window was sent the caret told after its first key.
   bool caret_followed = false;
+  // Activated since the sink was last told (or the front end last asked for the menu).
+  bool served_untold = false;
   // The server's menu as it answered the activation or a menu item, for the front end's next
   // look at it.
   std::optional<std::vector<MenuItem>> known_menu;
@@ -127,6 +129,7 @@ void DesktopSession::focus_in(std::string_view id, std::string_view application,
   focused_ = std::string(id);
   last_focused_ = focused_;
   ready_context(now);
+  tell_served();
 }
 
 void DesktopSession::focus_out(Clock::time_point now) {
@@ -385,12 +388,27 @@ DesktopSession::Context* DesktopSession::ready_context(Clock::time_point now, bo
     context.server_context = focused->context;
     context.active = true;
     context.known_menu = std::move(focused->menu);
+    context.served_untold = true;
   }
   return &context;
 }
 
 bool DesktopSession::key_event(std::uint32_t keysym, std::uint32_t key_id, std::uint32_t x_state,
                                bool released, Clock::time_point now) {
+  const bool taken = take_key(keysym, key_id, x_state, released, now);
+  tell_served();
+  return taken;
+}
+
+void DesktopSession::tell_served() {
+  Context* context = focused_context();
+  if (context == nullptr || !context->active || !context->served_untold) return;
+  context->served_untold = false;
+  sink_.focused_context_served();
+}
+
+bool DesktopSession::take_key(std::uint32_t keysym, std::uint32_t key_id, std::uint32_t x_state,
+                              bool released, Clock::time_point now) {
   std::optional<FlagsChange> change = modifiers_.change(keysym, x_state, released);
   if (change) caps_lock_ = (change->modifier_flags & kCapsLockFlag) != 0;
   if (released && !change) {
@@ -470,15 +488,12 @@ void DesktopSession::set_caret(double x, double y, double width, double height) 
 std::vector<MenuItem> DesktopSession::menu() {
   Context* context = ready_context(Clock::now());
   if (context == nullptr) return {};
+  // The front end has the menu in hand: the sink need not be told.
+  context->served_untold = false;
   if (context->known_menu) return *std::exchange(context->known_menu, std::nullopt);
   auto items = connection_of(*context).menu(context->server_context);
   if (!check(*context, items.has_value(), Clock::now())) return {};
   return *items;
-}
-
-bool DesktopSession::focus_served() const {
-  auto found = contexts_.find(focused_);
-  return found != contexts_.end() && found->second->active && found->second->server_context != 0;
 }
 
 void DesktopSession::invoke_menu_item(int tag) {
@@ -533,7 +548,13 @@ void DesktopSession::serve_pending(Clock::time_point now) {
     }
   }
   for (const std::string& name : failed) drop_connection(name, now);
-  if (answered) tick(now);
+  if (answered) {
+    tick(now);
+    // A server that answered between keys serves the focused context at once.
+    Context* context = focused_context();
+    if (context != nullptr && !context->active && !context->holding) ready_context(now);
+  }
+  tell_served();
 }
 
 std::optional<DesktopSession::Clock::time_point> DesktopSession::wake_at() const {
@@ -549,8 +570,8 @@ std::optional<DesktopSession::Clock::time_point> DesktopSession::wake_at() const
 void DesktopSession::tick(Clock::time_point now) {
   Context* context = focused_context();
   if (context == nullptr || !context->holding) return;
-  if (resume(*context, now)) return;
-  if (now >= context->hold_until) give_up(*context);
+  if (!resume(*context, now) && now >= context->hold_until) give_up(*context);
+  tell_served();
 }
 
 void DesktopSession::end_context(

@@ -88,9 +88,6 @@ class DesktopSession {
   void set_caret(double x, double y, double width, double height);
   // The server's input menu for the focused context (empty without one).
   std::vector<MenuItem> menu();
-  // Whether the focused context has its server context: a front end that registered an empty
-  // menu while the server was starting asks for it again once this holds.
-  bool focus_served() const;
   void invoke_menu_item(int tag);
 
   // For the front end's main loop: the descriptors of the connections, and the call that
@@ -116,6 +113,10 @@ class DesktopSession {
     std::unique_ptr<Connection> pending;
   };
 
+  bool take_key(std::uint32_t keysym, std::uint32_t key_id, std::uint32_t x_state, bool released,
+                Clock::time_point now);
+  // Tells the sink once that the focused context got its server context.
+  void tell_served();
   // The focused context with its server context created and activated; nullptr when the server
   // cannot be reached now, and unless the context `holding` its composition is as asked.
   Context* ready_context(Clock::time_point now, bool holding = false);

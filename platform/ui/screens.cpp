@@ -44,7 +44,9 @@ std::optional<Screen> parse_entry(std::string_view entry, std::string* error) {
   double values[8] = {};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     auto value = parse_number(fields[i]);
-    if (!value) return fail("\"" + std::string(trim(fields[i])) + "\" is not a usable number");
+    if (!value) {
+      return fail(std::string("\"").append(trim(fields[i])).append("\" is not a usable number"));
+    }
     values[i] = *value;
   }
   auto frame = make_rect(values);

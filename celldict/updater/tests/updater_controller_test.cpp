@@ -182,6 +182,70 @@ TEST_F(ControllerTest, AnUpdateRequestDuringTheWaitChecksAtOnceAndIsAnnouncedTwi
   EXPECT_TRUE(run_until([&] { return !controller_->force_update_requested(); }));
 }
 
+// Checks that each last until the test ends them, counting those begun.
+class HeldChecks : public CheckRunner {
+ public:
+  bool run(std::int64_t) override {
+    std::unique_lock lock(mutex_);
+    ++begun_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ended_ >= begun_ || stop_; });
+    return true;
+  }
+  void cancel() override { end_all(); }
+  void end_now() override { end_all(); }
+  // Waits until `count` checks have begun; false when they do not within the bound.
+  bool wait_begun(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return begun_ >= count; });
+  }
+  void end_check() {
+    std::lock_guard lock(mutex_);
+    ++ended_;
+    changed_.notify_all();
+  }
+  int begun() {
+    std::lock_guard lock(mutex_);
+    return begun_;
+  }
+
+ private:
+  void end_all() {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int begun_ = 0;
+  int ended_ = 0;
+  bool stop_ = false;
+};
+
+// A request that comes while a check runs is not taken by it: another check follows at once,
+// and only its end is announced as the request's.
+TEST_F(ControllerTest, AnUpdateRequestDuringACheckGetsACheckOfItsOwn) {
+  HeldChecks checks;
+  UpdaterSettings settings = quick_settings();
+  settings.wait_step = Seconds(1);
+  settings.wait_steps = 3598;
+  KepCellDictUpdaterController::Host host{checks, nullptr, nullptr};
+  controller_ = std::make_unique<KepCellDictUpdaterController>(host, settings);
+  // The controller ends before the checks it uses, whatever ends the test.
+  const std::shared_ptr<void> end_controller(nullptr, [&](void*) { controller_.reset(); });
+  controller_->awakeFromNib(center_.get());
+  // Never checked: the first check is due at once.
+  ASSERT_TRUE(checks.wait_begun(1));
+  post("UPDATE");
+  ASSERT_TRUE(run_until([&] { return controller_->force_update_requested(); }));
+  checks.end_check();
+  ASSERT_TRUE(checks.wait_begun(2)) << log_.all();
+  EXPECT_FALSE(log_.has("Post force update done message...")) << "before its check ended";
+  checks.end_check();
+  ASSERT_TRUE(run_until([&] { return announced_ == 1; })) << log_.all();
+  EXPECT_EQ(checks.begun(), 2);
+}
+
 TEST_F(ControllerTest, WithoutCellDictionariesNothingIsAskedNorRecorded) {
   install(session_.dictionaries(), "mine", "1");  // not a cell dictionary's folder
   server_.set_rules("/dict/upt_cell_dict.php length\n");

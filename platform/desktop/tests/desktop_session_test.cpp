@@ -54,28 +54,6 @@ TEST_F(DesktopSessionTest, AWindowLosingTheFocusLeavesItsCompositionBehindAndKey
 
 // Pages reach the sink of a front end that lists candidates itself, those of the focused
 // context only; a server that goes away takes its list with it.
-// A front end registers the menu at the focus, empty while its server starts; it asks again once
-// the focused context has its server context (after a key the new server answered).
-TEST_F(DesktopSessionTest, TheFocusIsServedOnlyWhileItHasAContextOfTheServer) {
-  ASSERT_FALSE(server_.error());
-  DesktopOptions unserved = test_options();
-  unserved.connection_name = "NobodyServesThisInputConnection";
-  RecordingSink elsewhere;
-  DesktopSession waiting(unserved, elsewhere);
-  waiting.focus_in("ctx-1", "editor", Clock::now());
-  press(waiting, 'm');
-  EXPECT_FALSE(waiting.focus_served());
-  EXPECT_TRUE(waiting.menu().empty());
-
-  DesktopSession session(test_options(), sink_);
-  EXPECT_FALSE(session.focus_served());
-  session.focus_in("ctx-1", "editor", Clock::now());
-  EXPECT_TRUE(session.focus_served());
-  EXPECT_FALSE(session.menu().empty());
-  session.focus_out(Clock::now());
-  EXPECT_FALSE(session.focus_served());
-}
-
 TEST_F(DesktopSessionTest, CandidatePagesOfTheFocusedContextReachAListingFrontEnd) {
   ASSERT_FALSE(server_.error());
   DesktopOptions options = test_options();
@@ -241,6 +219,30 @@ TEST_F(DesktopSessionTest, AStalledServerCostsOneSlowKeyAndIsNotWaitedOnAgainUnt
   EXPECT_THAT(sink_.commits, ElementsAre("你好"));
 }
 
+// A server that answers a hello between keys serves the focused context at once, and the
+// front end hears of it (to show the menu); a context that lost the focus meanwhile waits.
+TEST_F(DesktopSessionTest, AServerAnsweringBetweenKeysServesTheFocusedContextOnly) {
+  ASSERT_FALSE(server_.error());
+  for (const bool focused : {true, false}) {
+    RecordingSink sink;
+    DesktopOptions options = test_options();
+    options.reply_timeout = 300ms;
+    DesktopSession session(options, sink);
+    const auto now = Clock::now();
+    session.focus_in("ctx", "", now);
+    EXPECT_EQ(sink.served, 1);
+    EXPECT_FALSE(press(session, 's', now));  // stalls the server
+    EXPECT_FALSE(press(session, 'i', now));  // a new connection awaits its hello
+    if (!focused) session.focus_out(now);
+    ASSERT_EQ(session.descriptors().size(), 1u);
+    pollfd watched{session.descriptors().front(), POLLIN, 0};
+    ASSERT_EQ(::poll(&watched, 1, 20'000), 1);
+    session.serve_pending(Clock::now());
+    EXPECT_EQ(sink.served, focused ? 2 : 1) << "focused: " << focused;
+    log_.take();
+  }
+}
+
 TEST(TypedLettersTest, AreWhatTheKeysTypeWithoutAnInputMethod) {
   auto keys_of = [](std::string_view script) {
     std::vector<KeyStroke> keys;
@@ -372,6 +374,49 @@ TEST_F(HeldCompositionTest, WithoutAServerTheLettersAreCommittedAsTypedOnce) {
     if (call.starts_with("key ")) keys_sent.push_back(call);
   }
   EXPECT_THAT(keys_sent, ElementsAre("key w 13 0 nocaps"));
+}
+
+// The sink hears once each time the focused context gets its server context: at a focus the
+// server answers, with the key that finds a server started meanwhile, when a held composition
+// comes back on a new server; never for a context without the focus.
+TEST_F(HeldCompositionTest, TheSinkHearsOnceWhenTheFocusedContextGetsItsServerContext) {
+  DesktopSession session(test_options(), sink_);
+  const auto now = Clock::now();
+  session.focus_in("ctx", "editor", now);
+  EXPECT_FALSE(press(session, 'x', now));  // nobody serves
+  EXPECT_TRUE(session.menu().empty());
+  EXPECT_EQ(sink_.served, 0);
+
+  start_server();
+  EXPECT_TRUE(press(session, 'w', now));
+  EXPECT_EQ(sink_.served, 1);
+  EXPECT_FALSE(session.menu().empty());
+  EXPECT_TRUE(press(session, 'm', now));
+  EXPECT_EQ(sink_.served, 1);
+
+  session.focus_in("other", "editor", now);
+  EXPECT_EQ(sink_.served, 2);
+  session.focus_in("ctx", "editor", now);
+  EXPECT_EQ(sink_.served, 3);
+
+  EXPECT_TRUE(press(session, 'w', now));
+  server_.reset();
+  session.serve_pending(now);
+  ASSERT_TRUE(session.wake_at());
+  start_server();
+  session.tick(now);
+  EXPECT_FALSE(session.wake_at());
+  EXPECT_EQ(sink_.served, 4);
+
+  server_.reset();
+  session.serve_pending(now);
+  session.focus_out(now);
+  start_server();
+  session.tick(now);
+  session.serve_pending(now);
+  EXPECT_EQ(sink_.served, 4);
+  session.focus_in("ctx", "editor", now);
+  EXPECT_EQ(sink_.served, 5);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ class RecordingSink final : public DesktopSink {
   void show_preedit(const Preedit& preedit) override { preedits.push_back(preedit.text); }
   void commit_text(std::string_view text) override { commits.emplace_back(text); }
   void show_candidates(const CandidatePage& page) override { pages.push_back(page); }
+  void focused_context_served() override { ++served; }
+  int served = 0;
   std::vector<CandidatePage> pages;
   std::vector<std::string> preedits;
   std::vector<std::string> commits;

@@ -77,7 +77,7 @@ std::optional<Reading> parse_toned_pinyin(std::string_view text) {
 std::string normalize_syllable(std::string_view syllable) {
   std::string text(syllable);
   for (std::size_t at = text.find("ü"); at != std::string::npos; at = text.find("ü")) {
-    text.replace(at, std::string_view("ü").size(), "v");
+    text.replace(at, std::string_view("ü").size(), 1, 'v');
   }
   if (text == "lue" || text == "nue") text[1] = 'v';
   return text;
