@@ -175,6 +175,13 @@ case_install() {
 
 # fcitx5 running with its own addons only: install registers the addon in the home and fcitx5
 # reloads; choose, 你好 typed through it, remove.
+# The focused input context uses kep, chosen for it here when it does not yet.
+focused_on_kep() {
+  [[ $(fcitx5-remote -n 2>/dev/null) == kep ]] && return 0
+  fcitx5-remote -s kep 2>/dev/null
+  [[ $(fcitx5-remote -n 2>/dev/null) == kep ]]
+}
+
 case_install_fcitx5() {
   desktop_scratch desktop-setup-fcitx5 fcitx
   start_xvfb
@@ -198,8 +205,9 @@ case_install_fcitx5() {
   shot_prefix=setup-fcitx5-
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
-  # The text box's input context is new: the group's input method is chosen for it here.
-  fcitx5-remote -s kep || fail "fcitx5-remote -s kep was refused"
+  # The text box's input context is new: the group's input method is chosen for it here, once
+  # fcitx5 knows the context has the focus (GTK's module makes it after the window's focus).
+  until_true 120 "fcitx5 did not switch the box's input context to kep" focused_on_kep
   wait_composing 1
   nihao_space 1
   close_textboxes
