@@ -167,7 +167,7 @@ void Frontend::show_candidates(const platform::imk::CandidatePage& page) {
 void Frontend::hide_page() {
   if (shown_on_ != nullptr) {
     ibus_engine_hide_lookup_table(shown_on_);
-    ibus_engine_hide_auxiliary_text(shown_on_);
+    if (!shown_position_.empty()) ibus_engine_hide_auxiliary_text(shown_on_);
   }
   shown_on_ = nullptr;
   shown_page_.reset();

@@ -23,15 +23,22 @@ void DesktopDocument::set_caret(double x, double y, double width, double height)
 void DesktopDocument::show_text(std::string_view text) {
   // The server that showed candidates is gone or done with them.
   if (candidates_shown_) show_candidates({});
-  marked_ = std::string(text);
-  sink_.show_preedit({marked_, characters_in_utf16_units(text, text.size()), Underline::Single});
+  show_preedit({std::string(text), characters_in_utf16_units(text, text.size()),
+                Underline::Single});
 }
 
 void DesktopDocument::set_marked_text(std::string_view text, Range selection, Range,
                                       MarkedTextStyle style) {
-  marked_ = std::string(text);
-  sink_.show_preedit(
+  show_preedit(
       {std::string(text), characters_in_utf16_units(text, selection.location), style.underline});
+}
+
+void DesktopDocument::show_preedit(Preedit preedit) {
+  // Every preedit costs the bus a round through its daemon, and a commit is followed by the
+  // server's own "" and the session's: nothing shown is not removed again.
+  if (preedit.text.empty() && marked_.empty()) return;
+  marked_ = preedit.text;
+  sink_.show_preedit(preedit);
 }
 
 void DesktopDocument::insert_text(std::string_view text, Range) {

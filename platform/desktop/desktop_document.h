@@ -66,6 +66,9 @@ class DesktopDocument final : public Document {
   void show_candidates(const CandidatePage& page) override;
 
  private:
+  // Passes `preedit` on and keeps its text as the marked text.
+  void show_preedit(Preedit preedit);
+
   DesktopSink& sink_;
   double screen_height_;
   std::optional<Rect> caret_;

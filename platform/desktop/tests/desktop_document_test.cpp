@@ -52,5 +52,26 @@ TEST(DesktopDocumentTest, MarkedTextAndInsertsReachTheSinkAndTheCaretIsFlippedTo
   EXPECT_EQ(document.selected_range(), std::nullopt);
 }
 
+TEST(DesktopDocumentTest, NothingShownIsNotRemovedAgain) {
+  RecordingSink sink;
+  DesktopDocument document(sink, 1080);
+  document.show_text("");
+  document.set_marked_text("", {0, 0}, {0, 0}, {});
+  EXPECT_THAT(sink.preedits, ::testing::IsEmpty());
+  // A commit as the server sends it: its own "" first, then the text, then "" again.
+  document.set_marked_text("ni'hao", {6, 0}, {0, 0}, {});
+  document.set_marked_text("", {0, 0}, {0, 0}, {});
+  document.insert_text("你好", {0, 0});
+  document.set_marked_text("", {0, 0}, {0, 0}, {});
+  document.show_text("");
+  EXPECT_THAT(sink.preedits, ::testing::ElementsAre(Preedit{"ni'hao", 6}, Preedit{}));
+  EXPECT_THAT(sink.commits, ::testing::ElementsAre("你好"));
+  // Letters shown while no server answers are removed like marked text.
+  document.show_text("wo");
+  document.show_text("");
+  EXPECT_THAT(sink.preedits, ::testing::ElementsAre(Preedit{"ni'hao", 6}, Preedit{},
+                                                    Preedit{"wo", 2}, Preedit{}));
+}
+
 }  // namespace
 }  // namespace platform::imk
