@@ -89,6 +89,8 @@ class Frontend final : public platform::imk::DesktopSink {
   IBusEngine* engine = nullptr;
   // Whether the focused client commits the shown marked text itself at a reset (Qt's module).
   bool client_commits_preedit = false;
+  // How many menus were registered so far.
+  std::size_t menus_shown = 0;
 
  private:
   void hide_page();
@@ -143,6 +145,7 @@ void Frontend::watch_connections() { sources_.sync(session, Clock::now()); }
 void Frontend::show_menu() {
   if (engine == nullptr) return;
   ibus_engine_register_properties(engine, properties_for_menu(session.menu()));
+  ++menus_shown;
 }
 
 void Frontend::show_candidates(const platform::imk::CandidatePage& page) {
@@ -250,10 +253,13 @@ void focus_in_id(IBusEngine* engine, const gchar* object_path, const gchar* clie
   frontend->engine = engine;
   frontend->client_commits_preedit = client != nullptr && client == kep_ibus::kQtClient;
   // IBus moves the engine between applications: the menu of the context focused before goes,
-  // and this one's comes when the server serves it.
-  ibus_engine_register_properties(engine, kep_ibus::properties_for_menu({}));
+  // replaced by this one's when the server serves it at once, else emptied until it does.
+  const std::size_t menus_shown = frontend->menus_shown;
   frontend->session.focus_in(object_path, kep_ibus::application_of(client),
                              kep_ibus::Clock::now());
+  if (frontend->menus_shown == menus_shown) {
+    ibus_engine_register_properties(engine, kep_ibus::properties_for_menu({}));
+  }
   frontend->focus_changed();
   frontend->watch_connections();
 }
