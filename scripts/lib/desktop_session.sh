@@ -199,6 +199,9 @@ CONFIG
   done
 }
 
+# The process of each text box program start_textboxes started, by its NAME.
+declare -gA box_pids=()
+
 # start_textboxes PROGRAM N [NAME]: the text box program's N windows titled "NAME 1".. (NAME
 # defaults to kep-textbox), waiting until every window is mapped. $boxes is its state file and
 # $box_name its NAME; a test with two programs sets both around the calls that mean the other.
@@ -210,20 +213,24 @@ start_textboxes() {
   boxes="$work/$box_name.state"
   "$1" --windows "$2" --name "$box_name" --state "$boxes" 2>>"$work/textbox.log" &
   pids+=("$!")
+  box_pids[$box_name]=$!
   local i
   for i in $(seq "$2"); do
     [[ -n $(window_id "$i") ]] || { fail "window $i of $box_name never showed"; exit 1; }
   done
 }
 
-# window_id N: the X window of text box N, waiting (a minute at most) until it is mapped.
+# window_id N: the X window of text box N, waiting until it is mapped while the box program
+# lives (a loaded machine may take long to start GTK), five minutes at most.
 window_id() {
   # Asked again until it shows: one search fails at once when a window it looks at goes away
   # meanwhile (another box closing), which --sync does not outlast.
-  local deadline=$((SECONDS + 60)) id
+  local deadline=$((SECONDS + 300)) id
   while :; do
     id=$(xdotool search --onlyvisible --name "^$box_name $1\$" 2>/dev/null | head -n 1)
     [[ -n $id || $SECONDS -ge $deadline ]] && break
+    local pid=${box_pids[$box_name]:-}
+    [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null && break
     sleep 0.1
   done
   echo "$id"
