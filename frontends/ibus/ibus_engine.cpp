@@ -94,6 +94,8 @@ class Frontend final : public platform::imk::DesktopSink {
 
  private:
   void hide_page();
+  // What was shown goes from memory only (its engine is gone).
+  void forget_page();
 
   platform::imk::LoopSources<GSourceHandle> sources_;
   std::optional<platform::imk::CandidatePage> shown_page_;
@@ -172,6 +174,10 @@ void Frontend::hide_page() {
     ibus_engine_hide_lookup_table(shown_on_);
     if (!shown_position_.empty()) ibus_engine_hide_auxiliary_text(shown_on_);
   }
+  forget_page();
+}
+
+void Frontend::forget_page() {
   shown_on_ = nullptr;
   shown_page_.reset();
   shown_position_.clear();
@@ -187,11 +193,7 @@ void Frontend::select_candidate(guint index, std::uint32_t x_state) {
 
 void Frontend::engine_destroyed(IBusEngine* destroyed) {
   if (engine == destroyed) engine = nullptr;
-  if (shown_on_ == destroyed) {
-    shown_on_ = nullptr;
-    shown_page_.reset();
-    shown_position_.clear();
-  }
+  if (shown_on_ == destroyed) forget_page();
 }
 
 gboolean expire_idle(gpointer) {

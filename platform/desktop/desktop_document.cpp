@@ -43,8 +43,7 @@ void DesktopDocument::show_preedit(Preedit preedit) {
 
 void DesktopDocument::insert_text(std::string_view text, Range) {
   // Inserted text takes the place of the marked text, which the server does not clear itself.
-  if (!marked_.empty()) sink_.show_preedit({});
-  marked_.clear();
+  show_preedit({});
   ++commits_;
   sink_.commit_text(text);
 }

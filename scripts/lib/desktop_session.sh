@@ -225,11 +225,10 @@ start_textboxes() {
 window_id() {
   # Asked again until it shows: one search fails at once when a window it looks at goes away
   # meanwhile (another box closing), which --sync does not outlast.
-  local deadline=$((SECONDS + 300)) id
+  local deadline=$((SECONDS + 300)) id pid=${box_pids[$box_name]:-}
   while :; do
     id=$(xdotool search --onlyvisible --name "^$box_name $1\$" 2>/dev/null | head -n 1)
     [[ -n $id || $SECONDS -ge $deadline ]] && break
-    local pid=${box_pids[$box_name]:-}
     [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null && break
     sleep 0.1
   done
