@@ -67,8 +67,11 @@ platform::imk::CandidatePage ShownCandidatePage(const ime_conversation_t* convs)
                                std::to_string(i + 1),
                                std::string(ime_candidate_code_hint(convs, cand))});
   }
-  page.page = convs->page + 1;
-  page.total = ime_page_count(candidate_list_size(convs), ime_settings.page_size);
+  // The position goes where the window would show it: with the user's page numbers on.
+  if (server_setting("ShowPage")) {
+    page.page = convs->page + 1;
+    page.total = ime_page_count(candidate_list_size(convs), ime_settings.page_size);
+  }
   return page;
 }
 

@@ -74,7 +74,7 @@ TEST_F(CandidateBufferTest, CarriesTheMarkedTextAndThePageJoinedBySeparators) {
 }
 
 // The page a client listing candidates itself gets: the window's candidates, labelled with
-// their selection digits, and the same page position.
+// their selection digits, and the page position the window shows, only with page numbers on.
 TEST_F(CandidateBufferTest, TheClientsPageHoldsTheWindowsCandidatesWithTheirDigits) {
   type("zhong");
   ASSERT_GT(convs_->ncand, 1);
@@ -88,9 +88,16 @@ TEST_F(CandidateBufferTest, TheClientsPageHoldsTheWindowsCandidatesWithTheirDigi
   ASSERT_FALSE(labels.empty());
   EXPECT_EQ(labels.front(), "1");
   EXPECT_EQ(labels.back(), std::to_string(labels.size()));
+  EXPECT_EQ(page.page, 0) << "page numbers are off by default";
+  EXPECT_EQ(page.total, 0);
+
+  settings_.set("ShowPage", true);
+  const platform::imk::CandidatePage numbered = imkkep::ShownCandidatePage(convs_);
   plist::Dictionary sent = payload();
-  EXPECT_EQ(key(sent, "PAGE").integer_value(), page.page);
-  EXPECT_EQ(key(sent, "TOTAL_PAGE").integer_value(), page.total);
+  EXPECT_EQ(key(sent, "PAGE").integer_value(), numbered.page);
+  EXPECT_EQ(key(sent, "TOTAL_PAGE").integer_value(), numbered.total);
+  EXPECT_GT(numbered.total, 1);
+  EXPECT_EQ(numbered.candidates, page.candidates);
   EXPECT_TRUE(imkkep::ShownCandidatePage(nullptr).candidates.empty());
 }
 

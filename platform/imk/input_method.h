@@ -102,7 +102,7 @@ struct Candidate {
 };
 
 // The page of candidates shown beside the marked text, `page` of `total` (from 1; 0 when the
-// engine does not count them); no candidates hides the list.
+// page shows no position, as with the user's page numbers off); no candidates hides the list.
 struct CandidatePage {
   std::vector<Candidate> candidates;
   int page = 0;

@@ -9,8 +9,9 @@
 #   click        a click while composing: the box keeps or drops the marked text by fcitx5's
 #                rule, nothing more of the composition arrives
 #   candidate_list  the candidate page fills fcitx5's own candidate list, labelled with the
-#                numbers, its position above it; choosing the second candidate commits it, and
-#                the list goes; V-mode's candidates that begin with a separator show whole
+#                numbers, its position above it as page numbers are on; choosing the second
+#                candidate commits it, and the list goes; V-mode's candidates that begin with a
+#                separator show whole
 #   switch_input_method  the marked text shown when another input method is chosen is
 #                committed, once
 #   window_at_caret_800, window_at_caret_1080  on a screen 800 or 1080 pixels high, the candidate
@@ -38,7 +39,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 # sees it; the second candidate chosen.
 candidate_list() {
   local probe="$work/probe.out" labels texts
-  vmode_settings
+  server_settings <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>VMode</key><true/>
+	<key>ShowPage</key><true/>
+</dict>
+</plist>
+PLIST
   if ! "$bin/fcitx5_panel_probe" nihao >"$probe" 2>"$work/probe.log"; then
     fail "the panel probe failed: $(cat "$work/probe.log") after: $(cat "$probe")"
     return

@@ -117,6 +117,9 @@ TEST(CandidateListHelpersTest, PositionAndSelectionKey) {
   CandidatePage single = shown;
   single.page = single.total = 1;
   EXPECT_EQ(candidate_page_position(single), "") << "a single page says no position";
+  CandidatePage unnumbered = shown;
+  unnumbered.page = unnumbered.total = 0;
+  EXPECT_EQ(candidate_page_position(unnumbered), "") << "page numbers off say no position";
   CandidatePage odd{{{"a", "", ""}, {"b", "10", ""}, {"c", " ", ""}, {"d", "好", ""}}, 1, 1};
   struct Case {
     const CandidatePage& page;
