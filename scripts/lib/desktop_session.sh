@@ -327,14 +327,16 @@ server_settings() {
   cat >"$HOME/Library/KEP/imkkep.plist"
 }
 
-# vmode_settings: the server's settings with V-mode on ("v" starts a symbol key).
+# vmode_settings [KEY...]: the server's settings with V-mode on ("v" starts a symbol key), and
+# each switch KEY on too.
 vmode_settings() {
+  local key switches=""
+  for key in VMode "$@"; do switches+=$'\t'"<key>$key</key><true/>"$'\n'; done
   server_settings <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">
 <dict>
-	<key>VMode</key><true/>
-</dict>
+$switches</dict>
 </plist>
 PLIST
 }

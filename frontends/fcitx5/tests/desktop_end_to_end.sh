@@ -39,15 +39,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/desktop_session.sh"
 # sees it; the second candidate chosen.
 candidate_list() {
   local probe="$work/probe.out" labels texts
-  server_settings <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-	<key>VMode</key><true/>
-	<key>ShowPage</key><true/>
-</dict>
-</plist>
-PLIST
+  vmode_settings ShowPage
   if ! "$bin/fcitx5_panel_probe" nihao >"$probe" 2>"$work/probe.log"; then
     fail "the panel probe failed: $(cat "$work/probe.log") after: $(cat "$probe")"
     return
