@@ -56,15 +56,19 @@ desktop_scratch() {
   unset WAYLAND_DISPLAY IBUS_ADDRESS
 }
 
-# Xvfb chooses a free display itself (-displayfd), so parallel tests never race for one. Its
-# screen is $xvfb_screen (WIDTHxHEIGHTxDEPTH), 1280x800x24 unless the test chose another.
+# Xvfb chooses a free display itself (-displayfd), so parallel tests never race for one; a test
+# that must start a display again under the same name sets $xvfb_display (see
+# private_display_number). Its screen is $xvfb_screen (WIDTHxHEIGHTxDEPTH), 1280x800x24 unless
+# the test chose another. -noreset: the probe below is the server's first client, and a server
+# resetting as it leaves drops a program connecting meanwhile ("Connection reset by peer").
 start_xvfb() {
   if ! command -v Xvfb >/dev/null || ! command -v xdpyinfo >/dev/null; then
     skip_test "Xvfb or xdpyinfo is not installed"
   fi
   # Made here, not by the background job's redirection, which may come after the first read.
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x800x24}" -nolisten tcp 3>>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb ${xvfb_display:+":$xvfb_display"} -displayfd 3 -screen 0 "${xvfb_screen:-1280x800x24}" \
+    -nolisten tcp -noreset 3>>"$work/display" 2>"$work/xvfb.log" &
   pids+=("$!")
   xvfb_pid=$!
   local xvfb=$! number
@@ -79,6 +83,20 @@ start_xvfb() {
     sleep 0.1
   done
   skip_test "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
+}
+
+# private_display_number: a display number no session uses now, far above the low numbers that
+# -displayfd hands out, so a test that ends its display and starts it again under the same name
+# finds that name still free.
+private_display_number() {
+  local number
+  for number in $(shuf -i 1000-9999 -n 50); do
+    [[ -e /tmp/.X11-unix/X$number ]] && continue
+    grep -q "/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null && continue
+    echo "$number"
+    return 0
+  done
+  return 1
 }
 
 # start_window_manager: openbox on the session's display, as every real desktop has a window

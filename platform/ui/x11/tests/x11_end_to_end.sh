@@ -434,6 +434,8 @@ geometry_case() {
 }
 
 display_loss_case() {
+  # The display starts again under its name below: a number no other session takes meanwhile.
+  xvfb_display=$(private_display_number) || { echo "FAIL: no free display number" >&2; exit 1; }
   desktop_session_start x11-display-loss "$components" kep
   start_textboxes "$bin/kep-textbox" 1
   focus_box 1
@@ -454,9 +456,7 @@ display_loss_case() {
   [[ -n $(session_processes IMKKEPCandidateWindow) ]] || fail "the candidate program ended with its display"
 
   # The display comes back: the next window the server shows is on it.
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb-again.log" &
-  pids+=("$!")
-  eventually "the display comes back" eval 'xdpyinfo >/dev/null 2>&1'
+  start_xvfb
   "$bin/kep-imk-client" '<menu:1107>' >/dev/null 2>&1 || fail "the client could not use the menu"
   local about
   shown_window about IMKKEP
