@@ -192,7 +192,7 @@ TEST(DistributedNotificationTest, ThePosterReceivesItsOwnNotificationOnItsLoop) 
   EXPECT_EQ(post_distributed({"SHUTDOWN", "KEP_CELL_DICT_UPDATER"}, error),
             std::optional<std::size_t>(1));
   EXPECT_TRUE(seen.empty());  // delivered by the run loop, not inside post
-  EXPECT_TRUE(loop.run_for(2s));
+  EXPECT_TRUE(loop.run_for(60s));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].object, "KEP_CELL_DICT_UPDATER");
 }

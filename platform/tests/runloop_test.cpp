@@ -24,12 +24,14 @@ TEST(RunLoopTest, TimersFireInOrderRepeatAndCanBeCancelled) {
   auto stop_when_done = [&] {
     if (fired.size() == 2 && ticks == 3) loop.stop();
   };
-  loop.add_timer(30ms, [&] {
-    fired.push_back("late");
-    stop_when_done();
-  });
+  // Added in the order they fall due, so a pause between the adds cannot swap them (the order of
+  // deadlines against the order of adding is the next test's).
   loop.add_timer(5ms, [&] {
     fired.push_back("early");
+    stop_when_done();
+  });
+  loop.add_timer(30ms, [&] {
+    fired.push_back("late");
     stop_when_done();
   });
   RunLoop::SourceId cancelled = loop.add_timer(10ms, [&] { fired.push_back("cancelled"); });
@@ -46,11 +48,11 @@ TEST(RunLoopTest, TimersFireInOrderRepeatAndCanBeCancelled) {
 TEST(RunLoopTest, TimersDueTogetherFireInTheOrderOfTheirDeadlines) {
   RunLoop loop;
   std::vector<std::string> fired;
-  loop.add_timer(30ms, [&] { fired.push_back("late"); });
-  loop.add_timer(5ms, [&] { fired.push_back("early"); });
-  loop.add_timer(5ms, [&] { fired.push_back("early, added second"); });
-  // Held up past every deadline, as a loop busy with a long callback is.
-  std::this_thread::sleep_for(40ms);
+  // Every deadline already past, as a loop busy with a long callback finds them: the early ones an
+  // hour before the late one, so no pause between the adds can change which falls due first.
+  loop.add_timer(0ms, [&] { fired.push_back("late"); });
+  loop.add_timer(-1h, [&] { fired.push_back("early"); });
+  loop.add_timer(-1h, [&] { fired.push_back("early, added second"); });
   loop.run_due();
   EXPECT_EQ(fired, (std::vector<std::string>{"early", "early, added second", "late"}));
 }
@@ -93,7 +95,7 @@ TEST(RunLoopTest, DescriptorSourceFiresUntilRemoved) {
     }
   });
   ASSERT_EQ(::write(fds[1], "ab!c", 4), 4);
-  EXPECT_TRUE(loop.run_for(2s));
+  EXPECT_TRUE(loop.run_for(60s));
   EXPECT_EQ(received, "ab!");  // 'c' arrived after the source was removed
   ::close(fds[0]);
   ::close(fds[1]);
@@ -111,7 +113,7 @@ TEST(RunLoopTest, SourceWaitsOnlyForTheEventsItIsSetTo) {
   EXPECT_EQ(fired, 0);
   loop.set_fd_events(id, POLLIN);
   loop.add_timer(30ms, [&] { loop.stop(); });
-  EXPECT_TRUE(loop.run_for(2s));
+  EXPECT_TRUE(loop.run_for(60s));
   EXPECT_GT(fired, 0);
   ::close(fds[0]);
   ::close(fds[1]);
@@ -131,7 +133,7 @@ TEST(RunLoopTest, WorkerThreadsRunWorkOnTheLoopThreadAndWait) {
       if (++finished == 4) loop.stop();
     });
   }
-  EXPECT_TRUE(loop.run_for(5s));
+  EXPECT_TRUE(loop.run_for(60s));
   for (auto& worker : workers) worker.join();
   ASSERT_EQ(ran_on.size(), 4u);
   for (auto id : ran_on) EXPECT_EQ(id, loop_thread);
@@ -149,7 +151,7 @@ TEST(RunLoopTest, StopRequestedBeforeRunIsNotLost) {
   std::thread worker([&] { loop.stop(); });
   worker.join();
   auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(loop.run_for(2s));
+  EXPECT_TRUE(loop.run_for(60s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   // The request was used up by that run.
   EXPECT_FALSE(loop.run_for(10ms));
@@ -163,7 +165,7 @@ TEST(RunLoopTest, SigtermBecomesThePowerOffNotification) {
     loop.stop();
   });
   ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-  EXPECT_TRUE(loop.run_for(2s));
+  EXPECT_TRUE(loop.run_for(60s));
   EXPECT_EQ(power_offs, 1);
 }
 

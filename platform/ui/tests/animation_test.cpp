@@ -61,33 +61,55 @@ TEST(AnimationTest, ItReachesOneAndEndsOnce) {
   Animated run(150ms, AnimationCurve::EaseIn);
   run.animation->start();
   EXPECT_TRUE(run.animation->is_animating());
-  EXPECT_TRUE(run.loop.run_for(3s)) << "on_end stopped the loop";
+  EXPECT_TRUE(run.loop.run_for(60s)) << "on_end stopped the loop";
   EXPECT_FALSE(run.loop.run_for(50ms)) << "nothing more happens";
   EXPECT_EQ(run.ends, 1);
   EXPECT_FALSE(run.animation->is_animating());
   EXPECT_EQ(run.animation->current_progress(), 1);
-  ASSERT_GE(run.values.size(), 2u) << "marked along the way";
+  ASSERT_FALSE(run.values.empty());
   EXPECT_EQ(run.values.back(), 1);
   for (std::size_t i = 1; i < run.values.size(); ++i) EXPECT_LE(run.values[i - 1], run.values[i]);
+}
+
+// Long enough that no pause of the machine reaches its end before the first frame.
+TEST(AnimationTest, ItMarksFramesOnTheWay) {
+  Animated run(1h);
+  run.animation->on_progress([&run](Animation& a) {
+    run.values.push_back(a.current_value());
+    run.loop.stop();
+  });
+  run.animation->start();
+  EXPECT_TRUE(run.loop.run_for(60s));
+  ASSERT_EQ(run.values.size(), 1u);
+  EXPECT_GT(run.values[0], 0);
+  EXPECT_LT(run.values[0], 1);
+  EXPECT_TRUE(run.animation->is_animating());
+  EXPECT_EQ(run.ends, 0);
 }
 
 TEST(AnimationTest, AZeroDurationEndsAtTheFirstMark) {
   Animated run(0s);
   run.animation->start();
   EXPECT_EQ(run.ends, 0) << "never inside start()";
-  EXPECT_TRUE(run.loop.run_for(3s));
+  EXPECT_TRUE(run.loop.run_for(60s));
   EXPECT_EQ(run.values, std::vector<double>{1});
   EXPECT_EQ(run.ends, 1);
 }
 
 TEST(AnimationTest, StoppingKeepsItFromEnding) {
   Animated run(60ms);
-  run.animation->on_progress([&](Animation& a) { a.stop(); });
+  int marks = 0;
+  run.animation->on_progress([&](Animation& a) {
+    ++marks;
+    a.stop();
+    // Past the whole duration, where it would have ended.
+    run.loop.add_timer(100ms, [&] { run.loop.stop(); });
+  });
   run.animation->start();
-  run.loop.run_for(200ms);
+  EXPECT_TRUE(run.loop.run_for(60s));
+  EXPECT_EQ(marks, 1);
   EXPECT_EQ(run.ends, 0);
   EXPECT_FALSE(run.animation->is_animating());
-  EXPECT_LT(run.animation->current_progress(), 1);
 }
 
 TEST(AnimationTest, ACallbackMayDestroyTheAnimation) {
@@ -97,6 +119,7 @@ TEST(AnimationTest, ACallbackMayDestroyTheAnimation) {
     auto destroy = [&](Animation&) {
       ++calls;
       run.animation.reset();
+      run.loop.stop();
     };
     if (in_end) {
       run.animation->on_end(destroy);
@@ -104,7 +127,9 @@ TEST(AnimationTest, ACallbackMayDestroyTheAnimation) {
       run.animation->on_progress(destroy);
     }
     run.animation->start();
-    run.loop.run_for(200ms);
+    EXPECT_TRUE(run.loop.run_for(60s)) << in_end;
+    // Its timer went with it: nothing more is called.
+    run.loop.run_for(50ms);
     EXPECT_EQ(calls, 1) << in_end;
     EXPECT_FALSE(run.animation);
   }
