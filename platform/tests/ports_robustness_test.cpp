@@ -108,6 +108,11 @@ class RawClient {
     }
     return std::nullopt;
   }
+  // True when the server's reply starts to arrive within `timeout`; nothing is read.
+  bool reply_arrives_within(std::chrono::milliseconds timeout) {
+    return unix_socket::wait_until(fd_.get(), POLLIN, Clock::now() + timeout) ==
+           unix_socket::WaitResult::Ready;
+  }
   // True when the server hangs up within `timeout`; nothing is read meanwhile.
   bool closed_by_server_within(std::chrono::milliseconds timeout) {
     pollfd entry{fd_.get(), 0, 0};
@@ -218,7 +223,8 @@ TEST(PortsRobustnessTest, ConnectionsRefusedWhileAllAreBusyAreLoggedOnce) {
     ASSERT_TRUE(client.connect("Full"));
     client.send_request(kLargest, "x");  // replies they never take
   }
-  std::this_thread::sleep_for(200ms);
+  // Both taken and answering before the others knock.
+  for (RawClient& client : busy) ASSERT_TRUE(client.reply_arrives_within(60s));
 
   testing::internal::CaptureStderr();
   std::vector<RawClient> refused(20);
