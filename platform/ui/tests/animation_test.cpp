@@ -99,9 +99,11 @@ TEST(AnimationTest, AZeroDurationEndsAtTheFirstMark) {
 TEST(AnimationTest, StoppingKeepsItFromEnding) {
   Animated run(60ms);
   int marks = 0;
+  double stopped_at = -1;
   run.animation->on_progress([&](Animation& a) {
     ++marks;
     a.stop();
+    stopped_at = a.current_progress();
     // Past the whole duration, where it would have ended.
     run.loop.add_timer(100ms, [&] { run.loop.stop(); });
   });
@@ -110,6 +112,7 @@ TEST(AnimationTest, StoppingKeepsItFromEnding) {
   EXPECT_EQ(marks, 1);
   EXPECT_EQ(run.ends, 0);
   EXPECT_FALSE(run.animation->is_animating());
+  EXPECT_EQ(run.animation->current_progress(), stopped_at) << "it stays where it stopped";
 }
 
 TEST(AnimationTest, ACallbackMayDestroyTheAnimation) {
